@@ -1,5 +1,7 @@
 #include "CO2Properties/Transport.hpp"
 
+#include "CO2Properties/Helmholtz.hpp"
+
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -77,6 +79,13 @@ constexpr double enhancementQD = 1.0 / 0.40e-9;  // 1/m
 constexpr double enhancementTref = 456.19;    // K, 1.5 Tc
 constexpr double boltzmann = 1.380649e-23;    // J/K (2019 SI definition)
 
+// (dp/drho)_T at the reference temperature and the given density, Pa·m³/kg.
+double dpdrhoAtReference(double rho) {
+    const double delta = rho / criticalRho;
+    const HelmholtzDerivatives d = HelmholtzDerivatives::evaluateResidual(delta, criticalT / enhancementTref);
+    return R * enhancementTref * (1.0 + 2.0 * delta * d.phir_d + delta * delta * d.phir_dd);
+}
+
 } // namespace
 
 double viscosityDiluteGas(double T) {
@@ -126,6 +135,38 @@ double conductivityBackground(double T, double rho) {
         sum += (backgroundB1[i] + backgroundB2[i] * tr) * rrPower;
     }
     return sum;
+}
+
+double conductivityCritical(double T, double rho, double cp, double cv, double dpdrho, double eta) {
+    // Reduced symmetrised susceptibility chi = pc·rho/rhoc² · (drho/dp)_T at
+    // the state and at Tref (same density), Huber et al. (2016) Eq. (8).
+    const double scale = criticalP * rho / (criticalRho * criticalRho);
+    const double chi = scale / dpdrho;
+    const double chiRef = scale / dpdrhoAtReference(rho);
+    const double deltaChi = chi - chiRef * enhancementTref / T;
+    if (!(deltaChi > 0.0)) return 0.0;
+
+    const double xi = enhancementXi0 * std::pow(deltaChi / enhancementGamma, enhancementNuOverGamma);
+    const double y = enhancementQD * xi;
+    if (y < 1e-12) return 0.0;
+
+    constexpr double twoOverPi = 2.0 / std::numbers::pi;
+    const double omega = twoOverPi * ((cp - cv) / cp * std::atan(y) + cv / cp * y);
+    const double densityRatio = criticalRho / rho;
+    const double omega0 =
+        twoOverPi * (1.0 - std::exp(-1.0 / (1.0 / y + y * y * densityRatio * densityRatio / 3.0)));
+    return rho * cp * enhancementRD * boltzmann * T / (6.0 * std::numbers::pi * eta * xi) *
+           (omega - omega0);
+}
+
+double conductivity(double T, double rho, double cp, double cv, double dpdrho, double eta) {
+    return conductivityDiluteGas(T) + conductivityBackground(T, rho) +
+           conductivityCritical(T, rho, cp, cv, dpdrho, eta);
+}
+
+double conductivity(double T, double rho) {
+    const Core c = core(T, rho);
+    return conductivity(T, rho, c.cp, c.cv, c.dpdrho, viscosity(T, rho));
 }
 
 } // namespace CO2
