@@ -24,7 +24,7 @@ TEST(Transport, ViscosityMatchesLaeseckeMuznyCheckValues) {
     for (const auto& c : viscosityChecks) {
         const double eta = CO2::viscosity(c.T, c.rho) * 1e6;
         // The check values carry five significant digits.
-        EXPECT_NEAR(eta, c.expected, 6e-5 * c.expected) << c.T << " K, " << c.rho << " kg/m³";
+        EXPECT_NEAR(eta, c.expected, 2.5e-5 * c.expected) << c.T << " K, " << c.rho << " kg/m³";
     }
 }
 
