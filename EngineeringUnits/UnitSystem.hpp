@@ -2,6 +2,7 @@
 // The two unit systems in which values are shown. Every value is held in SI
 // base units; only the displayed number is converted (see Quantity.hpp).
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,3 +20,8 @@ std::string rawValue(UnitSystem system);
 
 // The unit system whose raw text is exactly `text`; any other text gives none.
 std::optional<UnitSystem> unitSystemFromRaw(std::string_view text);
+
+// Stored form: the raw text alone. Decoding any other value throws
+// nlohmann::json::type_error (not a string) or std::invalid_argument.
+void to_json(nlohmann::json& j, UnitSystem system);
+void from_json(const nlohmann::json& j, UnitSystem& system);

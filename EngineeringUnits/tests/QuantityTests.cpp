@@ -2,6 +2,8 @@
 #include "EngineeringUnits/UnitSystem.hpp"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,13 @@ TEST(UnitSystem, RawTextsAreExact) {
     EXPECT_EQ(unitSystemFromRaw("US Customary"), std::nullopt);
     EXPECT_EQ(unitSystemFromRaw("si"), std::nullopt);
     EXPECT_EQ(unitSystemFromRaw(""), std::nullopt);
+}
+
+TEST(UnitSystem, StoredAsItsRawText) {
+    EXPECT_EQ(nlohmann::json(UnitSystem::us).dump(), "\"US customary\"");
+    EXPECT_EQ(nlohmann::json::parse("\"SI\"").get<UnitSystem>(), UnitSystem::si);
+    EXPECT_THROW(nlohmann::json::parse("\"US Customary\"").get<UnitSystem>(), std::invalid_argument);
+    EXPECT_THROW(nlohmann::json::parse("1").get<UnitSystem>(), nlohmann::json::type_error);
 }
 
 } // namespace
