@@ -78,4 +78,16 @@ TEST(Transport, CriticalEnhancementDominatesNearTheCriticalPoint) {
     }
 }
 
+TEST(Transport, FiniteAndPositiveOverTheWholeAcceptedRange) {
+    // The constructors accept 216.592-2000 K up to 8e8 Pa (about 1603 kg/m³);
+    // the correlations extrapolate there and must never give NaN.
+    for (double T = 216.592; T <= 2000.0; T *= 1.03)
+        for (double rho = 1e-6; rho <= 1650.0; rho *= 1.2) {
+            const double eta = CO2::viscosity(T, rho);
+            const double lambda = CO2::conductivity(T, rho);
+            ASSERT_TRUE(std::isfinite(eta) && eta > 0.0) << T << " K, " << rho << " kg/m³";
+            ASSERT_TRUE(std::isfinite(lambda) && lambda > 0.0) << T << " K, " << rho << " kg/m³";
+        }
+}
+
 } // namespace
