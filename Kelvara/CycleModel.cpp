@@ -4,8 +4,8 @@ void CycleModel::setComponentVolumes(const ComponentVolumes& volumes)
 {
     // std::vector<double> compares element by element with ==, so a NaN
     // volume never equals the stored one.
-    if (volumes == m_componentVolumes) return;
-    m_componentVolumes = volumes;
+    if (volumes == m_plantOptions.componentVolumes) return;
+    m_plantOptions.componentVolumes = volumes;
     emit plantOptionsChanged();
     rebuildPlant();
 }
@@ -15,8 +15,10 @@ void CycleModel::resultsDidChange()
     const std::string key = resultsLinkKey();
     if (key != m_plantLinkKey) {
         m_plantLinkKey = key;
-        if (!m_componentVolumes.empty()) {
-            m_componentVolumes.clear();
+        if (!m_plantOptions.componentVolumes.empty() || m_plantOptions.inventoryControlMass) {
+            m_plantOptions.componentVolumes.clear();
+            m_plantOptions.inventoryControlMass.reset();
+            m_plantOptions.inventoryControlLoad.reset();
             emit plantOptionsChanged();
         }
     }

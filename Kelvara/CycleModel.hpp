@@ -1,6 +1,9 @@
 #pragma once
 // The one current cycle, shared by every page. Created by the main window
 // with the default inputs, no results and default plant options.
+#include "BraytonCycle/CycleInputs.hpp"
+#include "PlantDesign/PlantOptions.hpp"
+
 #include <QObject>
 
 #include <map>
@@ -14,35 +17,42 @@ public:
 
     explicit CycleModel(QObject* parent = nullptr) : QObject(parent) {}
 
+    // The edited cycle inputs.
+    const CycleInputs& inputs() const { return m_inputs; }
+
     // Whether a calculation has succeeded and its results are current.
     bool hasResults() const { return false; }
 
     // Cycle link key of the current results; empty when there are none.
     std::string resultsLinkKey() const { return {}; }
 
+    // Options of the plant design, with the exchanger volumes and the
+    // inventory-control values other pages push in.
+    const PlantOptions& plantOptions() const { return m_plantOptions; }
+
     // Key of the cycle the exchanger volumes and inventory values in the
     // plant options belong to.
     const std::string& plantLinkKey() const { return m_plantLinkKey; }
 
-    // Exchanger CO₂-side volumes (m³) by equipment tag in the plant options.
-    const ComponentVolumes& componentVolumes() const { return m_componentVolumes; }
-
-    // Stores the exchanger volumes unless they equal the stored ones (a NaN
-    // entry never does), then rebuilds the plant data.
+    // Stores the exchanger CO₂-side volumes (m³ by equipment tag) in the plant
+    // options unless they equal the stored ones (a NaN entry never does),
+    // then rebuilds the plant data.
     void setComponentVolumes(const ComponentVolumes& volumes);
 
 signals:
-    // After every change of the results.
+    // After every change of the results, once resultsDidChange has run, so
+    // that listeners see the plant options of the new results.
     void resultsChanged();
     // After every change of the plant options.
     void plantOptionsChanged();
 
 private:
     // Run after every change of the results: a new cycle identity empties the
-    // exchanger volumes that belonged to the old one.
+    // exchanger volumes and inventory-control values that belonged to the old one.
     void resultsDidChange();
     void rebuildPlant();
 
+    CycleInputs m_inputs;
+    PlantOptions m_plantOptions;
     std::string m_plantLinkKey;
-    ComponentVolumes m_componentVolumes;
 };

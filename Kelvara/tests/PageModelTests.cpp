@@ -25,7 +25,7 @@ TEST_F(PageModelTest, EqualVolumesChangeNothing)
 
     cycle.setComponentVolumes(volumes);
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(cycle.componentVolumes(), volumes);
+    EXPECT_EQ(cycle.plantOptions().componentVolumes, volumes);
 
     cycle.setComponentVolumes(volumes);
     EXPECT_EQ(changed.size(), 1);
@@ -67,5 +67,5 @@ TEST_F(PageModelTest, NoResultsPushNoVolumes)
     content.heatExchangerModel().setCycleKey("some cycle");
     content.syncExchangerVolumes();
     EXPECT_EQ(changed.size(), 0);
-    EXPECT_TRUE(content.cycleModel().componentVolumes().empty());
+    EXPECT_TRUE(content.cycleModel().plantOptions().componentVolumes.empty());
 }
