@@ -129,7 +129,10 @@ void MeshBuilder::quad(Vec3d p0, Vec3d p1, Vec3d p2, Vec3d p3, Vec3d interior) {
 
 void MeshBuilder::quadWithNormals(Vec3d p0, Vec3d p1, Vec3d p2, Vec3d p3,
                                   Vec3d n0, Vec3d n1, Vec3d n2, Vec3d n3) {
-    const Vec3d f = cross(p1 - p0, p2 - p0);
+    // The winding test uses the quad's diagonals: where two corners meet on
+    // the axis the first triangle has no area, but the quad still has a side.
+    Vec3d f = cross(p1 - p0, p2 - p0);
+    if (dot(f, f) == 0.0) f = cross(p2 - p0, p3 - p1);
     const Vec3d sum = n0 + n1 + n2 + n3;
     if (dot(f, sum) >= 0) {
         store(p0, p1, p2, n0, n1, n2);
@@ -143,6 +146,20 @@ void MeshBuilder::quadWithNormals(Vec3d p0, Vec3d p1, Vec3d p2, Vec3d p3,
 void MeshBuilder::revolve(const std::vector<ZRPoint>& profile, int segments, ZRPoint interior) {
     if (profile.size() < 2 || segments <= 0) return;
     const double twoPi = 2.0 * std::numbers::pi;
+    // A profile that starts and ends on the axis bounds a solid of revolution.
+    // Its outward side follows from the turning sense of the closed outline;
+    // the interior-point test alone turns some faces inwards on strongly
+    // curved outlines (a quarter-ellipse hub seen from its middle).
+    const bool closedOnAxis = profile.front().r == 0.0 && profile.back().r == 0.0;
+    double twiceArea = 0;
+    if (closedOnAxis) {
+        for (std::size_t i = 0; i < profile.size(); ++i) {
+            const ZRPoint a = profile[i];
+            const ZRPoint b = profile[(i + 1) % profile.size()];
+            twiceArea += a.z * b.r - b.z * a.r;
+        }
+    }
+    const bool useOutline = closedOnAxis && twiceArea != 0.0;
     for (std::size_t i = 1; i < profile.size(); ++i) {
         const ZRPoint f = profile[i - 1];
         const ZRPoint g = profile[i];
@@ -156,7 +173,9 @@ void MeshBuilder::revolve(const std::vector<ZRPoint>& profile, int segments, ZRP
         double mr = hz / L;
         const double qz = 0.5 * (f.z + g.z);
         const double qr = 0.5 * (f.r + g.r);
-        if ((qz - interior.z) * mz + (qr - interior.r) * mr < 0) {
+        const bool flip = useOutline ? twiceArea > 0
+                                     : (qz - interior.z) * mz + (qr - interior.r) * mr < 0;
+        if (flip) {
             mz = -mz;
             mr = -mr;
         }
@@ -164,7 +183,10 @@ void MeshBuilder::revolve(const std::vector<ZRPoint>& profile, int segments, ZRP
             const double t0 = static_cast<double>(j) * twoPi / static_cast<double>(segments);
             const double t1 = static_cast<double>(j + 1) * twoPi / static_cast<double>(segments);
             const double c0 = std::cos(t0), s0 = std::sin(t0);
-            const double c1 = std::cos(t1), s1 = std::sin(t1);
+            // The last segment closes on the first one exactly, so the surface
+            // has no seam (sin 2π is not 0 in floating point).
+            const bool last = j + 1 == segments;
+            const double c1 = last ? 1.0 : std::cos(t1), s1 = last ? 0.0 : std::sin(t1);
             const Vec3d P0{f.r * c0, f.r * s0, f.z};
             const Vec3d P1{g.r * c0, g.r * s0, g.z};
             const Vec3d P2{g.r * c1, g.r * s1, g.z};
