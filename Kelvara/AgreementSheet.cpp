@@ -58,12 +58,12 @@ AgreementSheet::AgreementSheet(QWidget* parent)
     m_agree->setAutoDefault(true);
     // The prominent style: the accent colour behind the label.
     const QPalette colours = palette();
+    const QColor accent = readableAccent(colours.color(QPalette::Highlight), colours.color(QPalette::HighlightedText));
     m_agree->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                           " border-radius: 4px; padding: 4px 16px; }"
                                           " QPushButton:pressed { background: %3; }")
-                               .arg(colours.color(QPalette::Highlight).name(),
-                                    colours.color(QPalette::HighlightedText).name(),
-                                    colours.color(QPalette::Highlight).darker(130).name()));
+                               .arg(accent.name(), colours.color(QPalette::HighlightedText).name(),
+                                    accent.darker(130).name()));
     buttons->addWidget(m_quit);
     buttons->addStretch(1);
     buttons->addWidget(m_agree);

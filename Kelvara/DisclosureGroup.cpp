@@ -18,6 +18,8 @@ DisclosureGroup::DisclosureGroup(const QString& title, QWidget* content, QWidget
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toggle->setArrowType(Qt::RightArrow);
     m_toggle->setAutoRaise(true);
+    // A heading with an arrow, not a button that stays pressed while open.
+    m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px 0px; }"));
     layout->addWidget(m_toggle, 0, Qt::AlignLeft);
 
     layout->addWidget(m_content);

@@ -39,7 +39,7 @@ SettingsView::SettingsView(QWidget* parent)
     options->setContentsMargins(0, 0, 0, 0);
     options->addWidget(m_si);
     options->addWidget(m_us);
-    form->addRow(QStringLiteral("Default unit system:"), options);
+    form->addRow(QStringLiteral("Default unit system"), options);
 
     connect(m_group, &QButtonGroup::buttonClicked, this, [](QAbstractButton* button) {
         AppSettings::instance().setUnitSystemRaw(button->property("unitSystem").toString());

@@ -90,6 +90,21 @@ QColor secondaryTextColor(const QPalette& palette)
     return text;
 }
 
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    return contrast(a, b);
+}
+
+QColor readableAccent(const QColor& accent, const QColor& text)
+{
+    const bool darkText = relativeLuminance(text) < 0.5;
+    QColor candidate = accent;
+    for (int step = 0; step < 20 && contrast(candidate, text) < 4.5; ++step) {
+        candidate = darkText ? candidate.lighter(108) : candidate.darker(108);
+    }
+    return candidate;
+}
+
 void applySecondaryForeground(QWidget* widget)
 {
     QPalette palette = widget->palette();

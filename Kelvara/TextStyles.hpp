@@ -41,5 +41,12 @@ void applyTextStyle(QWidget* widget, TextStyle style,
 // background, kept dark enough to read (at least 4.5:1 contrast).
 QColor secondaryTextColor(const QPalette& palette);
 
+// Background for text in `text` colour: `accent`, darkened or lightened just
+// enough for 4.5:1 contrast.
+QColor readableAccent(const QColor& accent, const QColor& text);
+
+// Contrast ratio of two colours (1 to 21) as the WCAG defines it.
+double contrastRatio(const QColor& a, const QColor& b);
+
 // Gives the widget the secondary foreground colour.
 void applySecondaryForeground(QWidget* widget);
