@@ -146,8 +146,9 @@ inline constexpr double pmax = 8e8;           // Pa, upper pressure limit of eve
 // Lower temperature limit of the range checks: the triple point less 1e-9 K,
 // so that Ttriple itself always passes.
 inline constexpr double Tmin = 216.59199999900002;
-// Lower pressure limit of the saturation by pressure (the ancillary vapour
-// pressure at Tmin, rounded down).
+// Lower pressure limit of the saturation by pressure; the equation of state
+// gives 517964 Pa at the triple-point temperature, so the whole range maps
+// onto temperatures at or above Ttriple.
 inline constexpr double psatMin = 517949.48205;
 
 // Saturation at a temperature, Ttriple <= T < Tc. Throws E1, E2.

@@ -4,6 +4,7 @@
 // exponentials and powers by the chain rule. The residual Helmholtz energy is
 // evaluated on these, so no derivative of a term is written by hand.
 #include <cmath>
+#include <type_traits>
 
 #include "CO2Properties/Helmholtz.hpp"
 
@@ -57,15 +58,76 @@ inline Dual2 exp(const Dual2& a) {
     return chain(a, e, e, e);
 }
 
-// a^n for a fixed real exponent n. a.v^(n-2) is computed once, by repeated
-// squaring when n is a whole number with |n| <= 16, else by std::pow.
-inline Dual2 dualPower(const Dual2& a, double n) {
-    if (n == 0.0) return Dual2::constant(1.0);
-    if (n == 1.0) return a;
+// Duals of one variable: delta alone (value, d/d delta, d2/d delta2) and tau
+// alone (value, d/d tau, d2/d tau2). Most terms of the equation are a product
+// f(delta) g(tau); each factor is carried in its own variable and the two are
+// joined by outer().
+template <int Variable>
+struct Dual1 {
+    double v = 0;   // value
+    double x = 0;   // first derivative
+    double xx = 0;  // second derivative
+
+    static constexpr Dual1 constant(double c) { return {c, 0, 0}; }
+    static constexpr Dual1 variable(double value) { return {value, 1, 0}; }
+};
+using DualDelta = Dual1<0>;
+using DualTau = Dual1<1>;
+
+template <int V>
+constexpr Dual1<V> operator+(const Dual1<V>& a, const Dual1<V>& b) {
+    return {a.v + b.v, a.x + b.x, a.xx + b.xx};
+}
+template <int V>
+constexpr Dual1<V> operator+(const Dual1<V>& a, double c) {
+    return {a.v + c, a.x, a.xx};
+}
+template <int V>
+constexpr Dual1<V> operator-(double c, const Dual1<V>& a) {
+    return {c - a.v, -a.x, -a.xx};
+}
+template <int V>
+constexpr Dual1<V> operator*(double c, const Dual1<V>& a) {
+    return {c * a.v, c * a.x, c * a.xx};
+}
+template <int V>
+constexpr Dual1<V> operator*(const Dual1<V>& a, const Dual1<V>& b) {
+    return {a.v * b.v, a.x * b.v + a.v * b.x, a.xx * b.v + 2.0 * a.x * b.x + a.v * b.xx};
+}
+template <int V>
+constexpr Dual1<V> chain(const Dual1<V>& a, double f0, double f1, double f2) {
+    return {f0, f1 * a.x, f1 * a.xx + f2 * a.x * a.x};
+}
+template <int V>
+inline Dual1<V> exp(const Dual1<V>& a) {
+    const double e = std::exp(a.v);
+    return chain(a, e, e, e);
+}
+// exp(a) / exp(a.v): the derivatives of an exponential without its value, so
+// that the exponentials of a delta part and a tau part cost one exp together.
+template <int V>
+constexpr Dual1<V> expShape(const Dual1<V>& a) {
+    return chain(a, 1.0, 1.0, 1.0);
+}
+
+// f(delta) g(tau) as a two-variable dual.
+constexpr Dual2 outer(const DualDelta& a, const DualTau& b) {
+    return {a.v * b.v, a.x * b.v, a.v * b.x, a.xx * b.v, a.x * b.x, a.v * b.xx};
+}
+
+// x^(n-2) of dualPower: by repeated squaring for whole exponents |n| <= 16.
+inline double powerBelow(double x, double n) {
     const double m = n - 2.0;
-    const double pm = (n == std::floor(n) && std::fabs(n) <= 16.0)
-                          ? integerPower(a.v, static_cast<int>(m))
-                          : std::pow(a.v, m);
+    return (n == std::floor(n) && std::fabs(n) <= 16.0) ? integerPower(x, static_cast<int>(m))
+                                                        : std::pow(x, m);
+}
+
+// a^n for a fixed real exponent n on either dual type.
+template <class D>
+D dualPower(const D& a, double n) {
+    if (n == 0.0) return D::constant(1.0);
+    if (n == 1.0) return a;
+    const double pm = powerBelow(a.v, n);
     const double p1 = pm * a.v;
     return chain(a, p1 * a.v, n * p1, n * (n - 1.0) * pm);
 }

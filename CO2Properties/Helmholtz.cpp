@@ -16,6 +16,8 @@
 namespace {
 
 using CO2::Dual2;
+using CO2::DualDelta;
+using CO2::DualTau;
 
 // Ideal-gas part.
 constexpr double a1 = 8.37304456;
@@ -115,28 +117,87 @@ double shiftedDelta(double delta) {
     return std::fabs(delta - 1.0) < 1e-9 ? 1.000000001 : delta;
 }
 
+// The distinct tau exponents of the polynomial terms, so that each power of
+// tau is formed once per evaluation.
+struct TauExponents {
+    std::array<double, polyTerms.size()> values{};
+    std::array<int, polyTerms.size()> index{};
+    int count = 0;
+};
+constexpr TauExponents polyTauExponents = [] {
+    TauExponents e;
+    for (std::size_t i = 0; i < polyTerms.size(); ++i) {
+        int k = -1;
+        for (int j = 0; j < e.count; ++j) {
+            if (e.values[static_cast<std::size_t>(j)] == polyTerms[i].t) k = j;
+        }
+        if (k < 0) {
+            k = e.count++;
+            e.values[static_cast<std::size_t>(k)] = polyTerms[i].t;
+        }
+        e.index[i] = k;
+    }
+    return e;
+}();
+constexpr int maxDeltaExponent = 10;
+constexpr int maxDeltaExpExponent = 6;
+
+// phir as a second-order dual. With tauVariable false, tau is a constant and
+// only the delta derivatives are formed.
+template <bool tauVariable>
 Dual2 residual(double delta, double tau) {
-    const Dual2 d = Dual2::delta(delta);
-    const Dual2 t = Dual2::tau(tau);
+    const DualDelta dl = DualDelta::variable(delta);
+    const DualTau tu = tauVariable ? DualTau::variable(tau) : DualTau::constant(tau);
+
+    std::array<DualDelta, maxDeltaExponent + 1> deltaPower;
+    for (int k = 0; k <= maxDeltaExponent; ++k) deltaPower[static_cast<std::size_t>(k)] = dualPower(dl, k);
+    std::array<DualDelta, maxDeltaExpExponent + 1> expDeltaPower;  // exp(-delta^c)
+    for (int c = 1; c <= maxDeltaExpExponent; ++c) {
+        expDeltaPower[static_cast<std::size_t>(c)] = exp(-1.0 * deltaPower[static_cast<std::size_t>(c)]);
+    }
+    std::array<DualTau, polyTerms.size()> tauPower;
+    for (int j = 0; j < polyTauExponents.count; ++j) {
+        tauPower[static_cast<std::size_t>(j)] = dualPower(tu, polyTauExponents.values[static_cast<std::size_t>(j)]);
+    }
+
     Dual2 sum{};
-    for (const PolyTerm& term : polyTerms) {
-        Dual2 x = dualPower(d, term.d) * dualPower(t, term.t);
-        if (term.c != 0) x = x * exp(-1.0 * dualPower(d, term.c));
-        sum = sum + term.n * x;
+    for (std::size_t i = 0; i < polyTerms.size(); ++i) {
+        const PolyTerm& term = polyTerms[i];
+        DualDelta f = deltaPower[static_cast<std::size_t>(term.d)];
+        if (term.c != 0) f = f * expDeltaPower[static_cast<std::size_t>(term.c)];
+        sum = sum + outer(term.n * f, tauPower[static_cast<std::size_t>(polyTauExponents.index[i])]);
     }
     for (const GaussTerm& term : gaussTerms) {
-        const Dual2 de = d + (-term.eps);
-        const Dual2 tg = t + (-term.gamma);
-        const Dual2 arg = -term.alpha * (de * de) + (-term.beta) * (tg * tg);
-        sum = sum + term.n * (dualPower(d, term.d) * dualPower(t, term.t) * exp(arg));
+        const DualDelta de = dl + (-term.eps);
+        const DualTau tg = tu + (-term.gamma);
+        const DualDelta a = -term.alpha * (de * de);
+        const DualTau b = -term.beta * (tg * tg);
+        // exp(a + b) = exp(a.v + b.v) times the shapes of both exponentials.
+        const double e = std::exp(a.v + b.v);
+        sum = sum + outer((term.n * e) * (deltaPower[static_cast<std::size_t>(term.d)] * expShape(a)),
+                          dualPower(tu, term.t) * expShape(b));
     }
+
+    const Dual2 d = Dual2::delta(delta);
+    const Dual2 t = tauVariable ? Dual2::tau(tau) : Dual2::constant(tau);
     const Dual2 dm1 = d + (-1.0);
     const Dual2 dm1sq = dm1 * dm1;
     const Dual2 tm1 = t + (-1.0);
+    // Consecutive terms share beta, a and (C, D); their powers and exponential
+    // are formed once.
+    const NonAnalyticTerm* previous = nullptr;
+    Dual2 thetaPower{};
+    Dual2 BPower{};
+    Dual2 psi{};
     for (const NonAnalyticTerm& term : nonAnalyticTerms) {
-        const Dual2 theta = (1.0 - t) + term.A * dualPower(dm1sq, 1.0 / (2.0 * term.beta));
-        const Dual2 Delta = theta * theta + term.B * dualPower(dm1sq, term.a);
-        const Dual2 psi = exp(-term.C * dm1sq + (-term.D) * (tm1 * tm1));
+        if (!previous || previous->beta != term.beta) thetaPower = dualPower(dm1sq, 1.0 / (2.0 * term.beta));
+        if (!previous || previous->a != term.a) BPower = dualPower(dm1sq, term.a);
+        if (!previous || previous->C != term.C || previous->D != term.D) {
+            psi = exp(-term.C * dm1sq + (-term.D) * (tm1 * tm1));
+        }
+        previous = &term;
+        const Dual2 theta = (1.0 - t) + term.A * thetaPower;
+        const Dual2 Delta = theta * theta + term.B * BPower;
         sum = sum + term.n * (dualPower(Delta, term.b) * d * psi);
     }
     return sum;
@@ -146,7 +207,7 @@ Dual2 residual(double delta, double tau) {
 
 HelmholtzDerivatives HelmholtzDerivatives::evaluateResidual(double delta, double tau) {
     delta = shiftedDelta(delta);
-    const Dual2 r = residual(delta, tau);
+    const Dual2 r = residual<true>(delta, tau);
     HelmholtzDerivatives out;
     out.phir = r.v;
     out.phir_d = r.d;
@@ -154,6 +215,16 @@ HelmholtzDerivatives HelmholtzDerivatives::evaluateResidual(double delta, double
     out.phir_t = r.t;
     out.phir_tt = r.tt;
     out.phir_dt = r.dt;
+    return out;
+}
+
+HelmholtzDerivatives HelmholtzDerivatives::evaluateDelta(double delta, double tau) {
+    delta = shiftedDelta(delta);
+    const Dual2 r = residual<false>(delta, tau);
+    HelmholtzDerivatives out;
+    out.phir = r.v;
+    out.phir_d = r.d;
+    out.phir_dd = r.dd;
     return out;
 }
 
@@ -208,7 +279,7 @@ Core core(double T, double rho) {
 
 double pressure(double T, double rho) {
     const double delta = rho / rhoc;
-    const HelmholtzDerivatives f = HelmholtzDerivatives::evaluateResidual(delta, Tc / T);
+    const HelmholtzDerivatives f = HelmholtzDerivatives::evaluateDelta(delta, Tc / T);
     return rho * R * T * (1.0 + delta * f.phir_d);
 }
 

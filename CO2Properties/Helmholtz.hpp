@@ -26,6 +26,10 @@ struct HelmholtzDerivatives {
     // ideal-gas terms, such as the critical enhancement of the conductivity.
     static HelmholtzDerivatives evaluateResidual(double delta, double tau);
 
+    // phir, phir_d and phir_dd only (every other field left 0): what the
+    // pressure and its density slope need, at about half the cost.
+    static HelmholtzDerivatives evaluateDelta(double delta, double tau);
+
     bool operator==(const HelmholtzDerivatives&) const = default;
 };
 

@@ -1,0 +1,128 @@
+#include "CO2Properties/DensitySolve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/Saturation.hpp"
+#include "EngineeringUnits/NumberText.hpp"
+
+namespace CO2 {
+namespace {
+
+constexpr double rhoLow = 1e-10;    // kg/m3, lower end of every density bracket
+constexpr double rhoHigh = 1800.0;  // kg/m3, above the densest state of the valid range
+constexpr double liquidStartCap = 1782.0;
+// Start density above the critical pressure: half the critical density, a
+// safe side of the supercritical inflection for the Newton iteration.
+constexpr double supercriticalStartFloor = 233.8;
+
+struct PressureSlope {
+    double p;       // Pa
+    double dpdrho;  // Pa m3/kg
+};
+
+PressureSlope pressureSlope(double T, double rho) {
+    const double delta = rho / rhoc;
+    const HelmholtzDerivatives f = HelmholtzDerivatives::evaluateDelta(delta, Tc / T);
+    const double RT = R * T;
+    return {rho * RT * (1.0 + delta * f.phir_d),
+            RT * (1.0 + 2.0 * delta * f.phir_d + delta * delta * f.phir_dd)};
+}
+
+} // namespace
+
+DensityResult densityTP(double T, double p, std::optional<double> start) {
+    if (!(Tmin <= T && T <= Tmax)) {
+        throw CO2Error::outOfRange("temperature " + fmt::format("{:.3f}", T) + " K is outside " +
+                                   NumberText::shortest(Ttriple) + "–" +
+                                   NumberText::shortest(Tmax) + " K");
+    }
+    if (!(0.0 < p && p <= pmax)) {
+        throw CO2Error::outOfRange("pressure " + NumberText::shortest(p) + " Pa is outside 0–" +
+                                   NumberText::shortest(pmax) + " Pa");
+    }
+    const double rhoIdeal = p / (R * T);
+
+    double lo = rhoLow;
+    double hi = rhoHigh;
+    double rho = rhoIdeal;
+    bool liquidSide = false;
+    bool chosen = false;
+    if (T >= Tc) {
+        rho = p > pc ? std::max(supercriticalStartFloor, rhoIdeal) : rhoIdeal;
+        chosen = true;
+    } else {
+        const double ps = ancillaryPsat(T);
+        if (Tc - T > 0.5 && std::fabs(p - ps) > 0.01 * ps) {
+            // Clearly away from the saturation line: bracket from the ancillaries.
+            if (p > ps) {
+                const double rho0 = 0.98 * ancillaryLiquidDensity(T);
+                const PressureSlope at0 = pressureSlope(T, rho0);
+                if (p > at0.p && at0.dpdrho > 0.0) {
+                    lo = rho0;
+                    rho = std::min(liquidStartCap, rho0 + (p - at0.p) / std::max(1.0, at0.dpdrho));
+                    liquidSide = true;
+                    chosen = true;
+                }
+            } else {
+                const double rho1 = 1.02 * ancillaryVaporDensity(T);
+                const PressureSlope at1 = pressureSlope(T, rho1);
+                if (p < at1.p && at1.dpdrho > 0.0) {
+                    hi = rho1;
+                    rho = std::min(rho1, rhoIdeal);
+                    chosen = true;
+                }
+            }
+        }
+        if (!chosen) {
+            const SaturationSolution sat = saturationSolveT(T);
+            if (sat.p < p) {
+                lo = sat.rhoL;
+                hi = rhoHigh;
+                const double slope = pressureSlope(T, sat.rhoL).dpdrho;
+                rho = std::min(liquidStartCap, sat.rhoL + (p - sat.p) / std::max(1.0, slope));
+                liquidSide = true;
+            } else {
+                lo = rhoLow;
+                hi = sat.rhoV;
+                rho = std::min(sat.rhoV, rhoIdeal);
+                liquidSide = false;
+            }
+        }
+    }
+    if (start && lo < *start && *start < hi) rho = *start;
+    rho = std::clamp(rho, lo, hi);
+
+    double fref = std::numeric_limits<double>::infinity();
+    for (int pass = 1; pass <= 200; ++pass) {
+        const PressureSlope at = pressureSlope(T, rho);
+        const double f = at.p - p;
+        if (f == 0.0) return {liquidSide, rho};
+        if (f < 0.0) {
+            lo = rho;
+        } else {
+            hi = rho;
+        }
+        const double newton = rho - f / at.dpdrho;
+        double next = (at.dpdrho > 0.0 && std::isfinite(newton) && lo < newton && newton < hi)
+                          ? newton
+                          : 0.5 * (lo + hi);
+        if (pass % 4 == 0) {
+            // Not halving the residual every four passes: bisect.
+            if (std::fabs(f) > 0.5 * fref) next = 0.5 * (lo + hi);
+            fref = std::fabs(f);
+        }
+        const double tol = std::fabs(rho) > 1e-30 ? 1e-12 * std::fabs(rho) : 1e-42;
+        if (std::fabs(next - rho) <= tol) return {liquidSide, next};
+        if (hi - lo <= tol) return {liquidSide, 0.5 * (lo + hi)};
+        rho = next;
+    }
+    throw CO2Error::noConvergence("density at T=" + NumberText::shortest(T) + " K, p=" +
+                                  NumberText::shortest(p) + " Pa");
+}
+
+} // namespace CO2

@@ -1,0 +1,310 @@
+#include "CO2Properties/InverseSolve.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include "CO2Properties/DensitySolve.hpp"
+#include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/Saturation.hpp"
+#include "EngineeringUnits/NumberText.hpp"
+
+namespace CO2 {
+namespace {
+
+// Start temperature of a (p, h) or (p, s) solve outside the two-phase band
+// when no earlier solve left one.
+constexpr double defaultStartT = 600.0;
+
+struct WarmStartPH {
+    std::mutex lock;
+    std::array<std::optional<double>, 2> T;
+};
+WarmStartPH& warmPH() {
+    static WarmStartPH warm;
+    return warm;
+}
+
+struct FlashWarm {
+    std::mutex lock;
+    std::optional<FlashPoint> point;
+};
+FlashWarm& warmFlash() {
+    static FlashWarm warm;
+    return warm;
+}
+
+void storeFlashWarmStart(double T, double rho) {
+    FlashWarm& warm = warmFlash();
+    std::lock_guard<std::mutex> guard(warm.lock);
+    warm.point = FlashPoint{T, rho};
+}
+
+const char* propertyName(PropertyMode mode) {
+    return mode == PropertyMode::enthalpy ? "enthalpy" : "entropy";
+}
+
+double propertyOf(PropertyMode mode, const Core& c) { return mode == PropertyMode::enthalpy ? c.h : c.s; }
+
+// d y / dT at constant p.
+double slopeOf(PropertyMode mode, const Core& c) {
+    return mode == PropertyMode::enthalpy ? c.cp : c.cp / c.T;
+}
+
+CO2Error belowRange(PropertyMode mode) {
+    return CO2Error::outOfRange(std::string(propertyName(mode)) +
+                                " is below the valid range at this pressure (solid region)");
+}
+CO2Error aboveRange(PropertyMode mode) {
+    return CO2Error::outOfRange(std::string(propertyName(mode)) +
+                                " is above the valid range at this pressure");
+}
+
+bool isBelowRangeError(const CO2Error& e) {
+    return e.isOutOfRange() && e.text().find("below") != std::string::npos;
+}
+
+// Safeguarded Newton step shared by the temperature and pressure searches:
+// the Newton point when it is usable and strictly inside the bracket, else the
+// midpoint; every fourth pass the midpoint when the residual has not halved.
+struct Safeguard {
+    double lo;
+    double hi;
+    double fref = std::numeric_limits<double>::infinity();
+
+    double next(int pass, double x, double f, double slope) {
+        if (f < 0.0) {
+            lo = x;
+        } else {
+            hi = x;
+        }
+        const double newton = x - f / slope;
+        double step = (slope > 0.0 && std::isfinite(newton) && lo < newton && newton < hi)
+                          ? newton
+                          : 0.5 * (lo + hi);
+        if (pass % 4 == 0) {
+            if (std::fabs(f) > 0.5 * fref) step = 0.5 * (lo + hi);
+            fref = std::fabs(f);
+        }
+        return step;
+    }
+};
+
+} // namespace
+
+CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
+    if (!(0.0 < p && p <= pmax)) throw CO2Error::outOfRange("pressure " + NumberText::shortest(p) + " Pa");
+    // A non-finite target would pass the residual check (its tolerance is
+    // relative) or every comparison of the search (NaN); none is in range.
+    if (y == -std::numeric_limits<double>::infinity()) throw belowRange(mode);
+    if (!std::isfinite(y)) throw aboveRange(mode);
+
+    double lo = Ttriple;
+    double hi = Tmax;
+    double T0;
+    std::optional<double> startRho;
+    const bool useWarmStart = !(ptriple <= p && p < pc);
+    if (!useWarmStart) {
+        const SatCore sat = saturationCoreAtP(p);
+        const double yL = propertyOf(mode, sat.L);
+        const double yV = propertyOf(mode, sat.V);
+        if (yL <= y && y <= yV) {
+            const double x = (y - yL) / (yV - yL);
+            CO2Thermo mix;
+            mix.T = sat.T;
+            mix.p = p;
+            mix.rho = 1.0 / (x / sat.V.rho + (1.0 - x) / sat.L.rho);
+            mix.h = (1.0 - x) * sat.L.h + x * sat.V.h;
+            mix.s = (1.0 - x) * sat.L.s + x * sat.V.s;
+            mix.phase = CO2Phase::twoPhase;
+            mix.quality = x;
+            return mix;
+        }
+        if (y < yL) {
+            hi = 0.999999999999 * sat.T;
+            T0 = sat.T - (yL - y) / std::max(1e-9, slopeOf(mode, sat.L));
+        } else {
+            lo = 1.000000000001 * sat.T;
+            T0 = sat.T + (y - yV) / std::max(1e-9, slopeOf(mode, sat.V));
+        }
+    } else {
+        double Tw = defaultStartT;
+        {
+            WarmStartPH& warm = warmPH();
+            std::lock_guard<std::mutex> guard(warm.lock);
+            if (warm.T[static_cast<int>(mode)]) Tw = *warm.T[static_cast<int>(mode)];
+        }
+        const double rhoW = densityTP(Tw, p).rho;
+        const Core c = core(Tw, rhoW);
+        T0 = Tw + (y - propertyOf(mode, c)) / std::max(1e-9, slopeOf(mode, c));
+        startRho = rhoW;
+    }
+    double T = std::clamp(T0, lo, hi);
+
+    Safeguard guard{lo, hi};
+    Core last{};
+    double converged = 0;
+    bool done = false;
+    for (int pass = 1; pass <= 200 && !done; ++pass) {
+        const double rho = densityTP(T, p, startRho).rho;
+        startRho = rho;
+        last = core(T, rho);
+        const double f = propertyOf(mode, last) - y;
+        if (f == 0.0) {
+            converged = T;
+            done = true;
+            break;
+        }
+        const double next = guard.next(pass, T, f, slopeOf(mode, last));
+        const double tol = 1e-12 * std::fabs(T);
+        if (std::fabs(next - T) <= tol) {
+            converged = next;
+            done = true;
+        } else if (guard.hi - guard.lo <= tol) {
+            converged = 0.5 * (guard.lo + guard.hi);
+            done = true;
+        }
+        T = next;
+    }
+    if (!done) throw CO2Error::noConvergence(std::string("T from p and ") + propertyName(mode));
+
+    if (std::fabs(converged - last.T) >= 1e-9 * converged) {
+        last = core(converged, densityTP(converged, p, last.rho).rho);
+    }
+    const double reached = propertyOf(mode, last);
+    const double d = std::fabs(reached - y);
+    const double allowed = std::fabs(y) <= 1.0 ? 1e-6 : 1e-6 * std::fabs(y);
+    if (!(d <= allowed)) throw reached > y ? belowRange(mode) : aboveRange(mode);
+
+    if (useWarmStart) {
+        WarmStartPH& warm = warmPH();
+        std::lock_guard<std::mutex> lock(warm.lock);
+        warm.T[static_cast<int>(mode)] = last.T;
+    }
+    return {last.T, p, last.rho, last.h, last.s, last.cp,
+            classifyPhase(last.T, p, last.rho > rhoc), std::nullopt};
+}
+
+CO2Thermo thermoPH(double p, double h) { return thermoFromPAndProperty(PropertyMode::enthalpy, p, h); }
+CO2Thermo thermoPS(double p, double s) { return thermoFromPAndProperty(PropertyMode::entropy, p, s); }
+CO2State statePH(double p, double h) { return stateFromThermo(thermoPH(p, h)); }
+CO2State statePS(double p, double s) { return stateFromThermo(thermoPS(p, s)); }
+
+std::optional<CO2Thermo> flashHS(double h, double s) {
+    std::optional<FlashPoint> start = flashWarmStart();
+    if (!start) return std::nullopt;
+    double T = start->T;
+    double rho = start->rho;
+    bool converged = false;
+    Core c{};
+    for (int pass = 0; pass < 25; ++pass) {
+        c = core(T, rho);
+        const double dh = c.h - h;
+        const double ds = c.s - s;
+        const bool hDone = std::fabs(h) <= 1000.0 ? std::fabs(dh) < 1.0000000000000002e-6
+                                                  : std::fabs(dh) < 1e-9 * std::fabs(h);
+        const bool sDone = std::fabs(s) <= 100.0 ? std::fabs(ds) < 9.999999999999999e-10
+                                                 : std::fabs(ds) < 1e-11 * std::fabs(s);
+        if (hDone && sDone) {
+            converged = true;
+            break;
+        }
+        const double RW = c.dpdT / rho;
+        const double hT = c.cv + RW;
+        const double hRho = (c.dpdrho - T * RW) / rho;
+        const double sT = c.cv / T;
+        const double sRho = -RW / rho;
+        const double det = hT * sRho - hRho * sT;
+        if (det == 0.0 || !std::isfinite(det)) return std::nullopt;
+        const double dT = -(dh * sRho - hRho * ds) / det;
+        const double dRho = -(hT * ds - sT * dh) / det;
+        const double r = std::max({1.0, std::fabs(dT) / (0.2 * T), std::fabs(dRho) / (0.3 * rho)});
+        T += dT / r;
+        rho += dRho / r;
+        if (!std::isfinite(T) || !(T > 194.93280000000001)) return std::nullopt;
+        if (!std::isfinite(rho) || !(rho > 0.0)) return std::nullopt;
+    }
+    if (!converged) return std::nullopt;
+    if (!(Ttriple <= T && T <= Tmax)) return std::nullopt;
+    if (!(0.0 < c.p && c.p <= pmax) || !(c.dpdrho > 0.0)) return std::nullopt;
+    // Near or inside the dome the pressure search decides (it applies the lever rule).
+    if (T < 304.125158718 && 0.97 * ancillaryVaporDensity(T) < rho &&
+        rho < 1.03 * ancillaryLiquidDensity(T)) {
+        return std::nullopt;
+    }
+    storeFlashWarmStart(T, rho);
+    return CO2Thermo{T, c.p, rho, c.h, c.s, c.cp, classifyPhase(T, c.p, rho > rhoc), std::nullopt};
+}
+
+HSResidual hsResidual(double p, double s, double h) {
+    try {
+        const CO2Thermo thermo = thermoPS(p, s);
+        return {thermo.h - h, 1.0 / thermo.rho};
+    } catch (const CO2Error& e) {
+        if (isBelowRangeError(e)) return {-1e12, 1.0};
+        throw;
+    }
+}
+
+CO2Thermo pressureFromHS(double h, double s) {
+    constexpr double pHigh = 2e8;
+    // Written as "not at least 0" so that a NaN enthalpy, which no search can
+    // place, ends here instead of at an arbitrary end of the bracket.
+    if (!(hsResidual(pHigh, s, h).residual >= 0.0)) {
+        throw CO2Error::outOfRange("enthalpy/entropy pair needs a pressure above 200 MPa");
+    }
+    if (hsResidual(ptriple, s, h).residual > 0.0) {
+        throw CO2Error::outOfRange("enthalpy/entropy pair is below the triple-point pressure");
+    }
+    // ln 517950 Pa, ln 2e8 Pa and ln 8e6 Pa.
+    Safeguard guard{13.157633991486248, 19.11382792451231};
+    double x = 15.89495209964411;
+    for (int pass = 1; pass <= 200; ++pass) {
+        const double p = std::exp(x);
+        const HSResidual r = hsResidual(p, s, h);
+        if (r.residual == 0.0) return thermoPS(p, s);
+        const double next = guard.next(pass, x, r.residual, p * r.slope);
+        const double tol = std::fabs(x) > 1e-30 ? 1e-13 * std::fabs(x) : 1e-43;
+        if (std::fabs(next - x) <= tol) return thermoPS(std::exp(next), s);
+        if (guard.hi - guard.lo <= tol) return thermoPS(std::exp(0.5 * (guard.lo + guard.hi)), s);
+        x = next;
+    }
+    throw CO2Error::noConvergence("p from h and s");
+}
+
+CO2Thermo thermoHS(double h, double s) {
+    if (std::optional<CO2Thermo> flashed = flashHS(h, s)) return *flashed;
+    const CO2Thermo thermo = pressureFromHS(h, s);
+    storeFlashWarmStart(thermo.T, thermo.rho);
+    return thermo;
+}
+
+CO2State stateHS(double h, double s) { return stateFromThermo(thermoHS(h, s)); }
+
+std::optional<double> warmStartPH(PropertyMode mode) {
+    WarmStartPH& warm = warmPH();
+    std::lock_guard<std::mutex> guard(warm.lock);
+    return warm.T[static_cast<int>(mode)];
+}
+
+std::optional<FlashPoint> flashWarmStart() {
+    FlashWarm& warm = warmFlash();
+    std::lock_guard<std::mutex> guard(warm.lock);
+    return warm.point;
+}
+
+void resetWarmStarts() {
+    {
+        WarmStartPH& warm = warmPH();
+        std::lock_guard<std::mutex> guard(warm.lock);
+        warm.T = {};
+    }
+    FlashWarm& warm = warmFlash();
+    std::lock_guard<std::mutex> guard(warm.lock);
+    warm.point.reset();
+}
+
+} // namespace CO2

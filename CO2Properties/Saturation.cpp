@@ -1,0 +1,190 @@
+#include "CO2Properties/Saturation.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include "CO2Properties/DensitySolve.hpp"
+#include "EngineeringUnits/NumberText.hpp"
+
+namespace CO2 {
+namespace {
+
+// Six-term ancillary equations fitted to the Span-Wagner saturation line;
+// they give start values and the branch choice, never a converged result.
+struct Ancillary {
+    std::array<double, 6> n;
+    std::array<double, 6> t;
+};
+constexpr Ancillary psatAncillary{
+    {-5.867399337600407, -7.10969550015274, 11.022781986239263, 4.8260764050219995,
+     -6.240803382557819, -6.7009642572439},
+    {0.983, 1.322, 1.488, 2.807, 3.571, 1.941}};
+constexpr Ancillary liquidAncillary{
+    {0.861951794789174, 5.535795098719573, -21.766373764605415, 20.01416999278327,
+     -2.2218647220786862, 888.2387848519858},
+    {0.264, 0.672, 0.986, 1.092, 1.714, 9.902}};
+constexpr Ancillary vaporAncillary{
+    {-1.1635587811569494, -3.64216164754343, 2.7773118075713237, -3.2573848494624533,
+     -1.9739104682508852, -16.057319994659142},
+    {0.306, 0.569, 0.677, 0.891, 3.206, 6.093}};
+
+double ancillarySum(const Ancillary& a, double T) {
+    const double theta = 1.0 - T / Tc;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.n.size(); ++i) sum += a.n[i] * std::pow(theta, a.t[i]);
+    return sum;
+}
+
+struct PhaseValues {
+    double p;     // Pa
+    double g;     // J/kg, Gibbs energy
+    double dpdrho;
+};
+
+PhaseValues phaseValues(double T, double rho) {
+    const Core c = core(T, rho);
+    return {c.p, c.h - T * c.s, c.dpdrho};
+}
+
+[[noreturn]] void throwNoConvergence(double T) {
+    throw CO2Error::noConvergence("saturation at T = " + NumberText::shortest(T) + " K");
+}
+
+double limitStep(double step, double limit) {
+    return std::fabs(step) > limit ? std::copysign(limit, step) : step;
+}
+
+struct SaturationCache {
+    std::mutex lock;
+    std::unordered_map<double, SatCore> entries;
+};
+
+SaturationCache& saturationCache() {
+    static SaturationCache cache;
+    return cache;
+}
+
+constexpr std::size_t saturationCacheLimit = 4096;
+
+} // namespace
+
+double ancillaryPsat(double T) { return pc * std::exp(Tc / T * ancillarySum(psatAncillary, T)); }
+
+double ancillaryLiquidDensity(double T) { return rhoc * (1.0 + ancillarySum(liquidAncillary, T)); }
+
+double ancillaryVaporDensity(double T) { return rhoc * std::exp(Tc / T * ancillarySum(vaporAncillary, T)); }
+
+SaturationSolution saturationSolveT(double T) {
+    if (!(Tmin <= T && T < Tc)) {
+        throw CO2Error::outOfRange("saturation temperature " + NumberText::shortest(T) +
+                                   " K must be between triple point and critical point");
+    }
+    double rhoL = ancillaryLiquidDensity(T);
+    double rhoV = ancillaryVaporDensity(T);
+    // Within a micro-kelvin of the critical point the two phases cannot be told
+    // apart numerically; the ancillaries are the best answer there.
+    if (Tc - T < 1e-6) return {ancillaryPsat(T), rhoL, rhoV};
+
+    for (int pass = 0; pass < 100; ++pass) {
+        const PhaseValues L = phaseValues(T, rhoL);
+        const PhaseValues V = phaseValues(T, rhoV);
+        const double f1 = L.p - V.p;
+        const double f2 = L.g - V.g;
+        // Jacobian of (pL - pV, gL - gV) in (rhoL, rhoV); dg/drho = (dp/drho)/rho.
+        const double j11 = L.dpdrho;
+        const double j12 = -V.dpdrho;
+        const double j21 = L.dpdrho / rhoL;
+        const double j22 = -V.dpdrho / rhoV;
+        const double det = j11 * j22 - j12 * j21;
+        if (det == 0.0 || !std::isfinite(det)) break;
+        double dL = -(f1 * j22 - j12 * f2) / det;
+        double dV = -(j11 * f2 - j21 * f1) / det;
+        dL = limitStep(dL, 0.2 * rhoL);
+        dV = limitStep(dV, 0.5 * rhoV);
+        rhoL += dL;
+        rhoV += dV;
+        if (std::fabs(dL) < 1e-13 * rhoL && std::fabs(dV) < 1e-13 * rhoV) {
+            return {pressure(T, rhoL), rhoL, rhoV};
+        }
+    }
+    const double pL = pressure(T, rhoL);
+    const double pV = pressure(T, rhoV);
+    if (std::fabs(pL - pV) / pL < 1e-8 && rhoL > rhoV) return {(pL + pV) / 2.0, rhoL, rhoV};
+    throwNoConvergence(T);
+}
+
+SatCore saturationCoreAtP(double p) {
+    if (!(psatMin <= p && p < pc)) {
+        throw CO2Error::outOfRange("saturation pressure " + NumberText::shortest(p) +
+                                   " Pa must be between triple point and critical pressure");
+    }
+    SaturationCache& cache = saturationCache();
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        const auto found = cache.entries.find(p);
+        if (found != cache.entries.end()) return found->second;
+    }
+
+    // Newton on the ancillary vapour pressure, in logarithms.
+    const double lnp = std::log(p);
+    double T = 260.3601;
+    for (int pass = 0; pass < 60; ++pass) {
+        const double f = std::log(ancillaryPsat(T)) - lnp;
+        // Central difference, its upper point held at Tc: above Tc the
+        // ancillary is undefined (a negative base to a fractional power).
+        const double below = std::log(ancillaryPsat(T - 1e-4));
+        const double slope = T + 1e-4 <= Tc
+                                 ? (std::log(ancillaryPsat(T + 1e-4)) - below) / 2e-4
+                                 : (std::log(ancillaryPsat(Tc)) - below) / (Tc - (T - 1e-4));
+        const double step = f / slope;
+        T = std::clamp(T - step, Ttriple, 304.12819989999997);
+        if (std::fabs(step) < 1e-10) break;
+    }
+
+    SaturationSolution sat = saturationSolveT(T);
+    // Clausius-Clapeyron refinement on the equation of state.
+    for (int pass = 0; pass < 30; ++pass) {
+        if (Tc - T < 1e-6) break;
+        const Core L = core(T, sat.rhoL);
+        const Core V = core(T, sat.rhoV);
+        const double slope = (V.s - L.s) / (1.0 / sat.rhoV - 1.0 / sat.rhoL);
+        const double dT = (sat.p - p) / slope;
+        T = std::clamp(T - dT, Ttriple, 304.12819999);
+        sat = saturationSolveT(T);
+        if (std::fabs(dT) < 1e-11) break;
+    }
+
+    const SatCore entry{T, p, core(T, sat.rhoL), core(T, sat.rhoV)};
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        if (cache.entries.size() > saturationCacheLimit) cache.entries.clear();
+        cache.entries.insert_or_assign(p, entry);
+    }
+    return entry;
+}
+
+std::size_t saturationCacheSize() {
+    SaturationCache& cache = saturationCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.entries.size();
+}
+
+CO2Saturation saturationAtT(double T) {
+    const SaturationSolution sat = saturationSolveT(T);
+    CO2Saturation record{T, sat.p, makeState(CO2Phase::liquid, T, sat.rhoL),
+                         makeState(CO2Phase::gas, T, sat.rhoV)};
+    record.liquid.p = sat.p;
+    record.liquid.quality = 0.0;
+    record.vapor.p = sat.p;
+    record.vapor.quality = 1.0;
+    return record;
+}
+
+double saturationTemperature(double p) { return saturationCoreAtP(p).T; }
+
+CO2Saturation saturationAtP(double p) { return saturationAtT(saturationCoreAtP(p).T); }
+
+} // namespace CO2

@@ -1,0 +1,43 @@
+#pragma once
+// Vapour-liquid saturation of CO2 from the triple point to just below the
+// critical point: ancillary equations for start values, the phase-equilibrium
+// solve at a temperature and the saturation by pressure with a process-wide
+// cache keyed by the exact pressure.
+#include <cstddef>
+
+#include "CO2Properties/CO2.hpp"
+#include "CO2Properties/Helmholtz.hpp"
+
+namespace CO2 {
+
+// Ancillary equations (start values only), T in K, theta = 1 - T/Tc.
+double ancillaryPsat(double T);            // Pa
+double ancillaryLiquidDensity(double T);   // kg/m3
+double ancillaryVaporDensity(double T);    // kg/m3
+
+struct SaturationSolution {
+    double p = 0;     // Pa, vapour pressure
+    double rhoL = 0;  // kg/m3, saturated liquid
+    double rhoV = 0;  // kg/m3, saturated vapour
+};
+
+// Equal pressure and Gibbs energy of both phases at T. Throws E1, E2.
+SaturationSolution saturationSolveT(double T);
+
+// Saturation by pressure, as cached.
+struct SatCore {
+    double T = 0;  // K, saturation temperature
+    double p = 0;  // Pa, the pressure asked for
+    Core L;        // saturated liquid at T
+    Core V;        // saturated vapour at T
+
+    bool operator==(const SatCore&) const = default;
+};
+
+// Throws E3, and E2 from its inner solves. Results are cached by pressure.
+SatCore saturationCoreAtP(double p);
+
+// Entries now in the saturation cache (for tests and diagnostics).
+std::size_t saturationCacheSize();
+
+} // namespace CO2
