@@ -8,6 +8,7 @@
 #include "Kelvara/HelpActions.hpp"
 #include "Kelvara/MainWindow.hpp"
 #include "Kelvara/PlaceholderPage.hpp"
+#include "Kelvara/SettingsView.hpp"
 #include "Kelvara/Symbols.hpp"
 
 #include <QAction>
@@ -205,4 +206,28 @@ TEST(AppModuleTest, RawValuesRoundTripAndOnlyExactTextMatches)
     for (const char* text : {"Cycle", "heatexchangers", "", " cycle", "About and Licenses"}) {
         EXPECT_EQ(appModuleFromRaw(QString::fromUtf8(text)), std::nullopt) << text;
     }
+}
+
+TEST_F(MainWindowTest, SettingsItemOpensOneSettingsWindow)
+{
+    KelvaraApp app;
+    app.show();
+    QMenu* edit = menuTitled(app.mainWindow(), QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    QAction* settings = nullptr;
+    for (QAction* action : edit->actions()) {
+        if (action->text() == QStringLiteral("Settings…")) settings = action;
+    }
+    ASSERT_NE(settings, nullptr);
+
+    settings->trigger();
+    QWidget* window = app.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto* view = window->findChild<SettingsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->width(), 420);
+
+    settings->trigger();
+    EXPECT_EQ(app.settingsWindow(), window);
 }
