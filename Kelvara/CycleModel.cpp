@@ -1,5 +1,19 @@
 #include "Kelvara/CycleModel.hpp"
 
+#include "Kelvara/CycleLinkKey.hpp"
+
+void CycleModel::setResults(std::optional<CycleResults> results)
+{
+    m_results = std::move(results);
+    resultsDidChange();
+    emit resultsChanged();
+}
+
+std::string CycleModel::resultsLinkKey() const
+{
+    return m_results ? cycleLinkKey(*m_results) : std::string();
+}
+
 void CycleModel::setComponentVolumes(const ComponentVolumes& volumes)
 {
     // std::vector<double> compares element by element with ==, so a NaN

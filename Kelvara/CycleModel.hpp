@@ -2,11 +2,13 @@
 // The one current cycle, shared by every page. Created by the main window
 // with the default inputs, no results and default plant options.
 #include "BraytonCycle/CycleInputs.hpp"
+#include "BraytonCycle/CycleResults.hpp"
 #include "PlantDesign/PlantOptions.hpp"
 
 #include <QObject>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,17 @@ public:
     // The edited cycle inputs.
     const CycleInputs& inputs() const { return m_inputs; }
 
-    // Whether a calculation has succeeded and its results are current.
-    bool hasResults() const { return false; }
+    // Results of the last successful calculation; none before the first
+    // calculation and after a failed one.
+    const std::optional<CycleResults>& results() const { return m_results; }
+    bool hasResults() const { return m_results.has_value(); }
+
+    // Stores new results (or none), applies resultsDidChange and then emits
+    // resultsChanged.
+    void setResults(std::optional<CycleResults> results);
 
     // Cycle link key of the current results; empty when there are none.
-    std::string resultsLinkKey() const { return {}; }
+    std::string resultsLinkKey() const;
 
     // Options of the plant design, with the exchanger volumes and the
     // inventory-control values other pages push in.
@@ -53,6 +61,7 @@ private:
     void rebuildPlant();
 
     CycleInputs m_inputs;
+    std::optional<CycleResults> m_results;
     PlantOptions m_plantOptions;
     std::string m_plantLinkKey;
 };
