@@ -10,8 +10,8 @@
 namespace {
 
 // Reference enthalpies per table: first point, one middle point, last point
-// (J/kg). Water and steam: IAPWS-95; air: Lemmon et al. (2000), shifted;
-// oils and glycols: the makers' tables as the cycle code has always used them.
+// (J/kg). Water and steam: IAPWS-95; air: Lemmon et al. (2000), shifted to
+// h(200 K) = 325709.4 J/kg; oils and glycols: the points the cp fits pass through.
 // Values of a million and more are quoted to seven significant digits, the
 // others to 0.1 J/kg; `relative` marks the fitted liquids, held to 0.5 %.
 struct TellingRow {

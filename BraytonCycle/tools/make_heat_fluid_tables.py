@@ -14,13 +14,12 @@ Sources:
   for liquid water at the triple point.
 - Dry air at 1 atm: Lemmon, Jacobsen, Penoncello & Friend (2000), J. Phys.
   Chem. Ref. Data 29, 331, through iapws.humidAir.Air, shifted by one constant
-  so that h(200 K) = 325709.4 J/kg (the reference the cycle code has always
-  used; only differences matter).
+  to the reference h(200 K) = 325709.4 J/kg (only differences matter).
 - Thermal oils and water/glycol mixtures: cp linear in T, fitted so that the
   enthalpy passes exactly through three reference values per fluid (lowest
   table temperature, a middle point, highest table temperature; zero near
-  292 K). A linear cp reproduces the makers' published cp curves of these
-  liquids to within a few per cent over their ranges.
+  292 K). The fitted cp lies close to the makers' published cp curves of
+  these liquids (Therminol 66: 1.48 kJ/(kg K) at 0 C, 2.85 at 380 C).
 """
 import math
 import os
