@@ -13,16 +13,20 @@
 
 namespace {
 
-// Freedesktop icon names that show the same idea; symbols without an
-// equivalent use the bundled drawing only.
+// Freedesktop icon names that show the same idea, the monochrome
+// ("-symbolic") drawing first so that theme icons sit well beside the bundled
+// line drawings; symbols without an equivalent use the bundled drawing only.
 const QHash<QString, QStringList>& themeNames()
 {
     static const QHash<QString, QStringList> names = {
-        {QStringLiteral("info.circle"), {QStringLiteral("help-about")}},
-        {QStringLiteral("exclamationmark.triangle"), {QStringLiteral("dialog-warning")}},
-        {QStringLiteral("photo"), {QStringLiteral("image-x-generic")}},
-        {QStringLiteral("doc.richtext"), {QStringLiteral("x-office-document")}},
-        {QStringLiteral("book.closed"), {QStringLiteral("accessories-dictionary")}},
+        {QStringLiteral("info.circle"), {QStringLiteral("help-about-symbolic"), QStringLiteral("help-about")}},
+        {QStringLiteral("exclamationmark.triangle"),
+         {QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning")}},
+        {QStringLiteral("photo"), {QStringLiteral("image-x-generic-symbolic"), QStringLiteral("image-x-generic")}},
+        {QStringLiteral("doc.richtext"),
+         {QStringLiteral("x-office-document-symbolic"), QStringLiteral("x-office-document")}},
+        {QStringLiteral("book.closed"),
+         {QStringLiteral("accessories-dictionary-symbolic"), QStringLiteral("accessories-dictionary")}},
     };
     return names;
 }
