@@ -30,3 +30,69 @@ TEST(Helmholtz, CriticalDensityIsFinite) {
             << T;
     }
 }
+
+TEST(Helmholtz, IntegerPower) {
+    EXPECT_EQ(CO2::integerPower(1.5, 0), 1.0);
+    EXPECT_EQ(CO2::integerPower(2.0, 10), 1024.0);
+    EXPECT_EQ(CO2::integerPower(2.0, -3), 0.125);
+    EXPECT_DOUBLE_EQ(CO2::integerPower(0.9, 16), std::pow(0.9, 16));
+}
+
+// The dual numbers reproduce central finite differences of the residual part.
+TEST(Helmholtz, DerivativesMatchFiniteDifferences) {
+    const double points[][2] = {{0.3, 0.7}, {1.2, 1.05}, {2.4, 1.3}, {1.05, 1.01}, {0.05, 0.2}, {3.3, 1.39}};
+    for (const auto& pt : points) {
+        const double d = pt[0];
+        const double t = pt[1];
+        const HelmholtzDerivatives f = HelmholtzDerivatives::evaluate(d, t);
+        const double e = 1e-5;
+        const auto phir = [](double dd, double tt) { return HelmholtzDerivatives::evaluate(dd, tt).phir; };
+        const auto phir_d = [](double dd, double tt) { return HelmholtzDerivatives::evaluate(dd, tt).phir_d; };
+        const auto phir_t = [](double dd, double tt) { return HelmholtzDerivatives::evaluate(dd, tt).phir_t; };
+        const auto phi0 = [](double dd, double tt) { return HelmholtzDerivatives::evaluate(dd, tt).phi0; };
+        const auto phi0_t = [](double dd, double tt) { return HelmholtzDerivatives::evaluate(dd, tt).phi0_t; };
+        const double scale = 1e-6 * (1.0 + std::fabs(f.phir_dd) + std::fabs(f.phir_tt));
+        EXPECT_NEAR(f.phir_d, (phir(d + e, t) - phir(d - e, t)) / (2 * e), scale) << d << " " << t;
+        EXPECT_NEAR(f.phir_t, (phir(d, t + e) - phir(d, t - e)) / (2 * e), scale) << d << " " << t;
+        EXPECT_NEAR(f.phir_dd, (phir_d(d + e, t) - phir_d(d - e, t)) / (2 * e), scale) << d << " " << t;
+        EXPECT_NEAR(f.phir_tt, (phir_t(d, t + e) - phir_t(d, t - e)) / (2 * e), scale) << d << " " << t;
+        EXPECT_NEAR(f.phir_dt, (phir_d(d, t + e) - phir_d(d, t - e)) / (2 * e), scale) << d << " " << t;
+        EXPECT_NEAR(f.phi0_t, (phi0(d, t + e) - phi0(d, t - e)) / (2 * e), 1e-6) << d << " " << t;
+        EXPECT_NEAR(f.phi0_tt, (phi0_t(d, t + e) - phi0_t(d, t - e)) / (2 * e), 1e-6) << d << " " << t;
+        // The density-only evaluation gives the same delta derivatives.
+        const HelmholtzDerivatives g = HelmholtzDerivatives::evaluateDelta(d, t);
+        EXPECT_DOUBLE_EQ(g.phir, f.phir);
+        EXPECT_DOUBLE_EQ(g.phir_d, f.phir_d);
+        EXPECT_DOUBLE_EQ(g.phir_dd, f.phir_dd);
+    }
+}
+
+TEST(Helmholtz, DeltaNearOneIsShifted) {
+    EXPECT_EQ(HelmholtzDerivatives::evaluate(1.0, 1.0), HelmholtzDerivatives::evaluate(1.000000001, 1.0));
+    EXPECT_EQ(HelmholtzDerivatives::evaluate(1.0 + 5e-10, 0.8),
+              HelmholtzDerivatives::evaluate(1.000000001, 0.8));
+}
+
+// The publication's own reference is h = 0 and s = 0 for the ideal gas at
+// 298.15 K and 0.101325 MPa; the offsets of the ideal part move every
+// enthalpy by 506.78 kJ/kg and every entropy by 2.739 kJ/(kg K) above it.
+TEST(Helmholtz, ReferenceOffsets) {
+    const double T = 298.15;
+    const double tau = CO2::Tc / T;
+    const double rho = 101325.0 / (CO2::R * T);
+    const HelmholtzDerivatives f = HelmholtzDerivatives::evaluate(rho / CO2::rhoc, tau);
+    EXPECT_NEAR(CO2::R * T * (1.0 + tau * f.phi0_t), 506780.0, 0.5);
+    EXPECT_NEAR(CO2::R * (tau * f.phi0_t - f.phi0), 2739.0, 0.01);
+}
+
+// Far into the gas p approaches rho R T and cp - cv approaches R.
+TEST(Helmholtz, IdealGasLimitAndSpeedOfSound) {
+    const CO2::Core c = CO2::core(500.0, 1e-6);
+    EXPECT_NEAR(c.p / (c.rho * CO2::R * c.T), 1.0, 1e-9);
+    EXPECT_NEAR(c.cp - c.cv, CO2::R, 1e-6);
+    EXPECT_NEAR(c.w, std::sqrt(c.cp / c.cv * CO2::R * 500.0), 1e-6);
+    // Inside the unstable part of the dome the radicand is negative: w = 0.
+    const CO2::Core unstable = CO2::core(250.0, 350.0);
+    EXPECT_LT(unstable.dpdrho, 0.0);
+    EXPECT_EQ(unstable.w, 0.0);
+}
