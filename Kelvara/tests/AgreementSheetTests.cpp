@@ -138,3 +138,21 @@ TEST_F(AgreementTest, TextNamesTheEssentials)
     const QString heading = text.section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(heading, heading.toUpper());
 }
+
+TEST_F(AgreementTest, ClosingTheWindowDuringTheWaitLeavesNoSheetBehind)
+{
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QCoreApplication::processEvents();
+    window->close();
+    QTest::qWait(afterStartupCheckMs);
+    // The cut-short wait still checked, but a sheet needs its window on screen.
+    EXPECT_TRUE(window->contentView()->showAgreement());
+    EXPECT_EQ(window->contentView()->agreementSheet(), nullptr);
+
+    // Shown again, the window brings the sheet with it.
+    window->show();
+    QTest::qWait(afterStartupCheckMs);
+    ASSERT_NE(window->contentView()->agreementSheet(), nullptr);
+    EXPECT_TRUE(window->contentView()->agreementSheet()->isVisible());
+}
