@@ -1,0 +1,170 @@
+// The design driver: one design core (checks, preparation, optimisation,
+// results, comparison with another layout) and, for a natural-gas fired
+// heater, the loop that settles the burner air temperature.
+#include "BraytonCycle/BraytonDesign.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "BraytonCycle/Combustion.hpp"
+
+namespace BraytonDesign {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The fired-heater figures of one solution: its flue flow and temperature,
+// the combustion-air preheater and the furnace figures.
+FiredSummary firedFigures(const FiredHeaterSpec& spec, double airAtBurner, const CycleResults& R) {
+    FiredSummary f;
+    f.combustion = Combustion::compute(spec, airAtBurner);
+    const Combustion& c = f.combustion;
+    f.flueFlow = R.m_hot;
+    f.flueLeavingHeater = R.T_hot_out;
+    f.fuelFlow = f.flueFlow / (1 + c.airPerFuel);
+    f.airFlow = c.airPerFuel * f.fuelFlow;
+
+    const double T_air = spec.airTemperature;
+    const double eps = std::min(spec.airPreheaterEffectiveness, 0.95);
+    const double T_f = f.flueLeavingHeater;
+    if (spec.airPreheaterEffectiveness > 0 && T_f > T_air) {
+        f.airAfterPreheater = T_air + eps * (T_f - T_air);
+        const double Q_pre =
+            f.airFlow * (Combustion::airEnthalpy(f.airAfterPreheater) - Combustion::airEnthalpy(T_air));
+        f.stackTemperature = c.flueTemperature(c.flueEnthalpy(T_f) - Q_pre / f.flueFlow);
+    } else {
+        f.airAfterPreheater = T_air;
+        f.stackTemperature = T_f;
+    }
+    f.fuelInput = f.fuelFlow * c.lhvMolar / c.fuelMolarMass;
+    f.furnaceEfficiency = R.Q_heater / f.fuelInput;
+    f.co2Emission = c.flueMoles[0] * 0.04401 / c.fuelMolarMass * f.fuelFlow;
+    return f;
+}
+
+constexpr int firedPassLimit = 8;
+
+} // namespace
+
+CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
+    const Clock::time_point start = Clock::now();
+
+    const std::vector<std::string> inputTexts = inputWarnings(inputs);
+    const Prep prep = prepare(inputs);
+    const Optimised best = optimize(prep);
+    CycleResults R = makeResults(best.prep, best.solution);
+
+    std::optional<std::string> comparisonText;
+    if (compareAlternative && inputs.cycleType == CycleType::brayton) {
+        CycleInputs other = inputs;
+        other.layout = inputs.layout == CycleLayout::recuperated ? CycleLayout::simple : CycleLayout::recuperated;
+        try {
+            const Optimised alt = optimize(prepare(other));
+            const Sized& s = alt.solution;
+            const double W_alt = s.W_t - s.W_c;
+            const double Q_alt = s.Q_htr;
+            const double eta_alt = Q_alt > 0 ? W_alt / Q_alt : 0.0;
+            R.alternative = CycleResults::Alternative{other.layout, W_alt, eta_alt, Q_alt, s.r.P_hi, s.r.P_lo};
+            if (W_alt > 1.02 * R.W_net)
+                comparisonText = fmt::format(
+                    "A {} cycle would make more power here: {:.1f} kW at {:.1f}% (it uses {:.0f} kW of the heat)",
+                    lowerCase(rawValue(other.layout)), W_alt / 1000, eta_alt * 100, Q_alt / 1000);
+        } catch (const std::exception&) {
+            // The other layout does not solve here: no comparison.
+        }
+    }
+
+    // Input checks first; a compressor inlet already flagged below the
+    // critical temperature needs no second text about its phase.
+    const bool belowCritical = std::any_of(inputTexts.begin(), inputTexts.end(),
+                                           [](const std::string& t) { return contains(t, "critical temperature"); });
+    std::vector<std::string> warnings = inputTexts;
+    for (std::string& text : R.warnings)
+        if (!(belowCritical && startsWith(text, "Compressor inlet is"))) warnings.push_back(std::move(text));
+    if (comparisonText) warnings.push_back(std::move(*comparisonText));
+    R.warnings = std::move(warnings);
+
+    R.solveSeconds = secondsSince(start);
+    return R;
+}
+
+CycleResults design(const CycleInputs& inputs, bool compareAlternative) {
+    if (!inputs.firedHeater) return designCore(inputs, compareAlternative);
+
+    const Clock::time_point start = Clock::now();
+    const FiredHeaterSpec spec = *inputs.firedHeater;
+
+    CycleInputs current = inputs;
+    current.firedAirAtBurner = spec.airTemperature;
+    CycleResults R = designCore(current, false);
+
+    FiredSummary pass;
+    bool settled = true;
+    double lastChange = 0;
+    for (int k = 1;; ++k) {
+        const double T_prev = *current.firedAirAtBurner;
+        pass = firedFigures(spec, T_prev, R);
+        current.firedAirAtBurner = pass.airAfterPreheater;
+        lastChange = std::abs(pass.airAfterPreheater - T_prev);
+        if (spec.airPreheaterEffectiveness <= 0 || lastChange < 1) break;
+        if (k >= firedPassLimit) {
+            settled = false;
+            break;
+        }
+        R = designCore(current, false);
+    }
+
+    if (compareAlternative) {
+        R = designCore(current, true);
+        // The summary describes the solution that is returned.
+        pass = firedFigures(spec, *current.firedAirAtBurner, R);
+    }
+    R.fired = pass;
+
+    const auto celsius = [](double T) { return T - 273.15; };
+    const Combustion& c = pass.combustion;
+    R.warnings.push_back(fmt::format(
+        "Fired heater: flame {:.0f} C, flue leaves the heater at {:.0f} C and the stack at {:.0f} C; {:.1f} % of the "
+        "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is {:.1f} % (cycle {:.1f} %)",
+        celsius(c.adiabaticTemperature), celsius(pass.flueLeavingHeater), celsius(pass.stackTemperature),
+        pass.furnaceEfficiency * 100, R.W_net / pass.fuelInput * 100, R.efficiency * 100));
+    if (spec.minimumStackTemperature > pass.stackTemperature)
+        R.warnings.push_back(fmt::format(
+            "Stack {:.0f} C is below the {:.0f} C minimum (water dew point {:.0f} C): lower the air-preheater "
+            "effectiveness",
+            celsius(pass.stackTemperature), celsius(spec.minimumStackTemperature), celsius(c.waterDewPoint())));
+    if (pass.stackTemperature > 573.15)
+        R.warnings.push_back(fmt::format(
+            "Stack at {:.0f} C wastes {:.0f} % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
+            "recovery (CHP)",
+            celsius(pass.stackTemperature), (1 - pass.furnaceEfficiency) * 100));
+    if (!settled)
+        R.warnings.push_back(fmt::format(
+            "Fired heater: the burner air temperature had not settled after {} passes (last change {:.1f} K); the "
+            "results are those of the last pass",
+            firedPassLimit, lastChange));
+
+    R.solveSeconds = secondsSince(start);
+    return R;
+}
+
+} // namespace BraytonDesign

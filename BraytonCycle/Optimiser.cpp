@@ -1,0 +1,290 @@
+// Search of the pressure pair (and the recompression split) of the most net
+// power.
+#include "BraytonCycle/Optimiser.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "CO2Properties/CO2.hpp"
+#include "EngineeringUnits/ParallelFor.hpp"
+
+namespace BraytonDesign {
+namespace {
+
+constexpr double ratioGuard = 1.15;
+constexpr double lowestLow = 5500000;  // Pa
+constexpr double highestLow = 13000000; // Pa
+
+const char* const noPressurePair = "No workable pressure pair - check temperatures and maximum pressure";
+
+// Net power of one evaluation; an error of the state functions counts as no result.
+std::optional<double> netPower(const Prep& prep, bool fast, double P_hi, double P_lo) {
+    try {
+        const std::optional<Sized> s = evaluate(prep, CO2Props{fast}, false, P_hi, P_lo);
+        if (s) return s->W_t - s->W_c;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+double orInfeasible(std::optional<double> value) {
+    return value && !std::isnan(*value) ? *value : infeasibleScore;
+}
+
+// Shared, read-only context of one pair search.
+struct ObjectiveContext {
+    Prep prep;
+    bool fallback;       // no planned cooling flow: the accurate score may drop the cooler limit
+    Prep withoutCooler;  // the case with checkCooler cleared
+
+    explicit ObjectiveContext(const Prep& p)
+        : prep(p), fallback(p.inp.m_cool <= 0), withoutCooler(p) {
+        withoutCooler.checkCooler = false;
+    }
+
+    std::optional<double> scorePairAccurate(double P_hi, double P_lo) const {
+        if (std::optional<double> w = netPower(prep, false, P_hi, P_lo)) return w;
+        if (fallback) return netPower(withoutCooler, false, P_hi, P_lo);
+        return std::nullopt;
+    }
+};
+
+// One fast evaluation scored as a candidate: -1e30 below the ratio guard, for
+// an error, no result or NaN.
+double fastCandidateScore(const Prep& prep, double P_hi, double P_lo) {
+    if (P_hi <= ratioGuard * P_lo) return infeasibleScore;
+    return orInfeasible(netPower(prep, true, P_hi, P_lo));
+}
+
+// Score of a recompression split at a fixed pair.
+double scoreSplit(const Prep& base, double x, double P_hi, double P_lo) {
+    Prep trial = base;
+    trial.split = x;
+    if (std::optional<double> w = netPower(trial, true, P_hi, P_lo)) return *w;
+    if (base.inp.m_cool <= 0) {
+        trial.checkCooler = false;
+        if (std::optional<double> w = netPower(trial, true, P_hi, P_lo)) return *w;
+    }
+    return infeasibleScore;
+}
+
+// Window search of one coordinate; an empty window takes its lower bound.
+double lineSearch(double a, double b, double tolerance, const std::function<double(double)>& f) {
+    if (b <= a) return a;
+    return goldenMaximise(a, b, tolerance, f).x;
+}
+
+PressurePair transcriticalPressures(const Prep& prep) {
+    const CycleInputs& in = prep.inp;
+    const double T_in = in.T_cool_in + in.approachCooler;
+    if (T_in - 273.15 > 30.5)
+        throw CycleError(fmt::format(
+            "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at {:.0f} C plus a "
+            "{:.0f} K approach gives {:.0f} C. Choose the Brayton cycle or colder cooling.",
+            in.T_cool_in - 273.15, in.approachCooler, T_in - 273.15));
+    // Just above the condensing pressure, so the compressor takes liquid.
+    const double P_lo = CO2::saturationAtT(T_in).p + 150000;
+    const double L = std::max(9000000.0, 1.3 * P_lo);
+    if (in.P_max <= L) {
+        const std::optional<double> w = netPower(prep, true, L, P_lo);
+        if (w && *w > workableThreshold) return {L, P_lo};
+    } else {
+        const GoldenResult best = goldenMaximise(L, in.P_max, 50000, [&](double P_hi) {
+            const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
+            return w ? *w : infeasibleScore;
+        });
+        if (best.f > workableThreshold) return {best.x, P_lo};
+    }
+    throw CycleError("No workable transcritical cycle - check temperatures and maximum pressure");
+}
+
+} // namespace
+
+GoldenResult goldenMaximise(double a, double b, double tolerance, const std::function<double(double)>& f) {
+    double x1 = b - goldenRatio * (b - a);
+    double x2 = a + goldenRatio * (b - a);
+    double f1 = f(x1);
+    double f2 = f(x2);
+    while (b - a > tolerance) {
+        if (f1 > f2) {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = b - goldenRatio * (b - a);
+            f1 = f(x1);
+        } else {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = a + goldenRatio * (b - a);
+            f2 = f(x2);
+        }
+    }
+    if (f2 < f1) return {x1, f1};
+    return {x2, f2};
+}
+
+double guardedScore(const PairObjective& objective, double P_hi, double P_lo) {
+    if (P_hi <= ratioGuard * P_lo) return infeasibleScore;
+    return orInfeasible(objective(P_hi, P_lo));
+}
+
+void sortCandidates(std::vector<Candidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+}
+
+std::vector<Candidate> selectSeeds(const std::vector<Candidate>& sorted) {
+    std::vector<Candidate> seeds;
+    for (const Candidate& c : sorted) {
+        const bool distinct = std::all_of(seeds.begin(), seeds.end(), [&](const Candidate& s) {
+            return std::abs(c.P_lo - s.P_lo) > 400000;
+        });
+        if (distinct) seeds.push_back(c);
+        if (seeds.size() == 4) break;
+    }
+    return seeds;
+}
+
+PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
+    static constexpr double grid[] = {6.0e6, 6.8e6, 7.4e6, 7.8e6, 8.4e6, 9.2e6, 10.5e6, 12.0e6};
+    static constexpr double fractions[] = {0.35, 0.55, 0.75, 1.0};
+    double best = infeasibleScore;
+    PressurePair at;
+    for (double P_lo : grid) {
+        for (double f : fractions) {
+            const double P_hi = std::max(1.4 * P_lo, P_lo + f * (P_max - P_lo));
+            if (P_hi > P_max || P_hi <= ratioGuard * P_lo) continue;
+            const std::optional<double> value = objective(P_hi, P_lo);
+            if (!value || std::isnan(*value)) continue;
+            if (*value > best) {
+                best = *value;
+                at = {P_hi, P_lo};
+            }
+        }
+    }
+    if (best <= workableThreshold) throw CycleError(noPressurePair);
+
+    for (int pass = 0; pass < 3; ++pass) {
+        at.P_lo = lineSearch(std::max(loMin, at.P_lo - 1500000), std::min({at.P_lo + 1500000, loMax, at.P_hi / 1.2}),
+                             20000, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
+        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000,
+                             [&](double P_hi) { return guardedScore(objective, P_hi, at.P_lo); });
+    }
+    return at;
+}
+
+PressurePair searchPressurePair(const PairObjective& accurate, std::optional<PressurePair> hint, bool full,
+                                const Prep& prep, double P_max, double step) {
+    const PairObjective fast = [&prep](double P_hi, double P_lo) { return netPower(prep, true, P_hi, P_lo); };
+
+    std::vector<Candidate> candidates;
+    std::vector<double> lows;
+    if (full || !hint) {
+        for (double P = 6000000; P <= 12500001; P += step) lows.push_back(P);
+    } else {
+        const PressurePair h = *hint;
+        double score = fastCandidateScore(prep, h.P_hi, h.P_lo);
+        if (score > workableThreshold) score += 2e9; // hinted candidate first among the seeds
+        candidates.push_back({score, h.P_hi, h.P_lo});
+        const double hi = std::min(h.P_lo + 1000000, highestLow);
+        for (double P = std::max(h.P_lo - 1000000, lowestLow); P <= hi + 1; P += step) lows.push_back(P);
+    }
+
+    // One lock per search, shared by both parallel loops; each iteration
+    // writes only its own slot, read in index order after the join.
+    std::mutex lock;
+
+    std::vector<std::optional<Candidate>> gridSlots(lows.size());
+    Parallel::forEachIndex(lows.size(), [&](std::size_t i) {
+        const double P_lo = lows[i];
+        if (P_max <= 1.25 * P_lo) return;
+        const GoldenResult best = goldenMaximise(1.25 * P_lo, P_max, 200000,
+                                                 [&](double P_hi) { return guardedScore(fast, P_hi, P_lo); });
+        if (best.f > workableThreshold) {
+            std::lock_guard<std::mutex> guard(lock);
+            gridSlots[i] = Candidate{best.f, best.x, P_lo};
+        }
+    });
+    for (const std::optional<Candidate>& slot : gridSlots)
+        if (slot) candidates.push_back(*slot);
+
+    if (full) {
+        try {
+            const PressurePair coarse = goldenPressureSearch(fast, P_max, lowestLow, highestLow);
+            // The bonus sorts it before the grid without changing its pressures.
+            candidates.push_back({fastCandidateScore(prep, coarse.P_hi, coarse.P_lo) + 1e9, coarse.P_hi, coarse.P_lo});
+        } catch (const std::exception&) {
+            // The grid candidates still count.
+        }
+    }
+    if (candidates.empty()) throw CycleError(noPressurePair);
+
+    sortCandidates(candidates);
+    const std::vector<Candidate> seeds = selectSeeds(candidates);
+
+    std::vector<std::optional<Candidate>> refined(seeds.size());
+    Parallel::forEachIndex(seeds.size(), [&](std::size_t i) {
+        double P_hi = seeds[i].P_hi;
+        double P_lo = seeds[i].P_lo;
+        for (int pass = 0; pass < 2; ++pass) {
+            P_lo = lineSearch(std::max(P_lo - 250000, lowestLow), std::min({P_lo + 250000, P_hi / 1.2, highestLow}),
+                              15000, [&](double p) { return guardedScore(fast, P_hi, p); });
+            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000,
+                              [&](double p) { return guardedScore(fast, p, P_lo); });
+        }
+        const double score = guardedScore(accurate, P_hi, P_lo);
+        std::lock_guard<std::mutex> guard(lock);
+        refined[i] = Candidate{score, P_hi, P_lo};
+    });
+
+    const Candidate* best = nullptr;
+    for (const std::optional<Candidate>& c : refined)
+        if (c && (!best || c->score > best->score)) best = &*c;
+    if (!best || best->score <= workableThreshold) throw CycleError(noPressurePair);
+    return {best->P_hi, best->P_lo};
+}
+
+PressurePair pressures(const Prep& prep, std::optional<PressurePair> hint, bool full) {
+    if (prep.inp.cycleType == CycleType::transcritical) return transcriticalPressures(prep);
+    const ObjectiveContext context(prep);
+    const PairObjective accurate = [&context](double P_hi, double P_lo) {
+        return context.scorePairAccurate(P_hi, P_lo);
+    };
+    const double step = prep.layout == CycleLayout::recompression ? 500000 : 250000;
+    return searchPressurePair(accurate, full ? std::nullopt : hint, full, context.prep, prep.inp.P_max, step);
+}
+
+Optimised optimize(const Prep& prep) {
+    Prep base = prep;
+    PressurePair pair;
+    try {
+        pair = pressures(base, std::nullopt, true);
+    } catch (const CycleError& e) {
+        if (e.message.find("needs the compressor inlet below") != std::string::npos) throw;
+        base.checkCooler = false;
+        pair = pressures(base, std::nullopt, true);
+    } catch (const std::exception&) {
+        base.checkCooler = false;
+        pair = pressures(base, std::nullopt, true);
+    }
+
+    if (base.layout == CycleLayout::recompression && !base.split) {
+        const PressurePair at = pair;
+        const GoldenResult best =
+            goldenMaximise(0.05, 0.50, 0.01, [&](double x) { return scoreSplit(base, x, at.P_hi, at.P_lo); });
+        base.split = best.x;
+        pair = pressures(base, at, false);
+    }
+
+    std::optional<Sized> solution = evaluate(base, CO2Props{false}, true, pair.P_hi, pair.P_lo);
+    if (!solution || solution->m <= 0)
+        throw CycleError("No workable cycle - heat source too cool for these approach temperatures");
+    return {std::move(*solution), std::move(base)};
+}
+
+} // namespace BraytonDesign

@@ -1,0 +1,192 @@
+// The thermodynamic cycle of one pressure pair, per kilogram of expander flow.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "BraytonCycle/BraytonDesign.hpp"
+#include "CO2Properties/CO2.hpp"
+
+namespace BraytonDesign {
+namespace {
+
+// The recuperators hold at least this approach whatever the effectiveness;
+// the user's approach temperatures apply to the heater and the gas cooler.
+constexpr double minimumRecuperatorApproach = 1.0; // K
+
+double clampLoss(double loss) { return loss > 0 ? std::min(loss, 0.3) : 0.0; }
+
+struct Exchange {
+    double duty = 0;     // J/kg of total flow
+    double approach = 0; // K
+};
+
+// Counterflow recuperator between the low-pressure hot stream entering at hH
+// (whole flow) and the high-pressure cold stream entering at hC (flow share c),
+// limited by effectiveness and by the minimum approach.
+class Recuperation {
+public:
+    Recuperation(const PerKg& r, double effectiveness) : r_(r), eps_(effectiveness) {}
+
+    Exchange run(double hH, double hC, double c) const {
+        const double tHotIn = r_.isoLo.temperature(hH);
+        const double tColdIn = r_.isoHi.temperature(hC);
+        if (tHotIn - tColdIn <= 1.0 || eps_ <= 0) return {};
+        // Hot stream cooled to the cold inlet temperature, or cold stream
+        // heated to the hot inlet temperature, whichever transfers less.
+        const double qMax = std::min(hH - CO2::thermoTP(tColdIn, r_.P_lo).h,
+                                     c * (CO2::thermoTP(tHotIn, r_.P_hi).h - hC));
+        if (qMax <= 0) return {};
+        double q = eps_ * qMax;
+        if (approach(hH, hC, c, q) < minimumRecuperatorApproach) {
+            double lo = 0, hi = q;
+            for (int k = 0; k < 30; ++k) {
+                const double mid = 0.5 * (lo + hi);
+                if (approach(hH, hC, c, mid) >= minimumRecuperatorApproach) lo = mid;
+                else hi = mid;
+            }
+            q = lo;
+        }
+        return {q, q > 0 ? approach(hH, hC, c, q) : 0.0};
+    }
+
+private:
+    // Closest approach over 13 points; the hot inlet faces the cold outlet at i = 0.
+    double approach(double hH, double hC, double c, double q) const {
+        double smallest = std::numeric_limits<double>::infinity();
+        for (int i = 0; i <= 12; ++i) {
+            const double tHot = r_.isoLo.temperature(hH - i * q / 12);
+            const double tCold = r_.isoHi.temperature(hC + (q - i * q / 12) / c);
+            smallest = std::min(smallest, tHot - tCold);
+        }
+        return smallest;
+    }
+
+    const PerKg& r_;
+    double eps_;
+};
+
+} // namespace
+
+std::optional<PerKg> perKg(const Prep& prep, const CO2Props& props, double P_hi, double P_lo) {
+    const CycleInputs& in = prep.inp;
+    if (P_hi <= 1.05 * P_lo) return std::nullopt;
+
+    PerKg r;
+    r.P_hi = P_hi;
+    r.P_lo = P_lo;
+
+    const double T1 = in.T_cool_in + in.approachCooler;
+    r.h1 = CO2::thermoTP(T1, P_lo).h;
+    const double s1 = CO2::thermoPH(P_lo, r.h1).s;
+    const double h2s = CO2::thermoPS(P_hi, s1).h;
+
+    const double T3 = in.firedHeater ? in.firedHeater->turbineInletTemperature : in.T_hot_in - in.approachHeater;
+
+    const double lossHP = clampLoss(in.pressureLossHP);
+    const double lossLP = clampLoss(in.pressureLossLP);
+    r.pTin = (1 - lossHP) * P_hi;
+    r.pTout = P_lo / (1 - lossLP);
+    if (1.02 * r.pTout >= r.pTin) return std::nullopt;
+
+    r.h3 = CO2::thermoTP(T3, r.pTin).h;
+    r.h2 = r.h1 + (h2s - r.h1) / prep.eta_c;
+    if (r.h2 >= r.h3) return std::nullopt;
+
+    // Expansion, with the loss of a fixed built-in volume ratio: isentropic
+    // expansion to the built-in ratio, then blow-down at constant volume.
+    const CO2Thermo st3 = CO2::thermoPH(r.pTin, r.h3);
+    const CO2Thermo st4s = CO2::thermoPS(r.pTout, st3.s);
+    r.xinfo.volumeRatioNeeded = st3.rho / st4s.rho;
+    r.xinfo.volumeRatioBuiltIn = prep.Vi;
+    double dhExpansion = r.h3 - st4s.h;
+    if (prep.Vi && r.xinfo.volumeRatioNeeded > *prep.Vi) {
+        const double rhoI = st3.rho / *prep.Vi;
+        double lo = std::log(r.pTout);
+        double hi = std::log(r.pTin);
+        double pI = r.pTout;
+        double hI = st4s.h;
+        for (int k = 0; k < 80 && hi - lo >= 1e-10; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            pI = std::exp(mid);
+            const CO2Thermo st = CO2::thermoPS(pI, st3.s);
+            hI = st.h;
+            if (st.rho < rhoI) lo = mid;
+            else hi = mid;
+        }
+        dhExpansion = (r.h3 - hI) + (pI - r.pTout) / rhoI;
+        r.xinfo.underExpansionLossPct = (1 - dhExpansion / (r.h3 - st4s.h)) * 100;
+    }
+    r.h4 = r.h3 - prep.eta_t * dhExpansion;
+    if (r.h4 <= r.h1) return std::nullopt;
+
+    const int n = props.tablePoints();
+    r.isoHi = Isobar::build(n, P_hi, r.h2, r.h3);
+    r.isoLo = Isobar::build(n, P_lo, r.h1, r.h4);
+
+    // The simple layout has the whole low-side loss in the gas cooler; with
+    // recuperation half of it lies in the recuperator's hot side.
+    const double coolerShare = prep.layout == CycleLayout::simple ? 1.0 : 0.5;
+    r.pCoolIn = P_lo / (1 - lossLP * coolerShare);
+
+    r.hHeaterIn = r.h2;
+    r.hCoolerIn = r.h4;
+    r.fCool = 1;
+    r.wC = r.h2 - r.h1;
+    r.wT = r.h3 - r.h4;
+    if (prep.layout == CycleLayout::simple) return r;
+
+    const Recuperation recuperation(r, in.recuperatorEffectiveness);
+
+    if (prep.layout == CycleLayout::recuperated) {
+        const Exchange e = recuperation.run(r.h4, r.h2, 1.0);
+        r.qRec = e.duty;
+        r.dTRec = e.approach;
+        r.hHeaterIn = r.h2 + e.duty;
+        r.hCoolerIn = r.h4 - e.duty;
+        return r;
+    }
+
+    // Recompression: damped fixed point on the mixing enthalpy.
+    const double x = prep.split ? *prep.split : 0.3;
+    const double mainShare = 1 - x;
+    double hM = r.h2;
+    Exchange ht, lt;
+    double hMid = 0, hL = 0, hRC = 0, h2b = 0;
+    for (int pass = 1;; ++pass) {
+        ht = recuperation.run(r.h4, hM, 1.0);
+        hMid = r.h4 - ht.duty;
+        lt = recuperation.run(hMid, r.h2, mainShare);
+        hL = hMid - lt.duty;
+        const double sL = CO2::thermoPH(r.pCoolIn, hL).s;
+        const double hRCs = CO2::thermoPS(P_hi, sL).h;
+        hRC = hL + (hRCs - hL) / prep.eta_c;
+        // With no main-compressor flow the LT recuperator carries nothing.
+        h2b = mainShare > 0 ? r.h2 + lt.duty / mainShare : r.h2;
+        const double hMnew = mainShare * h2b + x * hRC;
+        if (std::abs(hMnew - hM) < 5.0) {
+            hM = hMnew;
+            break;
+        }
+        hM = 0.5 * hM + 0.5 * hMnew;
+        if (pass >= 40) break;
+    }
+
+    r.hHeaterIn = hM + ht.duty;
+    r.hCoolerIn = hL;
+    r.fCool = mainShare;
+    r.x = x;
+    r.qHT = ht.duty;
+    r.qLT = lt.duty;
+    r.qRec = ht.duty + lt.duty;
+    r.dTHT = ht.approach;
+    r.dTLT = lt.approach;
+    r.dTRec = (lt.duty > 0 && lt.approach < ht.approach) ? lt.approach : ht.approach;
+    r.hRC = hRC;
+    r.hMix = hM;
+    r.hMid = hMid;
+    r.h2b = h2b;
+    r.wC = mainShare * (r.h2 - r.h1) + x * (hRC - hL);
+    return r;
+}
+
+} // namespace BraytonDesign
