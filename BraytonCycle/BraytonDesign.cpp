@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 
 #include <fmt/format.h>
@@ -70,15 +71,21 @@ CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
 
     const std::vector<std::string> inputTexts = inputWarnings(inputs);
     const Prep prep = prepare(inputs);
+
+    // The other layout is solved beside this one; it shares nothing with it.
+    const bool compare = compareAlternative && inputs.cycleType == CycleType::brayton;
+    CycleInputs other = inputs;
+    other.layout = inputs.layout == CycleLayout::recuperated ? CycleLayout::simple : CycleLayout::recuperated;
+    std::future<Optimised> alternative;
+    if (compare) alternative = std::async(std::launch::async, [other] { return optimize(prepare(other)); });
+
     const Optimised best = optimize(prep);
     CycleResults R = makeResults(best.prep, best.solution);
 
     std::optional<std::string> comparisonText;
-    if (compareAlternative && inputs.cycleType == CycleType::brayton) {
-        CycleInputs other = inputs;
-        other.layout = inputs.layout == CycleLayout::recuperated ? CycleLayout::simple : CycleLayout::recuperated;
+    if (compare) {
         try {
-            const Optimised alt = optimize(prepare(other));
+            const Optimised alt = alternative.get();
             const Sized& s = alt.solution;
             const double W_alt = s.W_t - s.W_c;
             const double Q_alt = s.Q_htr;

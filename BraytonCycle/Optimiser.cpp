@@ -153,18 +153,30 @@ std::vector<Candidate> selectSeeds(const std::vector<Candidate>& sorted) {
 PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
     static constexpr double grid[] = {6.0e6, 6.8e6, 7.4e6, 7.8e6, 8.4e6, 9.2e6, 10.5e6, 12.0e6};
     static constexpr double fractions[] = {0.35, 0.55, 0.75, 1.0};
-    double best = infeasibleScore;
-    PressurePair at;
+    // The coarse points are independent: evaluate them side by side, then take
+    // the best in grid order.
+    struct Point {
+        PressurePair pair;
+        std::optional<double> value;
+    };
+    std::vector<Point> points;
     for (double P_lo : grid) {
         for (double f : fractions) {
             const double P_hi = std::max(1.4 * P_lo, P_lo + f * (P_max - P_lo));
             if (P_hi > P_max || P_hi <= ratioGuard * P_lo) continue;
-            const std::optional<double> value = objective(P_hi, P_lo);
-            if (!value || std::isnan(*value)) continue;
-            if (*value > best) {
-                best = *value;
-                at = {P_hi, P_lo};
-            }
+            points.push_back({{P_hi, P_lo}, std::nullopt});
+        }
+    }
+    Parallel::forEachIndex(points.size(), [&](std::size_t i) {
+        points[i].value = objective(points[i].pair.P_hi, points[i].pair.P_lo);
+    });
+    double best = infeasibleScore;
+    PressurePair at;
+    for (const Point& point : points) {
+        if (!point.value || std::isnan(*point.value)) continue;
+        if (*point.value > best) {
+            best = *point.value;
+            at = point.pair;
         }
     }
     if (best <= workableThreshold) throw CycleError(noPressurePair);
@@ -200,7 +212,7 @@ PressurePair searchPressurePair(const PairObjective& accurate, std::optional<Pre
     std::mutex lock;
 
     std::vector<std::optional<Candidate>> gridSlots(lows.size());
-    Parallel::forEachIndex(lows.size(), [&](std::size_t i) {
+    const auto bestHighPressure = [&](std::size_t i) {
         const double P_lo = lows[i];
         if (P_max <= 1.25 * P_lo) return;
         const GoldenResult best = goldenMaximise(1.25 * P_lo, P_max, 200000,
@@ -209,19 +221,30 @@ PressurePair searchPressurePair(const PairObjective& accurate, std::optional<Pre
             std::lock_guard<std::mutex> guard(lock);
             gridSlots[i] = Candidate{best.f, best.x, P_lo};
         }
-    });
-    for (const std::optional<Candidate>& slot : gridSlots)
-        if (slot) candidates.push_back(*slot);
-
-    if (full) {
+    };
+    // The coarse search of a full search is the longest serial chain of
+    // evaluations; it runs as the first iteration of the grid loop, beside the
+    // grid, and its candidate still goes after the grid's.
+    std::optional<Candidate> coarseSlot;
+    const auto coarseSearch = [&] {
         try {
             const PressurePair coarse = goldenPressureSearch(fast, P_max, lowestLow, highestLow);
             // The bonus sorts it before the grid without changing its pressures.
-            candidates.push_back({fastCandidateScore(prep, coarse.P_hi, coarse.P_lo) + 1e9, coarse.P_hi, coarse.P_lo});
+            const Candidate c{fastCandidateScore(prep, coarse.P_hi, coarse.P_lo) + 1e9, coarse.P_hi, coarse.P_lo};
+            std::lock_guard<std::mutex> guard(lock);
+            coarseSlot = c;
         } catch (const std::exception&) {
             // The grid candidates still count.
         }
-    }
+    };
+    const std::size_t first = full ? 1 : 0;
+    Parallel::forEachIndex(lows.size() + first, [&](std::size_t i) {
+        if (i < first) coarseSearch();
+        else bestHighPressure(i - first);
+    });
+    for (const std::optional<Candidate>& slot : gridSlots)
+        if (slot) candidates.push_back(*slot);
+    if (coarseSlot) candidates.push_back(*coarseSlot);
     if (candidates.empty()) throw CycleError(noPressurePair);
 
     sortCandidates(candidates);

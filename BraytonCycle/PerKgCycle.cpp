@@ -1,5 +1,6 @@
 // The thermodynamic cycle of one pressure pair, per kilogram of expander flow.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -33,8 +34,7 @@ public:
         if (tHotIn - tColdIn <= 1.0 || eps_ <= 0) return {};
         // Hot stream cooled to the cold inlet temperature, or cold stream
         // heated to the hot inlet temperature, whichever transfers less.
-        const double qMax = std::min(hH - CO2::thermoTP(tColdIn, r_.P_lo).h,
-                                     c * (CO2::thermoTP(tHotIn, r_.P_hi).h - hC));
+        const double qMax = std::min(hH - enthalpyTP(tColdIn, r_.P_lo), c * (enthalpyTP(tHotIn, r_.P_hi) - hC));
         if (qMax <= 0) return {};
         double q = eps_ * qMax;
         if (approach(hH, hC, c, q) < minimumRecuperatorApproach) {
@@ -50,6 +50,31 @@ public:
     }
 
 private:
+    // The recompression passes ask again and again for the same end-point
+    // states (the HT hot inlet and the LT cold inlet do not move); the (T, p)
+    // solve is a pure function, so a repeat is answered from the last few.
+    double enthalpyTP(double T, double p) const {
+        ++clock_;
+        Memo* oldest = &memo_[0];
+        for (Memo& m : memo_) {
+            if (m.used && m.T == T && m.p == p) {
+                m.used = clock_;
+                return m.h;
+            }
+            if (m.used < oldest->used) oldest = &m;
+        }
+        const double h = CO2::thermoTP(T, p).h;
+        *oldest = {clock_, T, p, h};
+        return h;
+    }
+
+    struct Memo {
+        long used = 0; // last use; 0 = empty
+        double T = 0, p = 0, h = 0;
+    };
+    mutable std::array<Memo, 4> memo_{};
+    mutable long clock_ = 0;
+
     // Closest approach over 13 points; the hot inlet faces the cold outlet at i = 0.
     double approach(double hH, double hC, double c, double q) const {
         double smallest = std::numeric_limits<double>::infinity();
