@@ -1,0 +1,324 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BraytonCycle/BraytonDesign.hpp"
+#include "BraytonCycle/Combustion.hpp"
+
+namespace {
+
+using BraytonDesign::inputWarnings;
+using BraytonDesign::prepare;
+
+const char* const belowCriticalText =
+    "Input check: compressor inlet 30.9 C (88 F) is below the CO2 critical temperature 31.0 C (87.8 F): below "
+    "73.8 bar it can condense, so the compressor sees dense, liquid-like CO2 - confirm the compressor (pump) is "
+    "designed for it";
+const char* const nearCriticalText =
+    "Input check: compressor inlet 31.0 C is within 4 K of the critical point (31.0 C, 73.8 bar): properties "
+    "change sharply here; small cooling-temperature changes have large effects on power";
+
+struct WarningCase {
+    const char* what;
+    std::function<void(CycleInputs&)> change;
+    std::vector<std::string> texts;
+};
+
+// Boundaries: temperatures are built so that the K -> C subtraction gives the
+// boundary exactly (294.15 + 10 - 273.15 == 31.0, 973.15 - 273.15 == 700.0).
+TEST(InputWarnings, TextsAndBoundaries) {
+    const WarningCase cases[] = {
+        {"defaults", [](CycleInputs&) {}, {}},
+        {"inlet 30.9 C", [](CycleInputs& in) { in.T_cool_in = 294.05; }, {belowCriticalText}},
+        {"inlet exactly 31.0 C", [](CycleInputs& in) { in.T_cool_in = 294.15; }, {nearCriticalText}},
+        {"inlet exactly 35.0 C", [](CycleInputs& in) { in.T_cool_in = 298.15; }, {}},
+        {"transcritical at 25 C",
+         [](CycleInputs& in) {
+             in.cycleType = CycleType::transcritical;
+             in.T_cool_in = 288.15;
+         },
+         {}},
+        {"P_max exactly 300 bar", [](CycleInputs& in) { in.P_max = 3.0e7; }, {}},
+        {"P_max above 300 bar",
+         [](CycleInputs& in) { in.P_max = 30000001; },
+         {"Input check: maximum pressure 300 bar (4351 psia) is above 300 bar - check casing, heat-exchanger and "
+          "seal ratings"}},
+        {"P_max exactly 1.2 pc", [](CycleInputs& in) { in.P_max = 8852760; }, {}},
+        {"heat source exactly 700 C", [](CycleInputs& in) { in.T_hot_in = 973.15; }, {}},
+        {"heat source 701 C",
+         [](CycleInputs& in) { in.T_hot_in = 974.15; },
+         {"Input check: heat source 701 C - turbine inlet above about 650 C needs nickel superalloys"}},
+        {"fired: turbine inlet + approach",
+         [](CycleInputs& in) {
+             in.firedHeater = FiredHeaterSpec{};
+             in.firedHeater->turbineInletTemperature = 960.15; // + 20 K approach = 707 C
+         },
+         {"Input check: heat source 707 C - turbine inlet above about 650 C needs nickel superalloys"}},
+        {"compressor 92 %", [](CycleInputs& in) { in.compressorEfficiency = 92; }, {}},
+        {"compressor 50 %", [](CycleInputs& in) { in.compressorEfficiency = 50; }, {}},
+        {"compressor 93 %",
+         [](CycleInputs& in) { in.compressorEfficiency = 93; },
+         {"Input check: compressor efficiency 93% is outside the usual 50-92% range"}},
+        {"compressor 49 %",
+         [](CycleInputs& in) { in.compressorEfficiency = 49; },
+         {"Input check: compressor efficiency 49% is outside the usual 50-92% range"}},
+        {"expander 0 is skipped", [](CycleInputs& in) { in.expanderEfficiency = 0; }, {}},
+        {"expander 94 %",
+         [](CycleInputs& in) { in.expanderEfficiency = 94; },
+         {"Input check: expander efficiency 94% is outside the usual 20-93% range"}},
+        {"generator 79 %",
+         [](CycleInputs& in) { in.generatorEfficiency = 79; },
+         {"Input check: generator efficiency 79% is outside the usual 80-99% range"}},
+        {"generator 0 is skipped", [](CycleInputs& in) { in.generatorEfficiency = 0; }, {}},
+        {"gear 100 %", [](CycleInputs& in) { in.gearEfficiency = 100; }, {}},
+        {"gear 89 %",
+         [](CycleInputs& in) { in.gearEfficiency = 89; },
+         {"Input check: gear efficiency 89% is outside the usual 90-100% range"}},
+        {"gear -5 is skipped", [](CycleInputs& in) { in.gearEfficiency = -5; }, {}},
+        {"electronics 84 %",
+         [](CycleInputs& in) { in.electronicsEfficiency = 84; },
+         {"Input check: power electronics efficiency 84% is outside the usual 85-100% range"}},
+        {"effectiveness 0.97", [](CycleInputs& in) { in.recuperatorEffectiveness = 0.97; }, {}},
+        {"effectiveness 0.98",
+         [](CycleInputs& in) { in.recuperatorEffectiveness = 0.98; },
+         {"Input check: recuperator effectiveness 0.98 is very high - 0.85-0.95 is typical"}},
+        {"effectiveness 1.0 on a simple layout",
+         [](CycleInputs& in) {
+             in.layout = CycleLayout::simple;
+             in.recuperatorEffectiveness = 1.0;
+         },
+         {"Input check: recuperator effectiveness 1.00 is very high - 0.85-0.95 is typical"}},
+        {"several texts in order",
+         [](CycleInputs& in) {
+             in.T_cool_in = 294.15;
+             in.P_max = 3.5e7;
+             in.T_hot_in = 1000;
+             in.compressorEfficiency = 95;
+             in.electronicsEfficiency = 50;
+             in.recuperatorEffectiveness = 0.99;
+         },
+         {nearCriticalText,
+          "Input check: maximum pressure 350 bar (5076 psia) is above 300 bar - check casing, heat-exchanger and "
+          "seal ratings",
+          "Input check: heat source 727 C - turbine inlet above about 650 C needs nickel superalloys",
+          "Input check: compressor efficiency 95% is outside the usual 50-92% range",
+          "Input check: power electronics efficiency 50% is outside the usual 85-100% range",
+          "Input check: recuperator effectiveness 0.99 is very high - 0.85-0.95 is typical"}},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CycleInputs in;
+        c.change(in);
+        EXPECT_EQ(inputWarnings(in), c.texts);
+    }
+}
+
+struct ErrorCase {
+    const char* what;
+    std::function<void(CycleInputs&)> change;
+    std::string message;
+};
+
+std::string errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const CycleError& e) {
+        EXPECT_STREQ(e.what(), e.message.c_str());
+        return e.message;
+    }
+    return "(no error)";
+}
+
+TEST(InputWarnings, ErrorsStopTheChecks) {
+    const std::string tooClose =
+        "Heat source (70 C) is too close to the cooling temperature (30 C) for these approach temperatures - raise "
+        "the heat-source temperature or lower the cooling temperature";
+    const ErrorCase cases[] = {
+        // 30 C cooling + 20 + 10 + 10 K: a source at exactly 70 C is too close.
+        {"source exactly at the limit",
+         [](CycleInputs& in) {
+             in.T_cool_in = 303.15;
+             in.T_hot_in = 343.15;
+         },
+         tooClose},
+        {"P_max just below 1.2 pc, after a warning",
+         [](CycleInputs& in) {
+             in.T_cool_in = 294.15;
+             in.P_max = 8852759;
+         },
+         "Maximum pressure must be well above the CO2 critical pressure (73.8 bar / 1,070 psia)"},
+        {"effectiveness 1.01", [](CycleInputs& in) { in.recuperatorEffectiveness = 1.01; },
+         "Recuperator effectiveness is a fraction: enter 0.90, not 90"},
+        {"effectiveness 90 on a simple layout",
+         [](CycleInputs& in) {
+             in.layout = CycleLayout::simple;
+             in.recuperatorEffectiveness = 90;
+         },
+         "Recuperator effectiveness is a fraction: enter 0.90, not 90"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CycleInputs in;
+        c.change(in);
+        EXPECT_EQ(errorOf([&] { inputWarnings(in); }), c.message);
+    }
+    CycleInputs justAbove;
+    justAbove.T_cool_in = 303.15;
+    justAbove.T_hot_in = 343.65;
+    EXPECT_NO_THROW(inputWarnings(justAbove));
+}
+
+TEST(Preparation, HeatSourceModes) {
+    CycleInputs in; // Therminol 66 at 588.7 K, 2.52 kg/s
+    const HeatFluid oil = HeatFluid::named(in.hotFluidName, in.hotFluidCp, in.T_hot_in);
+
+    // Flow without a return temperature: the heat counts down to the
+    // compressor inlet temperature, but no return limit is set.
+    BraytonDesign::Prep p = prepare(in);
+    EXPECT_EQ(p.m_hot, in.heatSource.value);
+    EXPECT_DOUBLE_EQ(p.Q_avail, in.heatSource.value * (oil.enthalpy(in.T_hot_in) - oil.enthalpy(309.8)));
+    EXPECT_FALSE(p.T_hot_min);
+    EXPECT_EQ(p.hot, oil);
+    EXPECT_EQ(p.cool, HeatFluid::named(in.coolFluidName, in.coolFluidCp, in.T_cool_in + 60));
+    EXPECT_TRUE(p.checkCooler);
+    EXPECT_EQ(p.inp, in);
+
+    in.T_hot_return = 400;
+    p = prepare(in);
+    EXPECT_DOUBLE_EQ(p.Q_avail, in.heatSource.value * (oil.enthalpy(in.T_hot_in) - oil.enthalpy(400)));
+    EXPECT_EQ(p.T_hot_min, 400);
+
+    in.heatSource = HeatSourceSpec::availableHeat(500000);
+    p = prepare(in);
+    EXPECT_DOUBLE_EQ(p.m_hot, 500000 / (oil.enthalpy(in.T_hot_in) - oil.enthalpy(400)));
+    EXPECT_EQ(p.Q_avail, 500000);
+}
+
+TEST(Preparation, Errors) {
+    const ErrorCase cases[] = {
+        {"available heat without return",
+         [](CycleInputs& in) { in.heatSource = HeatSourceSpec::availableHeat(5e5); },
+         "Available-heat mode needs the heat-source return (outlet) temperature"},
+        {"return at the inlet",
+         [](CycleInputs& in) {
+             in.heatSource = HeatSourceSpec::availableHeat(5e5);
+             in.T_hot_return = in.T_hot_in;
+         },
+         "Return temperature must be below the heat-source inlet temperature"},
+        {"no available heat",
+         [](CycleInputs& in) {
+             in.heatSource = HeatSourceSpec::availableHeat(0);
+             in.T_hot_return = 400;
+         },
+         "Heat-source flow (or available heat) must be greater than zero"},
+        {"no flow", [](CycleInputs& in) { in.heatSource = HeatSourceSpec::flow(0); },
+         "Heat-source flow (or available heat) must be greater than zero"},
+        {"split 0",
+         [](CycleInputs& in) {
+             in.layout = CycleLayout::recompression;
+             in.recompressionSplit = 0;
+         },
+         "Recompression split must be between 0 and 1"},
+        {"split 1",
+         [](CycleInputs& in) {
+             in.layout = CycleLayout::recompression;
+             in.recompressionSplit = 1;
+         },
+         "Recompression split must be between 0 and 1"},
+        {"split -0.2",
+         [](CycleInputs& in) {
+             in.layout = CycleLayout::recompression;
+             in.recompressionSplit = -0.2;
+         },
+         "Recompression split must be between 0 and 1"},
+        {"no compressor efficiency", [](CycleInputs& in) { in.compressorEfficiency = 0; },
+         "Compressor efficiency must be greater than zero"},
+        {"fired, no fuel",
+         [](CycleInputs& in) {
+             in.firedHeater = FiredHeaterSpec{};
+             in.heatSource = HeatSourceSpec::flow(0);
+         },
+         "Fuel input must be greater than zero"},
+        {"fired, turbine inlet 200 K below the flame",
+         [](CycleInputs& in) {
+             in.firedHeater = FiredHeaterSpec{};
+             in.heatSource = HeatSourceSpec::flow(0.01);
+             in.firedHeater->turbineInletTemperature =
+                 Combustion::compute(*in.firedHeater).adiabaticTemperature - 200;
+         },
+         "Turbine inlet temperature is too close to the flame temperature"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CycleInputs in;
+        c.change(in);
+        EXPECT_EQ(errorOf([&] { prepare(in); }), c.message);
+    }
+
+    // A split stored with another layout is never used, so it is no error.
+    CycleInputs recuperated;
+    recuperated.recompressionSplit = 1.5;
+    EXPECT_NO_THROW(prepare(recuperated));
+    CycleInputs valid;
+    valid.layout = CycleLayout::recompression;
+    valid.recompressionSplit = 0.35;
+    EXPECT_EQ(prepare(valid).split, 0.35);
+}
+
+TEST(Preparation, MachinesFromTheCatalogue) {
+    struct Case {
+        const char* expander;
+        std::optional<double> entered;
+        double eta_t;
+        std::optional<double> Vi;
+    };
+    const Case cases[] = {
+        {"Radial inflow turbine", std::nullopt, 0.85, std::nullopt},
+        {"Radial inflow turbine", -5.0, 0.85, std::nullopt},
+        {"Radial inflow turbine", 0.0, 0.85, std::nullopt},
+        {"Radial inflow turbine", 77.0, 0.77, std::nullopt},
+        {"Custom (efficiency as entered)", std::nullopt, 0.80, std::nullopt},
+        {"Custom (efficiency as entered)", -5.0, 0.80, std::nullopt},
+        {"screw", std::nullopt, 0.70, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expander);
+        CycleInputs in;
+        in.expanderName = c.expander;
+        in.expanderEfficiency = c.entered;
+        in.compressorEfficiency = 78;
+        const BraytonDesign::Prep p = prepare(in);
+        EXPECT_DOUBLE_EQ(p.eta_t, c.eta_t);
+        EXPECT_DOUBLE_EQ(p.eta_c, 0.78);
+        EXPECT_EQ(p.Vi, c.Vi);
+        EXPECT_EQ(p.expander, ExpanderType::named(c.expander));
+    }
+}
+
+TEST(Preparation, FiredHeaterBurnsTheFuelFirst) {
+    CycleInputs in;
+    in.firedHeater = FiredHeaterSpec{};
+    in.heatSource = HeatSourceSpec::availableHeat(1.0e6);
+    in.T_hot_return = 400; // ignored when fired
+    in.T_hot_in = 500;     // replaced by the flame temperature
+    const Combustion c = Combustion::compute(*in.firedHeater);
+    const BraytonDesign::Prep p = prepare(in);
+    const double fuel = 1.0e6 / c.lhvPerKg();
+    EXPECT_DOUBLE_EQ(p.m_hot, fuel * (1 + c.airPerFuel));
+    EXPECT_NEAR(p.Q_avail, 1.0e6, 1e-6);
+    EXPECT_EQ(p.inp.T_hot_in, c.adiabaticTemperature);
+    EXPECT_EQ(p.inp.hotFluidName, "Air / clean flue gas (1 atm)");
+    EXPECT_FALSE(p.inp.T_hot_return);
+    EXPECT_FALSE(p.T_hot_min);
+    EXPECT_EQ(p.hot, c.flueGasFluid());
+
+    // The burner air temperature of a loop pass heats the flame.
+    in.firedAirAtBurner = 600;
+    const BraytonDesign::Prep hotter = prepare(in);
+    EXPECT_EQ(hotter.inp.T_hot_in, Combustion::compute(*in.firedHeater, 600.0).adiabaticTemperature);
+    EXPECT_GT(hotter.inp.T_hot_in, p.inp.T_hot_in);
+}
+
+} // namespace
