@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6charts6-dev libqt6svg6-dev qt6-svg-dev
   libgl1-mesa-dev libxkbcommon-dev
   locales
+  # independent readers that the file-format tests use to check our output
+  admesh python3-ezdxf librsvg2-bin libxml2-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
