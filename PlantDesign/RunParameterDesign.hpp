@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "CO2Properties/CO2.hpp"
 #include "PlantDesign/PlantOptions.hpp"
 #include "PlantDesign/RunParameters.hpp"
 
 struct CycleResults;
 struct CycleInputs;
 struct CycleStatePoint;
-struct CO2Thermo;
 
 namespace RunParameterDesign {
 
