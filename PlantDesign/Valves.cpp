@@ -150,7 +150,9 @@ std::vector<ControlValve> controlValves(const CycleResults& r,
     const double m = r.m_co2;
     const double P_hi = r.P_hi, P_lo = r.P_lo;
     const double F = r.layout == CycleLayout::recompression ? (1 - r.split) * m : m;
-    double L = inventory.totalMass / options.fillTime;
+    // Let-down and fill move the whole charge in the fill time.
+    const bool fillTimeValid = options.fillTime > 0 && std::isfinite(options.fillTime);
+    double L = fillTimeValid ? inventory.totalMass / options.fillTime : 0;
     if (!std::isfinite(L)) L = 0;
 
     std::vector<ControlValve> valves;
@@ -164,7 +166,7 @@ std::vector<ControlValve> controlValves(const CycleResults& r,
         std::string notes = fmt::format(
             "Removes the full charge in {} min; flashes to two-phase, route through a let-down cooler",
             text::fixed(options.fillTime / 60, 0));
-        if (!(L > 0 || inventory.totalMass == 0)) notes += "; flow \u2014 (fill time not positive)";
+        if (!fillTimeValid) notes += "; flow \u2014 (fill time not positive)";
         if (auto v = gasValve("PV-102", "Inventory let-down (compressor suction → TK-101)", L, st[0].T, P_lo,
                               P_lo - tankPressure, std::move(notes)))
             valves.push_back(std::move(*v));

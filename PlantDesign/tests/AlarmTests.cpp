@@ -104,10 +104,12 @@ TEST(AlarmLimits, FixedRowsAndTheirBases) {
     // The HH of the expander inlet never exceeds its design temperature:
     // 550 °C + 25 K → 575 °C, above T3 + 20 K; at 552 °C it is 580 °C > 572 °C.
     c.T3 = 823.15 + 2;
-    EXPECT_NEAR(*row(alarmsFor(c), "TT-103").highHigh, 825.15 + 20, 1e-9);
+    const auto warmer = alarmsFor(c);
+    EXPECT_NEAR(*row(warmer, "TT-103").highHigh, 825.15 + 20, 1e-9);
     PlantOptions tight;
     tight.designTemperatureMargin = 5;
-    EXPECT_NEAR(*row(alarmLimits(PlantFixtures::cycle(c), tight, 27500000, 8500000), "TT-103").highHigh,
+    const auto tighter = alarmLimits(PlantFixtures::cycle(c), tight, 27500000, 8500000);
+    EXPECT_NEAR(*row(tighter, "TT-103").highHigh,
                 560 + 273.15, 1e-9) << "DT(552 °C) with 5 K = 560 °C, below T3 + 20 K";
 }
 
@@ -130,7 +132,8 @@ TEST(AlarmLimits, SuctionPressureCriticalMargin) {
         PlantFixtures::Conditions cond;
         cond.cycleType = c.type;
         cond.P_lo = c.P_lo;
-        const auto& a = row(alarmsFor(cond, 27500000, 9500000), "PT-101");
+        const auto rows = alarmsFor(cond, 27500000, 9500000);
+        const auto& a = row(rows, "PT-101");
         EXPECT_NEAR(*a.lowLow, c.lowLow, 1e-6);
         EXPECT_NEAR(*a.low, 0.95 * c.P_lo, 1e-6);
         EXPECT_LE(*a.lowLow, *a.low);
@@ -158,7 +161,8 @@ TEST(AlarmLimits, CompressorInletCriticalMargin) {
         PlantFixtures::Conditions cond;
         cond.cycleType = c.type;
         cond.T1 = c.T1;
-        const auto& a = row(alarmsFor(cond), "TT-101");
+        const auto rows = alarmsFor(cond);
+        const auto& a = row(rows, "TT-101");
         EXPECT_NEAR(*a.lowLow, c.lowLow, 1e-9);
         EXPECT_NEAR(*a.low, c.low, 1e-9);
         EXPECT_NEAR(*a.high, c.T1 + 3, 1e-9);
@@ -191,7 +195,8 @@ TEST(AlarmLimits, HeatSourceReturnByFluid) {
         PlantFixtures::Conditions cond;
         cond.hotFluid = c.fluid;
         cond.T_hot_out = c.T_hot_out;
-        const auto& a = row(alarmsFor(cond), "TT-202");
+        const auto rows = alarmsFor(cond);
+        const auto& a = row(rows, "TT-202");
         EXPECT_EQ(a.normal, c.T_hot_out);
         ASSERT_EQ(a.lowLow.has_value(), c.lowLow.has_value());
         if (c.lowLow) { EXPECT_NEAR(*a.lowLow, *c.lowLow, 1e-9); }

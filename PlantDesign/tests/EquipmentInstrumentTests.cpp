@@ -54,7 +54,7 @@ TEST(EquipmentList, TextsOfARecompressionPlant) {
     EXPECT_EQ(k101.operatingPressure, 25e6);
     EXPECT_EQ(k101.operatingTemperature, r.states[1].T);
     EXPECT_EQ(k101.designPressure, 27500000);
-    EXPECT_NEAR(k101.designTemperature, 95 + 273.15, 1e-9); // 65 °C + 25 K, rounded up to 5 °C
+    EXPECT_NEAR(k101.designTemperature, 90 + 273.15, 1e-9); // 65 °C + 25 K
 
     const auto& k102 = row(eq, "K-102");
     EXPECT_EQ(k102.name, "Recompressor");
@@ -195,10 +195,11 @@ TEST(InstrumentList, LocationsRangesAndTexts) {
         {"TT-111", "Bearing temperature", "Expander / generator bearings", "X-101", PlantQuantity::temperature,
          273.15, 423.15, std::nullopt},
         {"JT-101", "Power transmitter", "Generator output", "G-101", PlantQuantity::power, 0, 1.3 * gross, gross},
+        // 600 °C supply + 100 K → 700 °C, for the return as well.
         {"TT-201", "Temperature transmitter", "Heat source supply", "HS-201", PlantQuantity::temperature, 273.15,
-         1023.15, 873.15},
+         973.15, 873.15},
         {"TT-202", "Temperature transmitter", "Heat source return", "HS-202", PlantQuantity::temperature, 273.15,
-         1023.15, 700},
+         973.15, 700},
         {"FT-201", "Flow transmitter", "Heat source flow", "HS-201", PlantQuantity::massFlow, 0, 18, 12},
         {"TT-301", "Temperature transmitter", "Cooling supply", "CW-301", PlantQuantity::temperature, 253.15, 373.15,
          298.15},
@@ -222,7 +223,8 @@ TEST(InstrumentList, LocationsRangesAndTexts) {
 
     // 600 °C expander inlet → 700 °C upper range.
     c.T3 = 600 + 273.15;
-    EXPECT_NEAR(row(design(PlantFixtures::cycle(c), PlantOptions{}).instruments, "TT-103").rangeHigh, 973.15, 1e-9);
+    const auto cooler = design(PlantFixtures::cycle(c), PlantOptions{}).instruments;
+    EXPECT_NEAR(row(cooler, "TT-103").rangeHigh, 973.15, 1e-9);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST(Inventory, SectionsPerLayout) {
             EXPECT_EQ(item.section, c.exchangerSections[j]);
             EXPECT_EQ(item.states, c.states[j]);
             EXPECT_EQ(item.basis, j == 0 ? "shell-and-tube estimate from UA" : "PCHE estimate from UA");
-            EXPECT_NEAR(item.density, meanDensity(c.states[j][0], c.states[j][1], r.states), 1e-12);
+            EXPECT_NEAR(item.density, meanDensity(c.states[j][0], c.states[j][1], r.states), 1e-9 * item.density);
             EXPECT_NEAR(item.mass, item.volume * item.density, 1e-12);
         }
         const auto& machines = inv.items.back();

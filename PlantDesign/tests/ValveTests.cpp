@@ -244,6 +244,17 @@ TEST(ControlValves, UnsizableValvesShowADashNotInfinity) {
         EXPECT_TRUE(std::isfinite(v.cvRequired)) << v.tag;
         EXPECT_TRUE(std::isfinite(v.cvRecommended)) << v.tag;
     }
+
+    // A fill time of zero gives no flow rather than an infinite one.
+    PlantOptions instant;
+    instant.fillTime = 0;
+    const auto noFlow = design(PlantFixtures::cycle(CycleLayout::simple), instant).controlValves;
+    EXPECT_EQ(row(noFlow, "PV-102").massFlow, 0);
+    EXPECT_EQ(row(noFlow, "PV-101").massFlow, 0);
+    EXPECT_EQ(row(noFlow, "PV-101").cvRequired, 0);
+    EXPECT_EQ(row(noFlow, "PV-102").notes,
+              "Removes the full charge in 0 min; flashes to two-phase, route through a let-down cooler; flow \u2014 "
+              "(fill time not positive)");
 }
 
 TEST(ControlValves, FailedGasInletStatesAreLeftOut) {
