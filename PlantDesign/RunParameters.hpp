@@ -7,6 +7,8 @@
 // SI units throughout. Pressures are absolute Pa except design pressures and
 // relief set pressures, which are gauge Pa (above 101 325 Pa). A text field
 // without a value holds "—" (one em dash).
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,13 @@ enum class PlantQuantity {
 std::string_view rawValue(PlantQuantity quantity);
 // Exactly the seven case names; anything else gives no value.
 std::optional<PlantQuantity> plantQuantityFromRaw(std::string_view text);
+
+template <>
+struct std::hash<PlantQuantity> {
+    std::size_t operator()(PlantQuantity quantity) const noexcept {
+        return std::hash<std::string_view>{}(rawValue(quantity));
+    }
+};
 
 struct EquipmentItem {
     std::string tag;             // "K-101"

@@ -238,3 +238,64 @@ TEST(ProcessLines, TooFewStatePointsGiveAnEmptyDesignWithItsReason) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace RunParameterDesign;
+
+// Lines from synthetic states, so that density, phase and temperature are
+// exactly those of the table.
+ProcessLine lineFor(double P, double T, double rho, CO2Phase phase, const PlantOptions& options = {}) {
+    const auto r = PlantFixtures::cycle(CycleLayout::simple);
+    const std::vector<Stream> one = {{"CO2-101", "K-101", "E-101", "2", P, 0, 1}};
+    CO2Thermo state;
+    state.T = T;
+    state.p = P;
+    state.rho = rho;
+    state.phase = phase;
+    const std::map<std::string, CO2Thermo> states = {{"CO2-101", state}};
+    return processLines(one, states, r, options, r.inputsUsed, 8500000, 27500000, 10).front();
+}
+
+TEST(ProcessLines, TargetVelocityAndPhaseByDensity) {
+    struct Case { double rho; CO2Phase phase; double velocity; const char* text; };
+    const Case cases[] = {
+        {32, CO2Phase::supercriticalGas, 25, "supercritical gas"}, // √(20 000 / 32) = 25 exactly
+        {10, CO2Phase::gas, 25, "gas"},
+        {0.5, CO2Phase::gas, 25, "gas"},
+        {800, CO2Phase::supercriticalLiquid, 5, "dense (liquid-like)"},
+        {600, CO2Phase::supercritical, std::sqrt(20000.0 / 600), "supercritical"}, // 600 is not above 600
+        {300, CO2Phase::twoPhase, std::sqrt(20000.0 / 300), "two-phase"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rho);
+        const ProcessLine line = lineFor(8e6, 320, c.rho, c.phase);
+        EXPECT_DOUBLE_EQ(line.targetVelocity, c.velocity);
+        EXPECT_EQ(line.phase, c.text);
+        EXPECT_DOUBLE_EQ(line.volumeFlow, 10 / c.rho);
+    }
+}
+
+TEST(ProcessLines, SideAndMaterialBands) {
+    const double mean = (25e6 + 7.8e6) / 2;
+    EXPECT_EQ(lineFor(mean, 400, 200, CO2Phase::supercritical).designPressure, 8500000) << "the mean takes LP";
+    EXPECT_EQ(lineFor(std::nextafter(mean, 1e9), 400, 200, CO2Phase::supercritical).designPressure, 27500000);
+
+    PlantOptions noMargin;
+    noMargin.designTemperatureMargin = 0;
+    struct Case { double celsius; double designCelsius; const char* material; };
+    const Case cases[] = {
+        {340, 340, "A106 Gr B carbon steel"},
+        {341, 345, "A312 TP316H stainless"},
+        {565, 565, "A312 TP316H stainless"},
+        {566, 570, "Alloy 617 / 740H (nickel)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.celsius);
+        const ProcessLine line = lineFor(20e6, c.celsius + 273.15, 200, CO2Phase::supercritical, noMargin);
+        EXPECT_NEAR(line.designTemperature, c.designCelsius + 273.15, 1e-9);
+        EXPECT_EQ(line.material, c.material);
+    }
+}
+
+} // namespace
