@@ -1,0 +1,5 @@
+#include "Kelvara/CycleModel.hpp"
+
+void CycleModel::runSweep()
+{
+}
