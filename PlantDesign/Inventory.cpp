@@ -89,6 +89,33 @@ SettleOutResult settleOut(double T, double V, double M) {
     return {0, std::string(text::dash)};
 }
 
+TankSizing tankSizing(double totalMass,
+                      std::optional<double> controlMass,
+                      std::optional<double> controlLoad,
+                      double rhoL) {
+    TankSizing tank{};
+    // Whole charge with a 20 % margin at 90 % fill.
+    tank.volumeLetDown = 1.2 * totalMass / (0.9 * rhoL);
+    // Control mass with a 20 % margin plus a heel of 10 % of the charge.
+    if (controlMass) tank.volumeControl = (1.2 * *controlMass + 0.1 * totalMass) / (0.9 * rhoL);
+    tank.volume = std::max(tank.volumeLetDown, tank.volumeControl.value_or(tank.volumeLetDown));
+
+    tank.basis = fmt::format(
+        "Refrigerated liquid storage at 20 bar (\u03c1 = {} kg/m\u00b3), 90 % fill, 20 % margin. "
+        "Whole-charge let-down (maintenance): {} m\u00b3",
+        text::fixed(rhoL, 0), text::fixed(tank.volumeLetDown, 2));
+    if (!controlMass) {
+        tank.basis += ". Run the off-design part load (inventory control) to add the control requirement.";
+    } else {
+        const bool byControl = *tank.volumeControl > tank.volumeLetDown;
+        tank.basis += fmt::format(
+            "; inventory control to {} % load moves {} kg: {} m\u00b3 with a 10 % heel. Sized by {}.",
+            text::fixed(controlLoad.value_or(0) * 100, 0), text::fixed(*controlMass, 0),
+            text::fixed(*tank.volumeControl, 2), byControl ? "inventory control" : "the let-down");
+    }
+    return tank;
+}
+
 Inventory inventory(const CycleResults& results,
                     const std::vector<ProcessLine>& lines,
                     const PlantOptions& options) {
@@ -203,28 +230,12 @@ Inventory inventory(const CycleResults& results,
     } catch (const std::exception&) {
     }
 
-    // Whole charge with a 20 % margin at 90 % fill.
-    inv.tankVolumeLetDown = 1.2 * inv.totalMass / (0.9 * rhoL);
-    if (options.inventoryControlMass) {
-        // Control mass with a 20 % margin plus a heel of 10 % of the charge.
-        inv.tankVolumeControl = (1.2 * *options.inventoryControlMass + 0.1 * inv.totalMass) / (0.9 * rhoL);
-    }
-    inv.tankVolume = std::max(inv.tankVolumeLetDown, inv.tankVolumeControl.value_or(inv.tankVolumeLetDown));
-
-    inv.tankBasis = fmt::format(
-        "Refrigerated liquid storage at 20 bar (\u03c1 = {} kg/m\u00b3), 90 % fill, 20 % margin. "
-        "Whole-charge let-down (maintenance): {} m\u00b3",
-        text::fixed(rhoL, 0), text::fixed(inv.tankVolumeLetDown, 2));
-    if (!options.inventoryControlMass) {
-        inv.tankBasis += ". Run the off-design part load (inventory control) to add the control requirement.";
-    } else {
-        const bool byControl = *inv.tankVolumeControl > inv.tankVolumeLetDown;
-        inv.tankBasis += fmt::format(
-            "; inventory control to {} % load moves {} kg: {} m\u00b3 with a 10 % heel. Sized by {}.",
-            text::fixed(options.inventoryControlLoad.value_or(0) * 100, 0),
-            text::fixed(*options.inventoryControlMass, 0), text::fixed(*inv.tankVolumeControl, 2),
-            byControl ? "inventory control" : "the let-down");
-    }
+    const TankSizing tank =
+        tankSizing(inv.totalMass, options.inventoryControlMass, options.inventoryControlLoad, rhoL);
+    inv.tankVolume = tank.volume;
+    inv.tankBasis = tank.basis;
+    inv.tankVolumeLetDown = tank.volumeLetDown;
+    inv.tankVolumeControl = tank.volumeControl;
 
     inv.designedVolumeShare = inv.totalVolume > 0 ? designedVolume / inv.totalVolume : 0;
     return inv;

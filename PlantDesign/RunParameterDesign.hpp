@@ -148,6 +148,21 @@ struct SettleOutResult {
 // Standstill state of mass M (kg) in volume V (m3) at temperature T (K).
 SettleOutResult settleOut(double T, double V, double M);
 
+// The refrigerated storage tank TK-101 for a charge (kg), an optional
+// inventory-control mass (kg) with its part load (fraction) and the liquid
+// density in the tank (kg/m3).
+struct TankSizing {
+    double volume;                  // m3, the larger of the two below
+    double volumeLetDown;           // m3, whole charge, 20 % margin, 90 % fill
+    std::optional<double> volumeControl; // m3, control mass + 10 % heel
+    std::string basis;
+    bool operator==(const TankSizing&) const = default;
+};
+TankSizing tankSizing(double totalMass,
+                      std::optional<double> controlMass,
+                      std::optional<double> controlLoad,
+                      double liquidDensity);
+
 // --- loops, sequences, basis ------------------------------------------------
 
 std::vector<ControlLoop> controlLoops(const CycleResults& results,

@@ -171,6 +171,38 @@ TEST(Inventory, TankSizing) {
     }
 }
 
+TEST(Inventory, TankExampleAt1032) {
+    // 1000 kg at 1032 kg/m³: 1200 / 928.8 = 1.292 m³; 800 kg of control mass
+    // needs (960 + 100) / 928.8 = 1.141 m³, so the let-down sizes the tank.
+    struct Case {
+        std::optional<double> controlMass; std::optional<double> load;
+        double volume; std::optional<double> control; const char* basis;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 1200 / 928.8, std::nullopt,
+         "Refrigerated liquid storage at 20 bar (ρ = 1032 kg/m³), 90 % fill, 20 % margin. Whole-charge "
+         "let-down (maintenance): 1.29 m³. Run the off-design part load (inventory control) to add the control "
+         "requirement."},
+        {800, 0.6, 1200 / 928.8, 1060 / 928.8,
+         "Refrigerated liquid storage at 20 bar (ρ = 1032 kg/m³), 90 % fill, 20 % margin. Whole-charge "
+         "let-down (maintenance): 1.29 m³; inventory control to 60 % load moves 800 kg: 1.14 m³ with a 10 % "
+         "heel. Sized by the let-down."},
+        {1200, 0.35, 1540 / 928.8, 1540 / 928.8,
+         "Refrigerated liquid storage at 20 bar (ρ = 1032 kg/m³), 90 % fill, 20 % margin. Whole-charge "
+         "let-down (maintenance): 1.29 m³; inventory control to 35 % load moves 1200 kg: 1.66 m³ with a 10 % "
+         "heel. Sized by inventory control."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.basis);
+        const TankSizing tank = tankSizing(1000, c.controlMass, c.load, 1032);
+        EXPECT_NEAR(tank.volumeLetDown, 1200 / 928.8, 1e-12);
+        EXPECT_NEAR(tank.volume, c.volume, 1e-12);
+        ASSERT_EQ(tank.volumeControl.has_value(), c.control.has_value());
+        if (c.control) { EXPECT_NEAR(*tank.volumeControl, *c.control, 1e-12); }
+        EXPECT_EQ(tank.basis, c.basis);
+    }
+}
+
 TEST(Inventory, FailuresAreNamedNotSilent) {
     auto r = PlantFixtures::cycle(CycleLayout::recuperated);
     r.states[5].h = -2e6; // state 6 fails
