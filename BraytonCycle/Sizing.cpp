@@ -53,8 +53,19 @@ std::optional<Sized> evaluate(const Prep& prep, const CO2Props& props, bool deta
     // Heat-source matching.
     const double qH = r.h3 - r.hHeaterIn;
     if (qH <= 0 || r.wT <= r.wC) return std::nullopt;
+
+    // CO2 temperatures in the heater. Its outlet is the expander inlet, at
+    // T3 on the expander inlet pressure; on the compressor outlet isobar the
+    // same enthalpy reads warmer (Joule-Thomson), by more than the approach
+    // tolerance once the high-side loss passes about 1.5 %, which would make
+    // every pair unworkable. With a high-side loss the heater therefore gets
+    // its own table at the expander inlet pressure.
+    std::optional<Isobar> heaterTable;
+    if (r.pTin != r.P_hi) heaterTable = Isobar::build(props.tablePoints(), r.pTin, r.hHeaterIn, r.h3);
+    const Isobar& heaterIsobar = heaterTable ? *heaterTable : r.isoHi;
+
     const double T_ret =
-        std::max(prep.T_hot_min ? *prep.T_hot_min : 0.0, r.isoHi.temperature(r.hHeaterIn) + in.approachHeater);
+        std::max(prep.T_hot_min ? *prep.T_hot_min : 0.0, heaterIsobar.temperature(r.hHeaterIn) + in.approachHeater);
     if (T_ret >= in.T_hot_in) return std::nullopt;
 
     const HeatFluid& hot = prep.hot;
@@ -63,7 +74,7 @@ std::optional<Sized> evaluate(const Prep& prep, const CO2Props& props, bool deta
     double m = Q_src / qH;
 
     std::array<double, 13> tCO2{};
-    for (int i = 0; i <= 12; ++i) tCO2[i] = r.isoHi.temperature(r.hHeaterIn + qH * (1 - i / 12.0));
+    for (int i = 0; i <= 12; ++i) tCO2[i] = heaterIsobar.temperature(r.hHeaterIn + qH * (1 - i / 12.0));
     const auto heaterApproach = [&](double mTrial) {
         double smallest = infinity;
         for (int i = 0; i <= 12; ++i)
@@ -144,7 +155,7 @@ std::optional<Sized> evaluate(const Prep& prep, const CO2Props& props, bool deta
     const double Qh = s.Q_htr;
     const Conductance heater = conductance(
         Qh, profile([&](int i) { return hot.temperature(hsIn - i * Qh / (12 * prep.m_hot)); },
-                    [&](int i) { return r.isoHi.temperature(r.hHeaterIn + (Qh - i * Qh / 12) / m); }));
+                    [&](int i) { return heaterIsobar.temperature(r.hHeaterIn + (Qh - i * Qh / 12) / m); }));
     const double mCool = s.mCool;
     const Conductance cooler = conductance(
         Q_clr, profile([&](int i) { return r.isoLo.temperature(r.hCoolerIn - i * Q_clr / (12 * r.fCool * m)); },

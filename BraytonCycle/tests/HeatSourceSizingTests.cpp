@@ -88,6 +88,22 @@ TEST(HeatSourceSizing, HeaterApproachLimitsTheCO2Flow) {
     }
 }
 
+// The heater's CO2 leaves at the expander inlet temperature on the expander
+// inlet pressure; a high-side loss must not make the heater look pinched.
+TEST(HeatSourceSizing, HighSideLossKeepsTheHeaterWorkable) {
+    for (const double loss : {0.0, 0.02, 0.05}) {
+        SCOPED_TRACE(loss);
+        CycleInputs in;
+        in.pressureLossHP = loss;
+        const Prep p = prepared(in);
+        const auto s = evaluate(p, accurate, true, 2.0e7, 8.0e6);
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(evaluate(p, fast, false, 2.0e7, 8.0e6));
+        EXPECT_GE(s->dT_htr, 0.98 * in.approachHeater - 0.05);
+        EXPECT_LE(s->dT_htr, in.approachHeater + 1e-6);
+    }
+}
+
 TEST(HeatSourceSizing, CoolerCheckInSearchMode) {
     CycleInputs in;
     in.m_cool = 0.01; // far too small for the approach
