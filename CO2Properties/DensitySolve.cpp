@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 #include "CO2Properties/Saturation.hpp"
 #include "EngineeringUnits/NumberText.hpp"
 
@@ -25,17 +26,26 @@ struct PressureSlope {
     double dpdrho;  // Pa m3/kg
 };
 
-PressureSlope pressureSlope(double T, double rho) {
-    const double delta = rho / rhoc;
-    const HelmholtzDerivatives f = HelmholtzDerivatives::evaluateDelta(delta, Tc / T);
-    const double RT = R * T;
-    return {rho * RT * (1.0 + delta * f.phir_d),
-            RT * (1.0 + 2.0 * delta * f.phir_d + delta * delta * f.phir_dd)};
-}
+// Pressure and its density slope on the residual part at a fixed temperature.
+class PressureAtT {
+public:
+    PressureAtT(double T, const HelmholtzAtTau& at) : RT_(R * T), at_(at) {}
+
+    PressureSlope at(double rho) const {
+        const double delta = rho / rhoc;
+        const HelmholtzDerivatives f = at_.deltaDerivatives(delta);
+        return {rho * RT_ * (1.0 + delta * f.phir_d),
+                RT_ * (1.0 + 2.0 * delta * f.phir_d + delta * delta * f.phir_dd)};
+    }
+
+private:
+    double RT_;
+    const HelmholtzAtTau& at_;
+};
 
 } // namespace
 
-DensityResult densityTP(double T, double p, std::optional<double> start) {
+void checkTemperatureAndPressure(double T, double p) {
     if (!(Tmin <= T && T <= Tmax)) {
         throw CO2Error::outOfRange("temperature " + fmt::format("{:.3f}", T) + " K is outside " +
                                    NumberText::shortest(Ttriple) + "–" +
@@ -45,7 +55,17 @@ DensityResult densityTP(double T, double p, std::optional<double> start) {
         throw CO2Error::outOfRange("pressure " + NumberText::shortest(p) + " Pa is outside 0–" +
                                    NumberText::shortest(pmax) + " Pa");
     }
+}
+
+DensityResult densityTP(double T, double p, std::optional<double> start) {
+    checkTemperatureAndPressure(T, p);
+    return densityTP(T, p, start, HelmholtzAtTau(Tc / T));
+}
+
+DensityResult densityTP(double T, double p, std::optional<double> start, const HelmholtzAtTau& helmholtz) {
+    checkTemperatureAndPressure(T, p);
     const double rhoIdeal = p / (R * T);
+    const PressureAtT pressureAt(T, helmholtz);
 
     double lo = rhoLow;
     double hi = rhoHigh;
@@ -61,7 +81,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start) {
             // Clearly away from the saturation line: bracket from the ancillaries.
             if (p > ps) {
                 const double rho0 = 0.98 * ancillaryLiquidDensity(T);
-                const PressureSlope at0 = pressureSlope(T, rho0);
+                const PressureSlope at0 = pressureAt.at(rho0);
                 if (p > at0.p && at0.dpdrho > 0.0) {
                     lo = rho0;
                     rho = std::min(liquidStartCap, rho0 + (p - at0.p) / std::max(1.0, at0.dpdrho));
@@ -70,7 +90,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start) {
                 }
             } else {
                 const double rho1 = 1.02 * ancillaryVaporDensity(T);
-                const PressureSlope at1 = pressureSlope(T, rho1);
+                const PressureSlope at1 = pressureAt.at(rho1);
                 if (p < at1.p && at1.dpdrho > 0.0) {
                     hi = rho1;
                     rho = std::min(rho1, rhoIdeal);
@@ -83,7 +103,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start) {
             if (sat.p < p) {
                 lo = sat.rhoL;
                 hi = rhoHigh;
-                const double slope = pressureSlope(T, sat.rhoL).dpdrho;
+                const double slope = pressureAt.at(sat.rhoL).dpdrho;
                 rho = std::min(liquidStartCap, sat.rhoL + (p - sat.p) / std::max(1.0, slope));
                 liquidSide = true;
             } else {
@@ -99,7 +119,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start) {
 
     double fref = std::numeric_limits<double>::infinity();
     for (int pass = 1; pass <= 200; ++pass) {
-        const PressureSlope at = pressureSlope(T, rho);
+        const PressureSlope at = pressureAt.at(rho);
         const double f = at.p - p;
         if (f == 0.0) return {liquidSide, rho};
         if (f < 0.0) {
@@ -107,16 +127,19 @@ DensityResult densityTP(double T, double p, std::optional<double> start) {
         } else {
             hi = rho;
         }
+        const double tol = std::fabs(rho) > 1e-30 ? 1e-12 * std::fabs(rho) : 1e-42;
         const double newton = rho - f / at.dpdrho;
-        double next = (at.dpdrho > 0.0 && std::isfinite(newton) && lo < newton && newton < hi)
-                          ? newton
-                          : 0.5 * (lo + hi);
+        const bool newtonUsable = at.dpdrho > 0.0 && std::isfinite(newton);
+        // A Newton step below the tolerance is convergence, even when it
+        // rounds onto the bracket end that rho has just become (it would
+        // otherwise be refused as not strictly inside and bisected from afar).
+        if (newtonUsable && std::fabs(newton - rho) <= tol) return {liquidSide, newton};
+        double next = (newtonUsable && lo < newton && newton < hi) ? newton : 0.5 * (lo + hi);
         if (pass % 4 == 0) {
             // Not halving the residual every four passes: bisect.
             if (std::fabs(f) > 0.5 * fref) next = 0.5 * (lo + hi);
             fref = std::fabs(f);
         }
-        const double tol = std::fabs(rho) > 1e-30 ? 1e-12 * std::fabs(rho) : 1e-42;
         if (std::fabs(next - rho) <= tol) return {liquidSide, next};
         if (hi - lo <= tol) return {liquidSide, 0.5 * (lo + hi)};
         rho = next;

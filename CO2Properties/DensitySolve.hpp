@@ -17,6 +17,13 @@ struct DensityResult {
 // Throws E4, E5, E6 and the errors of saturationSolveT.
 DensityResult densityTP(double T, double p, std::optional<double> start = std::nullopt);
 
+// The range checks of densityTP: E4 for T, then E5 for p.
+void checkTemperatureAndPressure(double T, double p);
+
+class HelmholtzAtTau;
+// The same with the tau parts of the equation at T already formed.
+DensityResult densityTP(double T, double p, std::optional<double> start, const HelmholtzAtTau& helmholtz);
+
 // The completed single-phase state at (T, rho) with the given phase, the
 // equation-of-state pressure and no quality. Never throws.
 CO2State makeState(CO2Phase phase, double T, double rho);

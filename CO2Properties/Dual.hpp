@@ -110,26 +110,66 @@ constexpr Dual1<V> expShape(const Dual1<V>& a) {
     return chain(a, 1.0, 1.0, 1.0);
 }
 
+// The product with a dual in delta alone (its tau derivatives zero).
+constexpr Dual2 operator*(const Dual2& a, const DualDelta& b) {
+    return {a.v * b.v,
+            a.d * b.v + a.v * b.x,
+            a.t * b.v,
+            a.dd * b.v + 2.0 * a.d * b.x + a.v * b.xx,
+            a.dt * b.v + a.t * b.x,
+            a.tt * b.v};
+}
+
 // f(delta) g(tau) as a two-variable dual.
 constexpr Dual2 outer(const DualDelta& a, const DualTau& b) {
     return {a.v * b.v, a.x * b.v, a.v * b.x, a.xx * b.v, a.x * b.x, a.v * b.xx};
 }
 
 // x^(n-2) of dualPower: by repeated squaring for whole exponents |n| <= 16.
+// The fractional exponents of the equation (quarters, eighths and thirds of
+// the tau powers and the non-analytic terms) are formed from square and cube
+// roots, which agree with the real power function to a few units in the last
+// place at a fraction of its cost; any other exponent uses std::pow.
 inline double powerBelow(double x, double n) {
     const double m = n - 2.0;
-    return (n == std::floor(n) && std::fabs(n) <= 16.0) ? integerPower(x, static_cast<int>(m))
-                                                        : std::pow(x, m);
+    if (std::fabs(n) <= 16.0 && static_cast<double>(static_cast<int>(m)) == m) {
+        return integerPower(x, static_cast<int>(m));
+    }
+    if (x > 0.0 && std::fabs(m) <= 16.0) {
+        int k = static_cast<int>(m);
+        if (static_cast<double>(k) > m) --k;  // floor
+        const double fraction = m - k;
+        const double eighths = fraction * 8.0;
+        const int j = static_cast<int>(eighths);
+        if (static_cast<double>(j) == eighths) {
+            if (j == 0) return integerPower(x, k);
+            if (j == 4) return integerPower(x, k) * std::sqrt(x);
+            const double r4 = std::sqrt(std::sqrt(x));
+            if (j % 2 == 0) return integerPower(x, k) * integerPower(r4, j / 2);
+            return integerPower(x, k) * integerPower(std::sqrt(r4), j);
+        }
+        const double thirds = fraction * 3.0;
+        const int j3 = static_cast<int>(thirds + 0.5);
+        if (std::fabs(thirds - j3) < 1e-12) return integerPower(x, k) * integerPower(std::cbrt(x), j3);
+    }
+    return std::pow(x, m);
 }
 
-// a^n for a fixed real exponent n on either dual type.
+// a^n for a fixed real exponent n, given pm = a.v^(n-2).
+template <class D>
+D dualPowerFrom(const D& a, double n, double pm) {
+    if (n == 0.0) return D::constant(1.0);
+    if (n == 1.0) return a;
+    const double p1 = pm * a.v;
+    return chain(a, p1 * a.v, n * p1, n * (n - 1.0) * pm);
+}
+
+// a^n for a fixed real exponent n on any dual type.
 template <class D>
 D dualPower(const D& a, double n) {
     if (n == 0.0) return D::constant(1.0);
     if (n == 1.0) return a;
-    const double pm = powerBelow(a.v, n);
-    const double p1 = pm * a.v;
-    return chain(a, p1 * a.v, n * p1, n * (n - 1.0) * pm);
+    return dualPowerFrom(a, n, powerBelow(a.v, n));
 }
 
 } // namespace CO2

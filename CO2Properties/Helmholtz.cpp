@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "CO2Properties/Dual.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 
 // Coefficients of the reference equation of state for carbon dioxide:
 // R. Span and W. Wagner, "A New Equation of State for Carbon Dioxide Covering
 // the Fluid Region from the Triple-Point Temperature to 1100 K at Pressures up
 // to 800 MPa", J. Phys. Chem. Ref. Data 25 (1996) 1509-1596.
-// Ideal part: Table 27 (a1...a8, theta4...theta8). Residual part: Table 31,
+// Ideal part: a1...a8 and theta4...theta8. Residual part: Table 31, the
 // coefficients n_i written to twelve significant digits.
 
 namespace {
@@ -117,6 +119,18 @@ double shiftedDelta(double delta) {
     return std::fabs(delta - 1.0) < 1e-9 ? 1.000000001 : delta;
 }
 
+// A Gaussian or non-analytic term whose exponential argument is below -60
+// (exp < 9e-27) is left out: with the largest coefficient of the equation
+// (2.7e4) and the largest derivative factor (about 1e5) its share of any
+// output stays below 3e-17, under the last digit of a sum of order one. Hot
+// states (above about 400 K for the Gaussian terms, 570 K for the
+// non-analytic ones) skip these terms, which cost the most.
+constexpr double negligibleExponent = -60.0;
+
+constexpr int maxDeltaExponent = 10;
+constexpr int maxDeltaExpExponent = 6;
+constexpr int maxTauExponent = 28;
+
 // The distinct tau exponents of the polynomial terms, so that each power of
 // tau is formed once per evaluation.
 struct TauExponents {
@@ -139,75 +153,136 @@ constexpr TauExponents polyTauExponents = [] {
     }
     return e;
 }();
-constexpr int maxDeltaExponent = 10;
-constexpr int maxDeltaExpExponent = 6;
 
-// phir as a second-order dual. With tauVariable false, tau is a constant and
-// only the delta derivatives are formed.
-template <bool tauVariable>
-Dual2 residual(double delta, double tau) {
+// The polynomial terms grouped by (c, d): terms with the same delta factor
+// delta^d exp(-delta^c) share it, and their tau factors are summed once per
+// temperature. Groups are ordered by c, so that each exp(-delta^c) multiplies
+// one partial sum.
+struct PolyGroups {
+    int count = 0;
+    std::array<int, polyTerms.size()> d{};
+    std::array<int, polyTerms.size()> c{};
+    std::array<int, polyTerms.size()> groupOfTerm{};
+};
+constexpr PolyGroups polyGroups = [] {
+    PolyGroups g;
+    for (int c = 0; c <= maxDeltaExpExponent; ++c) {
+        for (int d = 0; d <= maxDeltaExponent; ++d) {
+            bool used = false;
+            for (std::size_t i = 0; i < polyTerms.size(); ++i) {
+                if (polyTerms[i].c != c || polyTerms[i].d != d) continue;
+                if (!used) {
+                    g.d[static_cast<std::size_t>(g.count)] = d;
+                    g.c[static_cast<std::size_t>(g.count)] = c;
+                    ++g.count;
+                    used = true;
+                }
+                g.groupOfTerm[i] = g.count - 1;
+            }
+        }
+    }
+    return g;
+}();
+
+constexpr bool tauExponentsAreQuarters = [] {
+    for (const PolyTerm& term : polyTerms) {
+        const double q = term.t * 4.0;
+        if (term.t < 0.0 || term.t > maxTauExponent || q != static_cast<double>(static_cast<int>(q))) return false;
+    }
+    return true;
+}();
+static_assert(tauExponentsAreQuarters);
+
+using CO2::TauFactors;
+static_assert(std::tuple_size_v<decltype(TauFactors::poly)> == polyTerms.size());
+static_assert(std::tuple_size_v<decltype(TauFactors::gauss)> == gaussTerms.size());
+
+// Sum of f(delta) g(tau): a full two-variable dual, or with tau held fixed
+// only the delta derivatives.
+void accumulate(Dual2& sum, const DualDelta& f, const DualTau& g) { sum = sum + outer(f, g); }
+void accumulate(DualDelta& sum, const DualDelta& f, const DualTau& g) { sum = sum + g.v * f; }
+
+template <class D>
+D deltaVariable(double delta) {
+    if constexpr (std::is_same_v<D, Dual2>) {
+        return Dual2::delta(delta);
+    } else {
+        return DualDelta::variable(delta);
+    }
+}
+template <class D>
+D tauVariable(double tau) {
+    if constexpr (std::is_same_v<D, Dual2>) {
+        return Dual2::tau(tau);
+    } else {
+        return DualDelta::constant(tau);
+    }
+}
+
+// phir at delta on the tau factors of one tau. D = Dual2 forms all
+// derivatives; D = DualDelta only those in delta (tau fixed).
+template <class D>
+D residual(double delta, const TauFactors& tf) {
     const DualDelta dl = DualDelta::variable(delta);
-    const DualTau tu = tauVariable ? DualTau::variable(tau) : DualTau::constant(tau);
-
     std::array<DualDelta, maxDeltaExponent + 1> deltaPower;
-    for (int k = 0; k <= maxDeltaExponent; ++k) deltaPower[static_cast<std::size_t>(k)] = dualPower(dl, k);
+    deltaPower[0] = DualDelta::constant(1.0);
+    for (std::size_t k = 1; k < deltaPower.size(); ++k) deltaPower[k] = deltaPower[k - 1] * dl;
     std::array<DualDelta, maxDeltaExpExponent + 1> expDeltaPower;  // exp(-delta^c)
     for (int c = 1; c <= maxDeltaExpExponent; ++c) {
         expDeltaPower[static_cast<std::size_t>(c)] = exp(-1.0 * deltaPower[static_cast<std::size_t>(c)]);
     }
-    std::array<DualTau, polyTerms.size()> tauPower;
-    for (int j = 0; j < polyTauExponents.count; ++j) {
-        tauPower[static_cast<std::size_t>(j)] = dualPower(tu, polyTauExponents.values[static_cast<std::size_t>(j)]);
+
+    D sum{};
+    for (int g = 0; g < polyGroups.count;) {
+        const int c = polyGroups.c[static_cast<std::size_t>(g)];
+        D part{};
+        for (; g < polyGroups.count && polyGroups.c[static_cast<std::size_t>(g)] == c; ++g) {
+            accumulate(part, deltaPower[static_cast<std::size_t>(polyGroups.d[static_cast<std::size_t>(g)])],
+                       tf.poly[static_cast<std::size_t>(g)]);
+        }
+        sum = sum + (c == 0 ? part : part * expDeltaPower[static_cast<std::size_t>(c)]);
     }
 
-    Dual2 sum{};
-    for (std::size_t i = 0; i < polyTerms.size(); ++i) {
-        const PolyTerm& term = polyTerms[i];
-        DualDelta f = deltaPower[static_cast<std::size_t>(term.d)];
-        if (term.c != 0) f = f * expDeltaPower[static_cast<std::size_t>(term.c)];
-        sum = sum + outer(term.n * f, tauPower[static_cast<std::size_t>(polyTauExponents.index[i])]);
-    }
-    for (const GaussTerm& term : gaussTerms) {
+    // Gaussian terms; those with the same alpha and eps share their delta exponential.
+    const GaussTerm* previous = nullptr;
+    DualDelta shape{};
+    for (std::size_t i = 0; i < gaussTerms.size(); ++i) {
+        const GaussTerm& term = gaussTerms[i];
         const DualDelta de = dl + (-term.eps);
-        const DualTau tg = tu + (-term.gamma);
         const DualDelta a = -term.alpha * (de * de);
-        const DualTau b = -term.beta * (tg * tg);
-        // exp(a + b) = exp(a.v + b.v) times the shapes of both exponentials.
-        const double e = std::exp(a.v + b.v);
-        sum = sum + outer((term.n * e) * (deltaPower[static_cast<std::size_t>(term.d)] * expShape(a)),
-                          dualPower(tu, term.t) * expShape(b));
+        if (a.v + tf.gaussExponent[i] < negligibleExponent) continue;
+        if (!previous || previous->alpha != term.alpha || previous->eps != term.eps) shape = exp(a);
+        previous = &term;
+        accumulate(sum, deltaPower[static_cast<std::size_t>(term.d)] * shape, tf.gauss[i]);
     }
 
-    const Dual2 d = Dual2::delta(delta);
-    const Dual2 t = tauVariable ? Dual2::tau(tau) : Dual2::constant(tau);
-    const Dual2 dm1 = d + (-1.0);
-    const Dual2 dm1sq = dm1 * dm1;
-    const Dual2 tm1 = t + (-1.0);
-    // Consecutive terms share beta, a and (C, D); their powers and exponential
-    // are formed once.
-    const NonAnalyticTerm* previous = nullptr;
-    Dual2 thetaPower{};
-    Dual2 BPower{};
-    Dual2 psi{};
+    // Non-analytic terms. Consecutive terms share beta, a and (C, D); their
+    // powers and exponential are formed once.
+    const D d = deltaVariable<D>(delta);
+    const D t = tauVariable<D>(tf.tau);
+    const D dm1 = d + (-1.0);
+    const D dm1sq = dm1 * dm1;
+    const D tm1 = t + (-1.0);
+    const NonAnalyticTerm* last = nullptr;
+    D thetaPower{};
+    D BPower{};
+    D psi{};
     for (const NonAnalyticTerm& term : nonAnalyticTerms) {
-        if (!previous || previous->beta != term.beta) thetaPower = dualPower(dm1sq, 1.0 / (2.0 * term.beta));
-        if (!previous || previous->a != term.a) BPower = dualPower(dm1sq, term.a);
-        if (!previous || previous->C != term.C || previous->D != term.D) {
+        if (-term.C * dm1sq.v - term.D * tm1.v * tm1.v < negligibleExponent) continue;
+        if (!last || last->beta != term.beta) thetaPower = dualPower(dm1sq, 1.0 / (2.0 * term.beta));
+        if (!last || last->a != term.a) BPower = dualPower(dm1sq, term.a);
+        if (!last || last->C != term.C || last->D != term.D) {
             psi = exp(-term.C * dm1sq + (-term.D) * (tm1 * tm1));
         }
-        previous = &term;
-        const Dual2 theta = (1.0 - t) + term.A * thetaPower;
-        const Dual2 Delta = theta * theta + term.B * BPower;
+        last = &term;
+        const D theta = (1.0 - t) + term.A * thetaPower;
+        const D Delta = theta * theta + term.B * BPower;
         sum = sum + term.n * (dualPower(Delta, term.b) * d * psi);
     }
     return sum;
 }
 
-} // namespace
-
-HelmholtzDerivatives HelmholtzDerivatives::evaluateResidual(double delta, double tau) {
-    delta = shiftedDelta(delta);
-    const Dual2 r = residual<true>(delta, tau);
+HelmholtzDerivatives fromResidual(const Dual2& r) {
     HelmholtzDerivatives out;
     out.phir = r.v;
     out.phir_d = r.d;
@@ -218,20 +293,73 @@ HelmholtzDerivatives HelmholtzDerivatives::evaluateResidual(double delta, double
     return out;
 }
 
-HelmholtzDerivatives HelmholtzDerivatives::evaluateDelta(double delta, double tau) {
-    delta = shiftedDelta(delta);
-    const Dual2 r = residual<false>(delta, tau);
+HelmholtzDerivatives fromResidual(const DualDelta& r) {
     HelmholtzDerivatives out;
     out.phir = r.v;
-    out.phir_d = r.d;
-    out.phir_dd = r.dd;
+    out.phir_d = r.x;
+    out.phir_dd = r.xx;
     return out;
 }
 
-HelmholtzDerivatives HelmholtzDerivatives::evaluate(double delta, double tau) {
-    delta = shiftedDelta(delta);
-    HelmholtzDerivatives out = evaluateResidual(delta, tau);
+} // namespace
 
+HelmholtzDerivatives HelmholtzDerivatives::evaluateResidual(double delta, double tau) {
+    return fromResidual(residual<Dual2>(shiftedDelta(delta), CO2::tauFactors(tau)));
+}
+
+HelmholtzDerivatives HelmholtzDerivatives::evaluateDelta(double delta, double tau) {
+    return fromResidual(residual<DualDelta>(shiftedDelta(delta), CO2::tauFactors(tau)));
+}
+
+HelmholtzDerivatives HelmholtzDerivatives::evaluate(double delta, double tau) {
+    return CO2::HelmholtzAtTau(tau).evaluate(delta);
+}
+
+namespace CO2 {
+
+// The tau factors at one tau; the exponents of the Gaussian terms are kept for
+// the negligibility test.
+TauFactors tauFactors(double tau) {
+    TauFactors f;
+    f.tau = tau;
+    const DualTau t = DualTau::variable(tau);
+    // Whole powers of tau by successive products and the quarter exponents of
+    // the equation from square roots; each enters the power rule as tau^(t-2).
+    std::array<double, maxTauExponent + 1> whole;
+    whole[0] = 1.0;
+    for (std::size_t k = 1; k < whole.size(); ++k) whole[k] = whole[k - 1] * tau;
+    const double root2 = std::sqrt(tau);
+    const double root4 = std::sqrt(root2);
+    const double inverse2 = 1.0 / (tau * tau);
+    std::array<DualTau, polyTerms.size()> power;
+    for (int j = 0; j < polyTauExponents.count; ++j) {
+        const double n = polyTauExponents.values[static_cast<std::size_t>(j)];
+        const int k = static_cast<int>(n);
+        const double quarters = (n - k) * 4.0;
+        double value = whole[static_cast<std::size_t>(k)];
+        if (quarters == 2.0) value *= root2;
+        if (quarters == 3.0) value *= root2 * root4;
+        if (quarters == 1.0) value *= root4;
+        power[static_cast<std::size_t>(j)] = dualPowerFrom(t, n, value * inverse2);
+    }
+    for (std::size_t i = 0; i < polyTerms.size(); ++i) {
+        DualTau& group = f.poly[static_cast<std::size_t>(polyGroups.groupOfTerm[i])];
+        group = group + polyTerms[i].n * power[static_cast<std::size_t>(polyTauExponents.index[i])];
+    }
+    for (std::size_t i = 0; i < gaussTerms.size(); ++i) {
+        const GaussTerm& term = gaussTerms[i];
+        const DualTau tg = t + (-term.gamma);
+        const DualTau b = -term.beta * (tg * tg);
+        f.gaussExponent[i] = b.v;
+        // The delta exponent is never positive: a negligible tau part leaves
+        // the whole term out.
+        if (b.v < negligibleExponent) continue;
+        f.gauss[i] = term.n * (dualPower(t, term.t) * exp(b));
+    }
+    return f;
+}
+
+HelmholtzAtTau::HelmholtzAtTau(double tau) : factors_(tauFactors(tau)) {
     double lnSum = 0;
     double tSum = 0;
     double ttSum = 0;
@@ -242,19 +370,35 @@ HelmholtzDerivatives HelmholtzDerivatives::evaluate(double delta, double tau) {
         tSum += aPE[i] * thetaPE[i] * e / oneMinus;
         ttSum += aPE[i] * thetaPE[i] * thetaPE[i] * e / (oneMinus * oneMinus);
     }
-    out.phi0 = std::log(delta) + (a1 + referenceConstant) + (a2 + referenceTau) * tau +
-               a3 * std::log(tau) + lnSum;
-    out.phi0_t = (a2 + referenceTau) + a3 / tau + tSum;
-    out.phi0_tt = -a3 / (tau * tau) - ttSum;
+    phi0WithoutLnDelta_ = (a1 + referenceConstant) + (a2 + referenceTau) * tau + a3 * std::log(tau) + lnSum;
+    phi0_t_ = (a2 + referenceTau) + a3 / tau + tSum;
+    phi0_tt_ = -a3 / (tau * tau) - ttSum;
+}
+
+HelmholtzDerivatives HelmholtzAtTau::deltaDerivatives(double delta) const {
+    return fromResidual(residual<DualDelta>(shiftedDelta(delta), factors_));
+}
+
+HelmholtzDerivatives HelmholtzAtTau::evaluate(double delta) const {
+    // The shifted delta enters ln delta of the ideal part too.
+    delta = shiftedDelta(delta);
+    HelmholtzDerivatives out = fromResidual(residual<Dual2>(delta, factors_));
+    out.phi0 = std::log(delta) + phi0WithoutLnDelta_;
+    out.phi0_t = phi0_t_;
+    out.phi0_tt = phi0_tt_;
     return out;
 }
 
+} // namespace CO2
+
 namespace CO2 {
 
-Core core(double T, double rho) {
+Core core(double T, double rho) { return core(T, rho, HelmholtzAtTau(Tc / T)); }
+
+Core core(double T, double rho, const HelmholtzAtTau& at) {
     const double delta = rho / rhoc;
-    const double tau = Tc / T;
-    const HelmholtzDerivatives f = HelmholtzDerivatives::evaluate(delta, tau);
+    const double tau = at.tau();
+    const HelmholtzDerivatives f = at.evaluate(delta);
     // The property formulas use the given delta; only the evaluation is shifted.
     const double RT = R * T;
     const double tauPhiT = tau * (f.phi0_t + f.phir_t);

@@ -9,6 +9,7 @@
 
 #include "CO2Properties/DensitySolve.hpp"
 #include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 #include "CO2Properties/Saturation.hpp"
 #include "EngineeringUnits/NumberText.hpp"
 
@@ -75,16 +76,20 @@ struct Safeguard {
     double hi;
     double fref = std::numeric_limits<double>::infinity();
 
-    double next(int pass, double x, double f, double slope) {
+    // The next iterate; `converged` is set when the Newton step is already
+    // within tol (even if it rounds onto the bracket end x has just become,
+    // which would otherwise be refused as not strictly inside).
+    double next(int pass, double x, double f, double slope, double tol, bool& converged) {
         if (f < 0.0) {
             lo = x;
         } else {
             hi = x;
         }
         const double newton = x - f / slope;
-        double step = (slope > 0.0 && std::isfinite(newton) && lo < newton && newton < hi)
-                          ? newton
-                          : 0.5 * (lo + hi);
+        const bool usable = slope > 0.0 && std::isfinite(newton);
+        converged = usable && std::fabs(newton - x) <= tol;
+        if (converged) return newton;
+        double step = (usable && lo < newton && newton < hi) ? newton : 0.5 * (lo + hi);
         if (pass % 4 == 0) {
             if (std::fabs(f) > 0.5 * fref) step = 0.5 * (lo + hi);
             fref = std::fabs(f);
@@ -149,18 +154,21 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     double converged = 0;
     bool done = false;
     for (int pass = 1; pass <= 200 && !done; ++pass) {
-        const double rho = densityTP(T, p, startRho).rho;
+        checkTemperatureAndPressure(T, p);
+        const HelmholtzAtTau helmholtz(Tc / T);
+        const double rho = densityTP(T, p, startRho, helmholtz).rho;
         startRho = rho;
-        last = core(T, rho);
+        last = core(T, rho, helmholtz);
         const double f = propertyOf(mode, last) - y;
         if (f == 0.0) {
             converged = T;
             done = true;
             break;
         }
-        const double next = guard.next(pass, T, f, slopeOf(mode, last));
         const double tol = 1e-12 * std::fabs(T);
-        if (std::fabs(next - T) <= tol) {
+        bool newtonConverged = false;
+        const double next = guard.next(pass, T, f, slopeOf(mode, last), tol, newtonConverged);
+        if (newtonConverged || std::fabs(next - T) <= tol) {
             converged = next;
             done = true;
         } else if (guard.hi - guard.lo <= tol) {
@@ -266,9 +274,10 @@ CO2Thermo pressureFromHS(double h, double s) {
         const double p = std::exp(x);
         const HSResidual r = hsResidual(p, s, h);
         if (r.residual == 0.0) return thermoPS(p, s);
-        const double next = guard.next(pass, x, r.residual, p * r.slope);
         const double tol = std::fabs(x) > 1e-30 ? 1e-13 * std::fabs(x) : 1e-43;
-        if (std::fabs(next - x) <= tol) return thermoPS(std::exp(next), s);
+        bool newtonConverged = false;
+        const double next = guard.next(pass, x, r.residual, p * r.slope, tol, newtonConverged);
+        if (newtonConverged || std::fabs(next - x) <= tol) return thermoPS(std::exp(next), s);
         if (guard.hi - guard.lo <= tol) return thermoPS(std::exp(0.5 * (guard.lo + guard.hi)), s);
         x = next;
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "CO2Properties/DensitySolve.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 #include "EngineeringUnits/NumberText.hpp"
 
 namespace CO2 {
@@ -39,14 +40,20 @@ double ancillarySum(const Ancillary& a, double T) {
 }
 
 struct PhaseValues {
-    double p;     // Pa
-    double g;     // J/kg, Gibbs energy
-    double dpdrho;
+    double p;       // Pa
+    double g;       // J/kg, Gibbs energy less its part that depends on T alone
+    double dpdrho;  // Pa m3/kg
 };
 
-PhaseValues phaseValues(double T, double rho) {
-    const Core c = core(T, rho);
-    return {c.p, c.h - T * c.s, c.dpdrho};
+// g = h - T s = RT (1 + phi0 + phir + delta phir_d). The terms of phi0 other
+// than ln delta depend on T alone and cancel in gL - gV, so only the residual
+// delta derivatives are needed.
+PhaseValues phaseValues(const HelmholtzAtTau& at, double T, double rho) {
+    const double delta = rho / rhoc;
+    const HelmholtzDerivatives f = at.deltaDerivatives(delta);
+    const double RT = R * T;
+    return {rho * RT * (1.0 + delta * f.phir_d), RT * (1.0 + std::log(delta) + f.phir + delta * f.phir_d),
+            RT * (1.0 + 2.0 * delta * f.phir_d + delta * delta * f.phir_dd)};
 }
 
 [[noreturn]] void throwNoConvergence(double T) {
@@ -88,9 +95,10 @@ SaturationSolution saturationSolveT(double T) {
     // apart numerically; the ancillaries are the best answer there.
     if (Tc - T < 1e-6) return {ancillaryPsat(T), rhoL, rhoV};
 
+    const HelmholtzAtTau at(Tc / T);
     for (int pass = 0; pass < 100; ++pass) {
-        const PhaseValues L = phaseValues(T, rhoL);
-        const PhaseValues V = phaseValues(T, rhoV);
+        const PhaseValues L = phaseValues(at, T, rhoL);
+        const PhaseValues V = phaseValues(at, T, rhoV);
         const double f1 = L.p - V.p;
         const double f2 = L.g - V.g;
         // Jacobian of (pL - pV, gL - gV) in (rhoL, rhoV); dg/drho = (dp/drho)/rho.
@@ -107,11 +115,11 @@ SaturationSolution saturationSolveT(double T) {
         rhoL += dL;
         rhoV += dV;
         if (std::fabs(dL) < 1e-13 * rhoL && std::fabs(dV) < 1e-13 * rhoV) {
-            return {pressure(T, rhoL), rhoL, rhoV};
+            return {phaseValues(at, T, rhoL).p, rhoL, rhoV};
         }
     }
-    const double pL = pressure(T, rhoL);
-    const double pV = pressure(T, rhoV);
+    const double pL = phaseValues(at, T, rhoL).p;
+    const double pV = phaseValues(at, T, rhoV).p;
     if (std::fabs(pL - pV) / pL < 1e-8 && rhoL > rhoV) return {(pL + pV) / 2.0, rhoL, rhoV};
     throwNoConvergence(T);
 }
@@ -148,8 +156,9 @@ SatCore saturationCoreAtP(double p) {
     // Clausius-Clapeyron refinement on the equation of state.
     for (int pass = 0; pass < 30; ++pass) {
         if (Tc - T < 1e-6) break;
-        const Core L = core(T, sat.rhoL);
-        const Core V = core(T, sat.rhoV);
+        const HelmholtzAtTau at(Tc / T);
+        const Core L = core(T, sat.rhoL, at);
+        const Core V = core(T, sat.rhoV, at);
         const double slope = (V.s - L.s) / (1.0 / sat.rhoV - 1.0 / sat.rhoL);
         const double dT = (sat.p - p) / slope;
         T = std::clamp(T - dT, Ttriple, 304.12819999);
@@ -157,7 +166,8 @@ SatCore saturationCoreAtP(double p) {
         if (std::fabs(dT) < 1e-11) break;
     }
 
-    const SatCore entry{T, p, core(T, sat.rhoL), core(T, sat.rhoV)};
+    const HelmholtzAtTau at(Tc / T);
+    const SatCore entry{T, p, core(T, sat.rhoL, at), core(T, sat.rhoV, at)};
     {
         std::lock_guard<std::mutex> guard(cache.lock);
         if (cache.entries.size() > saturationCacheLimit) cache.entries.clear();

@@ -5,6 +5,7 @@
 #include "CO2Properties/CO2.hpp"
 #include "CO2Properties/DensitySolve.hpp"
 #include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 #include "CO2Properties/Saturation.hpp"
 #include "CO2Properties/Transport.hpp"
 #include "EngineeringUnits/NumberText.hpp"
@@ -78,8 +79,10 @@ CO2State stateFromThermo(const CO2Thermo& thermo) {
 }
 
 CO2Thermo thermoTP(double T, double p) {
-    const DensityResult density = densityTP(T, p);
-    const Core c = core(T, density.rho);
+    checkTemperatureAndPressure(T, p);
+    const HelmholtzAtTau helmholtz(Tc / T);
+    const DensityResult density = densityTP(T, p, std::nullopt, helmholtz);
+    const Core c = core(T, density.rho, helmholtz);
     return {T, p, density.rho, c.h, c.s, c.cp, classifyPhase(T, p, density.liquidSide), std::nullopt};
 }
 

@@ -119,7 +119,7 @@ TEST(StateTRho, SinglePhaseAndTwoPhase) {
     const CO2State liquid = CO2::stateTRho(T, sat.rhoL);
     EXPECT_EQ(liquid.phase, CO2Phase::liquid);
     EXPECT_FALSE(liquid.quality);
-    EXPECT_EQ(liquid.p, CO2::pressure(T, sat.rhoL));
+    EXPECT_NEAR(liquid.p, CO2::pressure(T, sat.rhoL), 1e-9 * liquid.p);
 
     const double rho = 400.0;
     const CO2State wet = CO2::stateTRho(T, rho);
