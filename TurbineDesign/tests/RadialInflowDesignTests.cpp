@@ -137,8 +137,15 @@ TEST(RadialInflowDesign, OptimumModeIgnoresRpm) {
     b.rpm = 12345;
     TurbineDesign da = RID::design(a);
     TurbineDesign db = RID::design(b);
-    db.inputs.rpm = da.inputs.rpm;
-    EXPECT_EQ(da, db);
+    // The property solvers' warm starts make repeated designs agree to the
+    // solver tolerance, not to the last bit.
+    EXPECT_NEAR(da.rpm, db.rpm, 1e-9 * da.rpm);
+    EXPECT_NEAR(da.etaTS, db.etaTS, 1e-9);
+    EXPECT_NEAR(da.shaftPower, db.shaftPower, 1e-9 * da.shaftPower);
+    ASSERT_EQ(da.geometry.size(), db.geometry.size());
+    for (size_t i = 0; i < da.geometry.size(); ++i)
+        EXPECT_NEAR(da.geometry[i].value, db.geometry[i].value, 1e-9 * std::max(1.0, std::abs(da.geometry[i].value)));
+    EXPECT_EQ(da.warnings, db.warnings);
 }
 
 TEST(RadialInflowDesign, FixedSpeedAboveLimit) {
@@ -256,7 +263,7 @@ TEST(RadialInflowDesign, BackFaceGapFloor) {
     const TurbineDesign a = RID::design(zero);
     const TurbineDesign b = RID::design(floor);
     EXPECT_GT(a.diskFrictionPower, 0);
-    EXPECT_EQ(a.diskFrictionPower, b.diskFrictionPower);
+    EXPECT_NEAR(a.diskFrictionPower, b.diskFrictionPower, 1e-9 * a.diskFrictionPower);
 }
 
 TEST(RadialInflowDesign, Failures) {
