@@ -15,6 +15,11 @@ using text::fixed;
 std::string celsius(double T, int decimals) { return fixed(T - 273.15, decimals); }
 std::string bar(double p, int decimals) { return fixed(p / 1e5, decimals); }
 
+// A settle-out pressure of 0 means the standstill state could not be computed.
+std::string settleOutBar(double p, int decimals) {
+    return p > 0 ? bar(p, decimals) : std::string(text::dash);
+}
+
 } // namespace
 
 std::vector<ControlLoop> controlLoops(const CycleResults& r, const std::vector<AlarmLimit>& alarms) {
@@ -65,8 +70,8 @@ std::vector<OperatingSequence> sequences(const CycleResults& r,
             "PV-101.",
             fmt::format("Charge about {} kg of CO₂ (estimate). Standstill settle-out pressure about {} bar at {} °C "
                         "and {} bar at the maximum ambient.",
-                        fixed(inventory.totalMass, 0), bar(inventory.settleOutPressureDesign, 0),
-                        celsius(ambientDesign, 0), bar(inventory.settleOutPressureMax, 0)),
+                        fixed(inventory.totalMass, 0), settleOutBar(inventory.settleOutPressureDesign, 0),
+                        celsius(ambientDesign, 0), settleOutBar(inventory.settleOutPressureMax, 0)),
             "Confirm no leaks with a CO₂ detector; area CO₂ monitors and ventilation in service.",
         }));
 
@@ -115,7 +120,7 @@ std::vector<OperatingSequence> sequences(const CycleResults& r,
             "When the expander inlet is below about 100 °C, stop K-101; keep cooling until the loop is near ambient.",
             fmt::format("Loop stays charged at the settle-out pressure (about {} bar); let down to TK-101 only for "
                         "maintenance.",
-                        bar(inventory.settleOutPressureDesign, 0)),
+                        settleOutBar(inventory.settleOutPressureDesign, 0)),
         }));
 
     list.push_back(numberedSteps(
@@ -144,7 +149,7 @@ std::vector<std::string> designBasis(const PlantOptions& options, const Inventor
                     bar(HP, 0), bar(LP, 0)),
         fmt::format("LP side also covers the standstill settle-out pressure at {} °C ambient ({} bar). Settle-out from "
                     "the estimated inventory below.",
-                    celsius(options.ambientMax, 0), bar(inventory.settleOutPressureMax, 1)),
+                    celsius(options.ambientMax, 0), settleOutBar(inventory.settleOutPressureMax, 1)),
         fmt::format("Design temperature: maximum operating temperature + {} K, rounded up to 5 °C.",
                     fixed(options.designTemperatureMargin, 0)),
         "Line sizing: CO₂ target velocity with ρv² ≤ 20 kPa (maximum 25 m/s); liquids 2 m/s; gases 20 m/s. Pipe sizes "

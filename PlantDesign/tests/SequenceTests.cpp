@@ -133,6 +133,18 @@ TEST(OperatingSequences, RecompressionStartsItsRecompressorInStepThree) {
               "split.");
 }
 
+TEST(OperatingSequences, FailedSettleOutShowsADash) {
+    const auto r = PlantFixtures::cycle(CycleLayout::simple);
+    const auto list = sequences(r, inventoryOf(0, 0, 0), 27500000, 8500000);
+    EXPECT_EQ(list[0].steps[4].text, "Charge about 0 kg of CO₂ (estimate). Standstill settle-out pressure about — bar at "
+                                     "20 °C and — bar at the maximum ambient.");
+    EXPECT_EQ(list[3].steps[4].text,
+              "Loop stays charged at the settle-out pressure (about — bar); let down to TK-101 only for maintenance.");
+    const auto basis = designBasis(PlantOptions{}, inventoryOf(0, 0, 0), 27500000, 8500000);
+    EXPECT_EQ(basis[1], "LP side also covers the standstill settle-out pressure at 40 °C ambient (— bar). Settle-out "
+                        "from the estimated inventory below.");
+}
+
 TEST(OperatingSequences, RollOffTemperature) {
     struct Case { double t3; const char* rollOff; };
     // min(max(100, 0.6 · t3), t3 − 50)
