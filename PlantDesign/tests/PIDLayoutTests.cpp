@@ -296,6 +296,25 @@ TEST(PIDLayout, EquipmentPerLayout) {
     EXPECT_EQ(textNamed(recompression, "E-102 HT").rotation, -90);
 }
 
+// Painting order of the sheet's first steps: title, subtitle, then the common
+// equipment (heater, turbine with shaft and generator, compressor, cooler),
+// then the recuperator of the recuperated layout.
+TEST(PIDLayout, EquipmentIsPaintedInOrder) {
+    const PIDDrawing d = PIDLayout::build(fixtureResults(CycleLayout::recuperated), fixtureRunParameters());
+    const std::string expected = "TT" "RTT" "PTLCTTTT" "PTT" "RTT" "RTT" "RTT";
+    std::string kinds;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        kinds += "RLPCT"[d.elements.at(i).value.index()];
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(std::get<Rect>(d.elements[2].value).stroke, PIDInk::hot);
+    EXPECT_EQ(std::get<Rect>(d.elements[16].value).stroke, PIDInk::cool);
+    EXPECT_EQ(std::get<Rect>(d.elements[19].value).stroke, PIDInk::recup);
+    EXPECT_EQ(std::get<Rect>(d.elements[22].value).w, 80); // the tank
+    // One SVG line per element besides the eleven of the frame.
+    const std::string svg = d.svgText();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(svg.begin(), svg.end(), '\n')), d.elements.size() + 11);
+}
+
 TEST(PIDLayout, CommonEquipmentTexts) {
     CycleResults r = fixtureResults(CycleLayout::recuperated);
     r.inputsUsed.mechanicalLoss_kW = 10; // gross = (500 − 10) kW · 0.96
@@ -416,7 +435,7 @@ TEST(PIDLayout, StateBoxesAndLineLabels) {
     const RunParameters rp = fixtureRunParameters();
     EXPECT_EQ(PIDLayout::lineLabel("3", rp), "CO2-102 · 2-1/2\" S160");
     EXPECT_EQ(PIDLayout::lineLabel("5", rp), "");
-    RunParameters utilityOnly;
+    RunParameters utilityOnly{};
     utilityOnly.lines = {line("HS-201", "Therminol 66", "3", "3", "40")};
     EXPECT_EQ(PIDLayout::lineLabel("3", utilityOnly), "");
 }
