@@ -3,7 +3,11 @@
 #include "PlantDesign/PIDCharacters.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace PIDLayout::detail {
 namespace {
