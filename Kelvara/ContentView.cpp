@@ -203,23 +203,45 @@ void ContentView::showDetail()
 
 QWidget* ContentView::makePage(std::optional<AppModule> module)
 {
-    switch (module.value_or(AppModule::properties)) {
+    const AppModule page = module.value_or(AppModule::properties);
+    switch (page) {
     case AppModule::about:
         return new AboutView;
+
     case AppModule::properties:
+        break;
+
     case AppModule::cycle:
+        break;
+
     case AppModule::pid:
+        break;
+
     case AppModule::expander:
+        break;
+
     case AppModule::compressor:
+        break;
+
     case AppModule::heatExchangers:
+        break;
+
     case AppModule::offDesign:
+        break;
+
     case AppModule::transients:
+        break;
+
     case AppModule::reports:
+        break;
+
     case AppModule::cfd:
+        break;
+
     case AppModule::legend:
         break;
     }
-    return new PlaceholderPage(module.value_or(AppModule::properties));
+    return new PlaceholderPage(page);
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
