@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "BraytonCycle/Combustion.hpp"
+#include "BraytonCycle/DesignDriver.hpp"
 
 namespace BraytonDesign {
 namespace {
@@ -31,6 +32,35 @@ std::string lowerCase(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+}
+
+constexpr int firedPassLimit = 8;
+
+} // namespace
+
+CycleLayout comparisonLayout(CycleLayout layout) {
+    return layout == CycleLayout::recuperated ? CycleLayout::simple : CycleLayout::recuperated;
+}
+
+std::optional<std::string> comparisonWarning(double W_net, const CycleResults::Alternative& other) {
+    if (!(other.W_net > 1.02 * W_net)) return std::nullopt;
+    return fmt::format("A {} cycle would make more power here: {:.1f} kW at {:.1f}% (it uses {:.0f} kW of the heat)",
+                       lowerCase(rawValue(other.layout)), other.W_net / 1000, other.efficiency * 100,
+                       other.Q_heater / 1000);
+}
+
+std::vector<std::string> mergeWarnings(const std::vector<std::string>& inputTexts,
+                                       const std::vector<std::string>& resultsTexts,
+                                       const std::optional<std::string>& comparison) {
+    // A compressor inlet already flagged below the critical temperature needs
+    // no second text about its phase.
+    const bool belowCritical = std::any_of(inputTexts.begin(), inputTexts.end(),
+                                           [](const std::string& t) { return contains(t, "critical temperature"); });
+    std::vector<std::string> warnings = inputTexts;
+    for (const std::string& text : resultsTexts)
+        if (!(belowCritical && startsWith(text, "Compressor inlet is"))) warnings.push_back(text);
+    if (comparison) warnings.push_back(*comparison);
+    return warnings;
 }
 
 // The fired-heater figures of one solution: its flue flow and temperature,
@@ -62,9 +92,27 @@ FiredSummary firedFigures(const FiredHeaterSpec& spec, double airAtBurner, const
     return f;
 }
 
-constexpr int firedPassLimit = 8;
-
-} // namespace
+std::vector<std::string> firedWarnings(const FiredHeaterSpec& spec, const FiredSummary& f, const CycleResults& R) {
+    const auto celsius = [](double T) { return T - 273.15; };
+    const Combustion& c = f.combustion;
+    std::vector<std::string> texts;
+    texts.push_back(fmt::format(
+        "Fired heater: flame {:.0f} C, flue leaves the heater at {:.0f} C and the stack at {:.0f} C; {:.1f} % of the "
+        "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is {:.1f} % (cycle {:.1f} %)",
+        celsius(c.adiabaticTemperature), celsius(f.flueLeavingHeater), celsius(f.stackTemperature),
+        f.furnaceEfficiency * 100, R.W_net / f.fuelInput * 100, R.efficiency * 100));
+    if (spec.minimumStackTemperature > f.stackTemperature)
+        texts.push_back(fmt::format(
+            "Stack {:.0f} C is below the {:.0f} C minimum (water dew point {:.0f} C): lower the air-preheater "
+            "effectiveness",
+            celsius(f.stackTemperature), celsius(spec.minimumStackTemperature), celsius(c.waterDewPoint())));
+    if (f.stackTemperature > 573.15)
+        texts.push_back(fmt::format(
+            "Stack at {:.0f} C wastes {:.0f} % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
+            "recovery (CHP)",
+            celsius(f.stackTemperature), (1 - f.furnaceEfficiency) * 100));
+    return texts;
+}
 
 CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
     const Clock::time_point start = Clock::now();
@@ -75,7 +123,7 @@ CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
     // The other layout is solved beside this one; it shares nothing with it.
     const bool compare = compareAlternative && inputs.cycleType == CycleType::brayton;
     CycleInputs other = inputs;
-    other.layout = inputs.layout == CycleLayout::recuperated ? CycleLayout::simple : CycleLayout::recuperated;
+    other.layout = comparisonLayout(inputs.layout);
     std::future<Optimised> alternative;
     if (compare) alternative = std::async(std::launch::async, [other] { return optimize(prepare(other)); });
 
@@ -85,30 +133,17 @@ CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
     std::optional<std::string> comparisonText;
     if (compare) {
         try {
-            const Optimised alt = alternative.get();
-            const Sized& s = alt.solution;
+            const Sized s = alternative.get().solution;
             const double W_alt = s.W_t - s.W_c;
             const double Q_alt = s.Q_htr;
-            const double eta_alt = Q_alt > 0 ? W_alt / Q_alt : 0.0;
-            R.alternative = CycleResults::Alternative{other.layout, W_alt, eta_alt, Q_alt, s.r.P_hi, s.r.P_lo};
-            if (W_alt > 1.02 * R.W_net)
-                comparisonText = fmt::format(
-                    "A {} cycle would make more power here: {:.1f} kW at {:.1f}% (it uses {:.0f} kW of the heat)",
-                    lowerCase(rawValue(other.layout)), W_alt / 1000, eta_alt * 100, Q_alt / 1000);
+            R.alternative = CycleResults::Alternative{other.layout, W_alt, Q_alt > 0 ? W_alt / Q_alt : 0.0, Q_alt,
+                                                      s.r.P_hi, s.r.P_lo};
+            comparisonText = comparisonWarning(R.W_net, *R.alternative);
         } catch (const std::exception&) {
             // The other layout does not solve here: no comparison.
         }
     }
-
-    // Input checks first; a compressor inlet already flagged below the
-    // critical temperature needs no second text about its phase.
-    const bool belowCritical = std::any_of(inputTexts.begin(), inputTexts.end(),
-                                           [](const std::string& t) { return contains(t, "critical temperature"); });
-    std::vector<std::string> warnings = inputTexts;
-    for (std::string& text : R.warnings)
-        if (!(belowCritical && startsWith(text, "Compressor inlet is"))) warnings.push_back(std::move(text));
-    if (comparisonText) warnings.push_back(std::move(*comparisonText));
-    R.warnings = std::move(warnings);
+    R.warnings = mergeWarnings(inputTexts, R.warnings, comparisonText);
 
     R.solveSeconds = secondsSince(start);
     return R;
@@ -147,23 +182,7 @@ CycleResults design(const CycleInputs& inputs, bool compareAlternative) {
     }
     R.fired = pass;
 
-    const auto celsius = [](double T) { return T - 273.15; };
-    const Combustion& c = pass.combustion;
-    R.warnings.push_back(fmt::format(
-        "Fired heater: flame {:.0f} C, flue leaves the heater at {:.0f} C and the stack at {:.0f} C; {:.1f} % of the "
-        "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is {:.1f} % (cycle {:.1f} %)",
-        celsius(c.adiabaticTemperature), celsius(pass.flueLeavingHeater), celsius(pass.stackTemperature),
-        pass.furnaceEfficiency * 100, R.W_net / pass.fuelInput * 100, R.efficiency * 100));
-    if (spec.minimumStackTemperature > pass.stackTemperature)
-        R.warnings.push_back(fmt::format(
-            "Stack {:.0f} C is below the {:.0f} C minimum (water dew point {:.0f} C): lower the air-preheater "
-            "effectiveness",
-            celsius(pass.stackTemperature), celsius(spec.minimumStackTemperature), celsius(c.waterDewPoint())));
-    if (pass.stackTemperature > 573.15)
-        R.warnings.push_back(fmt::format(
-            "Stack at {:.0f} C wastes {:.0f} % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
-            "recovery (CHP)",
-            celsius(pass.stackTemperature), (1 - pass.furnaceEfficiency) * 100));
+    for (std::string& text : firedWarnings(spec, pass, R)) R.warnings.push_back(std::move(text));
     if (!settled)
         R.warnings.push_back(fmt::format(
             "Fired heater: the burner air temperature had not settled after {} passes (last change {:.1f} K); the "

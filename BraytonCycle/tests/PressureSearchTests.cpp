@@ -1,0 +1,162 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BraytonCycle/BraytonDesign.hpp"
+#include "BraytonCycle/Optimiser.hpp"
+#include "CO2Properties/CO2.hpp"
+
+namespace {
+
+using namespace BraytonDesign;
+
+std::string errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const CycleError& e) {
+        return e.message;
+    }
+    return "(no error)";
+}
+
+TEST(GoldenSection, FindsTheMaximumAndBreaksTiesUpwards) {
+    int calls = 0;
+    const GoldenResult peak = goldenMaximise(0, 10, 1e-6, [&](double x) {
+        ++calls;
+        return -(x - 3.7) * (x - 3.7);
+    });
+    EXPECT_NEAR(peak.x, 3.7, 1e-6);
+    EXPECT_NEAR(peak.f, 0, 1e-12);
+    // One new point per shrink of the golden ratio.
+    EXPECT_EQ(calls, 2 + static_cast<int>(std::ceil(std::log(1e-6 / 10) / std::log(goldenRatio))));
+
+    // The first points of the split search.
+    std::vector<double> xs;
+    goldenMaximise(0.05, 0.50, 0.01, [&](double x) {
+        xs.push_back(x);
+        return 0.0;
+    });
+    EXPECT_DOUBLE_EQ(xs[0], 0.22188470506254726);
+    EXPECT_DOUBLE_EQ(xs[1], 0.32811529493745273);
+
+    // The width is tested before the loop; a tie takes the upper point.
+    calls = 0;
+    const GoldenResult flat = goldenMaximise(1, 2, 5, [&](double) {
+        ++calls;
+        return 7.0;
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_DOUBLE_EQ(flat.x, 1 + goldenRatio);
+}
+
+TEST(GuardedScore, RatioGuardNothingAndNaN) {
+    int calls = 0;
+    const PairObjective ok = [&](double, double) -> std::optional<double> {
+        ++calls;
+        return 1234.0;
+    };
+    EXPECT_EQ(guardedScore(ok, 1.15 * 8e6, 8e6), infeasibleScore);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(guardedScore(ok, 1.16 * 8e6, 8e6), 1234.0);
+    const PairObjective nothing = [](double, double) -> std::optional<double> { return std::nullopt; };
+    const PairObjective nan = [](double, double) -> std::optional<double> {
+        return std::numeric_limits<double>::quiet_NaN();
+    };
+    EXPECT_EQ(guardedScore(nothing, 2e7, 8e6), infeasibleScore);
+    EXPECT_EQ(guardedScore(nan, 2e7, 8e6), infeasibleScore);
+}
+
+TEST(Candidates, StableSortAndSeedSpacing) {
+    std::vector<Candidate> list = {{5, 2e7, 8.0e6}, {9, 2e7, 7.0e6}, {5, 2e7, 9.0e6}, {9, 2e7, 6.0e6}};
+    sortCandidates(list);
+    EXPECT_EQ(list, (std::vector<Candidate>{{9, 2e7, 7.0e6}, {9, 2e7, 6.0e6}, {5, 2e7, 8.0e6}, {5, 2e7, 9.0e6}}));
+
+    struct Case {
+        std::vector<double> lows; // sorted candidates' P_lo
+        std::vector<double> seeds;
+    };
+    const Case cases[] = {
+        {{8.0e6, 8.4e6}, {8.0e6}},             // exactly 400 kPa apart: one seed
+        {{8.0e6, 8.400001e6}, {8.0e6, 8.400001e6}},
+        {{8.0e6, 7.6e6, 8.2e6, 9.0e6}, {8.0e6, 9.0e6}},
+        {{6e6, 7e6, 8e6, 9e6, 10e6, 11e6}, {6e6, 7e6, 8e6, 9e6}}, // at most four
+    };
+    for (const Case& c : cases) {
+        std::vector<Candidate> sorted;
+        for (double p : c.lows) sorted.push_back({1.0, 2e7, p});
+        std::vector<double> got;
+        for (const Candidate& s : selectSeeds(sorted)) got.push_back(s.P_lo);
+        EXPECT_EQ(got, c.seeds);
+    }
+}
+
+TEST(CoarseSearch, ClimbsASmoothObjectiveAndFailsWithoutOne) {
+    // Peak at 21 MPa / 8.3 MPa.
+    const PairObjective hill = [](double Ph, double Pl) -> std::optional<double> {
+        return 1e6 - std::pow((Ph - 2.1e7) / 1e6, 2) - 4 * std::pow((Pl - 8.3e6) / 1e6, 2);
+    };
+    const PressurePair best = goldenPressureSearch(hill, 2.5e7, 5.5e6, 1.3e7);
+    EXPECT_NEAR(best.P_hi, 2.1e7, 1e5);
+    EXPECT_NEAR(best.P_lo, 8.3e6, 3e4);
+
+    const PairObjective nothing = [](double, double) -> std::optional<double> { return std::nullopt; };
+    EXPECT_EQ(errorOf([&] { goldenPressureSearch(nothing, 2.5e7, 5.5e6, 1.3e7); }),
+              "No workable pressure pair - check temperatures and maximum pressure");
+}
+
+TEST(PairSearch, NoGridLowPressureAndNoCoarsePoint) {
+    const Prep prep = prepare(CycleInputs{});
+    const PairObjective accurate = [](double, double) -> std::optional<double> { return 1.0; };
+    // 7 MPa is at most 1.25 times every grid low pressure.
+    EXPECT_EQ(errorOf([&] { searchPressurePair(accurate, std::nullopt, true, prep, 7.0e6, 250000); }),
+              "No workable pressure pair - check temperatures and maximum pressure");
+}
+
+TEST(TranscriticalSearch, CompressorInletLimitAndLowPressure) {
+    CycleInputs in;
+    in.cycleType = CycleType::transcritical;
+    in.approachCooler = 10;
+
+    in.T_cool_in = 293.75; // 30.6 C at the compressor inlet
+    EXPECT_EQ(errorOf([&] { pressures(prepare(in), std::nullopt, true); }),
+              "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at 21 C plus a 10 K "
+              "approach gives 31 C. Choose the Brayton cycle or colder cooling.");
+    // The optimiser passes the inlet error on without a retry.
+    EXPECT_EQ(errorOf([&] { optimize(prepare(in)); }),
+              "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at 21 C plus a 10 K "
+              "approach gives 31 C. Choose the Brayton cycle or colder cooling.");
+
+    in.T_cool_in = 293.65; // exactly 30.5 C: allowed (the cooler limit is dropped by the retry)
+    const Optimised solved = optimize(prepare(in));
+    const double P_lo = solved.solution.r.P_lo;
+    EXPECT_NEAR(P_lo, CO2::saturationAtT(303.65).p + 150000, 1e-6);
+    EXPECT_GE(solved.solution.r.P_hi, std::max(9.0e6, 1.3 * P_lo));
+    EXPECT_LE(solved.solution.r.P_hi, in.P_max);
+
+    // The condensing cooler never holds the approach with the entered rise,
+    // so these cases search without the cooler limit, as the retry does.
+    const auto withoutCoolerLimit = [](const CycleInputs& inputs) {
+        Prep p = prepare(inputs);
+        p.checkCooler = false;
+        return p;
+    };
+    // A maximum pressure at or below the lower bound: one evaluation there.
+    in.T_cool_in = 283.15; // 20 C inlet: P_lo about 5.9 MPa, bound 9 MPa
+    in.P_max = 8.9e6;
+    const PressurePair bound = pressures(withoutCoolerLimit(in), std::nullopt, true);
+    EXPECT_EQ(bound.P_hi, 9.0e6);
+    EXPECT_NEAR(bound.P_lo, CO2::saturationAtT(293.15).p + 150000, 1e-6);
+
+    in.P_max = 2.5e7;
+    in.T_hot_in = 330; // too cool to drive any expansion
+    in.approachHeater = 5;
+    in.approachCooler = 5;
+    in.T_cool_in = 288.15;
+    EXPECT_EQ(errorOf([&] { pressures(withoutCoolerLimit(in), std::nullopt, true); }),
+              "No workable transcritical cycle - check temperatures and maximum pressure");
+}
+
+} // namespace
