@@ -98,11 +98,40 @@ void addPointLabel(QChart* chart, const QPointF& value, const QString& text, con
     place();
 }
 
+namespace {
+
+// Point-sized fonts are resolved against each paint device's resolution, so
+// a chart scaled onto a 1200-dpi PDF page would get its text twelve times
+// too large. Pixel sizes scale with the drawing instead.
+QFont pixelFont(QFont font)
+{
+    if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, qRound(font.pointSizeF() * 96.0 / 72.0)));
+    return font;
+}
+
+void usePixelFonts(QChart* chart)
+{
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsFont(pixelFont(axis->labelsFont()));
+        axis->setTitleFont(pixelFont(axis->titleFont()));
+    }
+    for (QGraphicsItem* child : chart->childItems()) {
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(child)) text->setFont(pixelFont(text->font()));
+    }
+}
+
+} // namespace
+
 void drawChartOffscreen(QChart* chart, QPainter& painter, const QRectF& target)
 {
+    // Laid out in 96-dpi units (the points of an image), then scaled onto
+    // the target, whatever the device's resolution.
+    const int dpi = painter.device() ? painter.device()->logicalDpiX() : 96;
+    const double scale = dpi > 0 ? 96.0 / dpi : 1.0;
+    const QRectF frame(QPointF(0, 0), target.size() * scale);
+    usePixelFonts(chart);
     QGraphicsScene scene;
     scene.addItem(chart);
-    const QRectF frame(QPointF(0, 0), target.size());
     scene.setSceneRect(frame);
     chart->setGeometry(frame);
     // Lay the plot area out now rather than on the next turn of the event loop.
