@@ -19,6 +19,7 @@ constexpr double lowBelowNormal = 5;
 } // namespace
 
 std::vector<AlarmLimit> alarmLimits(const CycleResults& r, const PlantOptions& options, double HP, double LP) {
+    if (!hasStatePoints(r)) return {};
     const auto& st = r.states;
     const bool brayton = r.cycleType == CycleType::brayton;
     const double P_hi = r.P_hi, P_lo = r.P_lo;

@@ -27,6 +27,7 @@ std::vector<EquipmentItem> equipmentList(const CycleResults& r,
                                          const Inventory& inventory,
                                          double HP,
                                          double LP) {
+    if (!hasStatePoints(r)) return {};
     const auto& st = r.states;
     const bool recompression = r.layout == CycleLayout::recompression;
     const double m = r.m_co2;

@@ -15,6 +15,7 @@ double temperatureRangeHigh(double T) { return std::ceil((T - 273.15 + 100) / 50
 } // namespace
 
 std::vector<Instrument> instrumentList(const CycleResults& r, const std::vector<Stream>& streams) {
+    if (!hasStatePoints(r)) return {};
     struct Point {
         int number;        // state number, also the tag digits
         std::size_t index; // position in the state list

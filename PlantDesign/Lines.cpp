@@ -37,6 +37,7 @@ void sizePipe(ProcessLine& line) {
 } // namespace
 
 std::vector<Stream> streams(const CycleResults& r) {
+    if (!hasStatePoints(r)) return {};
     const auto& st = r.states;
     auto P = [&](std::size_t i) { return st[i].p; };
     auto h = [&](std::size_t i) { return st[i].h; };

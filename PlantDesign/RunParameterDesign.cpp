@@ -8,10 +8,14 @@
 
 namespace RunParameterDesign {
 
+bool hasStatePoints(const CycleResults& results) {
+    return results.states.size() >= (results.layout == CycleLayout::recompression ? 8u : 6u);
+}
+
 RunParameters design(const CycleResults& results, const PlantOptions& options) {
     RunParameters out{};
-    const std::size_t needed = results.layout == CycleLayout::recompression ? 8 : 6;
-    if (results.states.size() < needed) {
+    if (!hasStatePoints(results)) {
+        const std::size_t needed = results.layout == CycleLayout::recompression ? 8 : 6;
         // Nothing can be placed without the state points; say why instead of
         // showing empty tables silently.
         out.basis.push_back(fmt::format(

@@ -41,6 +41,11 @@ RunParameters design(const CycleResults& results, const PlantOptions& options);
 
 // --- shared rules -----------------------------------------------------------
 
+// Whether the results hold the state points the design addresses: six, or
+// eight for the recompression layout. The lists below return nothing for
+// results without them.
+bool hasStatePoints(const CycleResults& results);
+
 // Gauge design pressure of an absolute operating pressure: the larger of
 // p·(1 + margin) and p + minimum margin, less one atmosphere, rounded up to
 // 5 bar.

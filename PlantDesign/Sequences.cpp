@@ -23,6 +23,7 @@ std::string settleOutBar(double p, int decimals) {
 } // namespace
 
 std::vector<ControlLoop> controlLoops(const CycleResults& r, const std::vector<AlarmLimit>& alarms) {
+    if (!hasStatePoints(r)) return {};
     const double T1 = r.states[0].T, T3 = r.states[3].T;
     std::optional<double> highSideAlarm;
     for (const AlarmLimit& a : alarms)
@@ -54,6 +55,7 @@ std::vector<OperatingSequence> sequences(const CycleResults& r,
                                          double HP,
                                          double LP,
                                          double ambientDesign) {
+    if (!hasStatePoints(r)) return {};
     const double T1 = r.states[0].T, T3 = r.states[3].T;
     const double t3 = T3 - 273.15;
     std::vector<OperatingSequence> list;

@@ -80,6 +80,7 @@ ReliefSizing reliefSizing(double Pr, double Tr, double W) {
 }
 
 std::vector<ReliefValve> reliefValves(const CycleResults& r, const Inventory& inventory, double HP, double LP) {
+    if (!hasStatePoints(r)) return {};
     const bool simple = r.layout == CycleLayout::simple;
     const double m = r.m_co2;
     const double T3 = r.states[3].T, h3 = r.states[3].h;
@@ -146,6 +147,7 @@ std::vector<ControlValve> controlValves(const CycleResults& r,
                                         const Inventory& inventory,
                                         const std::vector<Stream>& streams,
                                         const std::map<std::string, CO2Thermo>& states) {
+    if (!hasStatePoints(r)) return {};
     const auto& st = r.states;
     const double m = r.m_co2;
     const double P_hi = r.P_hi, P_lo = r.P_lo;

@@ -235,6 +235,12 @@ TEST(ProcessLines, TooFewStatePointsGiveAnEmptyDesignWithItsReason) {
     EXPECT_TRUE(run.equipment.empty());
     ASSERT_EQ(run.basis.size(), 1u);
     EXPECT_EQ(run.basis[0], "No run parameters: the cycle results hold 6 state points where this layout needs 8.");
+    // The single steps refuse such results as well instead of reading past the list.
+    EXPECT_FALSE(hasStatePoints(r));
+    EXPECT_TRUE(streams(r).empty());
+    EXPECT_TRUE(instrumentList(r, {}).empty());
+    EXPECT_TRUE(alarmLimits(r, PlantOptions{}, 0, 0).empty());
+    EXPECT_TRUE(sequences(r, Inventory{}, 0, 0).empty());
 }
 
 } // namespace
