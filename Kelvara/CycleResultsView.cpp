@@ -464,9 +464,11 @@ QStringList CycleResultsView::sectionTitles(const CycleResults& results)
 
 // ---------------------------------------------------------------------------
 
-CycleResultsView::CycleResultsView(CycleResults results, UnitSystem units, QWidget* parent)
+CycleResultsView::CycleResultsView(CycleResults results, std::vector<PathPoint> path, UnitSystem units,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_results(std::move(results))
+    , m_path(std::move(path))
     , m_units(units)
 {
     setObjectName(QStringLiteral("cycleResultsView"));
@@ -475,9 +477,10 @@ CycleResultsView::CycleResultsView(CycleResults results, UnitSystem units, QWidg
     rebuild();
 }
 
-void CycleResultsView::setContent(CycleResults results, UnitSystem units)
+void CycleResultsView::setContent(CycleResults results, std::vector<PathPoint> path, UnitSystem units)
 {
     m_results = std::move(results);
+    m_path = std::move(path);
     m_units = units;
     rebuild();
 }

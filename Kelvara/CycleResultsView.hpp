@@ -10,6 +10,7 @@
 #include "BraytonCycle/CycleResults.hpp"
 #include "EngineeringUnits/Quantity.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
+#include "Kelvara/CyclePath.hpp"
 
 #include <QColor>
 #include <QGroupBox>
@@ -103,13 +104,15 @@ public:
     static int stateTableHeight(std::size_t stateCount) { return 26 * static_cast<int>(stateCount) + 44; }
     static constexpr int diagramHeight = 380;
 
-    CycleResultsView(CycleResults results, UnitSystem units, QWidget* parent = nullptr);
+    CycleResultsView(CycleResults results, std::vector<PathPoint> path, UnitSystem units,
+                     QWidget* parent = nullptr);
 
     const CycleResults& results() const { return m_results; }
+    const std::vector<PathPoint>& path() const { return m_path; }
     UnitSystem units() const { return m_units; }
 
     // Each rebuilds the view.
-    void setContent(CycleResults results, UnitSystem units);
+    void setContent(CycleResults results, std::vector<PathPoint> path, UnitSystem units);
     void setUnits(UnitSystem units);
 
     // The texts shown, in order.
@@ -135,6 +138,7 @@ private:
     void rebuild();
 
     CycleResults m_results;
+    std::vector<PathPoint> m_path;
     UnitSystem m_units;
 
     QVBoxLayout* m_layout = nullptr;

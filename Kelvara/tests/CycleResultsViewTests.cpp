@@ -236,7 +236,7 @@ TEST_F(CycleResultsViewTest, BoxesFollowTheResults)
 {
     CycleResults r = handMadeResults();
     {
-        CycleResultsView view(r, UnitSystem::si);
+        CycleResultsView view(r, {}, UnitSystem::si);
         EXPECT_EQ(view.warningsBox(), nullptr);
         EXPECT_EQ(boxTitles(view.sectionBoxes()),
                   (QStringList{"Cycle", "Heat exchangers and machines", "Electrical and comparison"}));
@@ -246,7 +246,7 @@ TEST_F(CycleResultsViewTest, BoxesFollowTheResults)
     }
     r.warnings = {"Cooler approach is tight", "Cooler approach is tight"};
     r.fired = firedSummary();
-    CycleResultsView view(r, UnitSystem::si);
+    CycleResultsView view(r, {}, UnitSystem::si);
     ASSERT_NE(view.warningsBox(), nullptr);
     EXPECT_EQ(view.warningsBox()->title(), "Checks and warnings");
     const QList<QLabel*> warnings = view.warningsBox()->findChildren<QLabel*>(QStringLiteral("warningText"));
