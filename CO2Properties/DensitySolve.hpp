@@ -7,6 +7,8 @@
 
 namespace CO2 {
 
+class HelmholtzAtTau;
+
 struct DensityResult {
     bool liquidSide = false;  // the solve took the liquid branch
     double rho = 0;           // kg/m3
@@ -20,13 +22,13 @@ DensityResult densityTP(double T, double p, std::optional<double> start = std::n
 // The range checks of densityTP: E4 for T, then E5 for p.
 void checkTemperatureAndPressure(double T, double p);
 
-class HelmholtzAtTau;
 // The same with the tau parts of the equation at T already formed.
 DensityResult densityTP(double T, double p, std::optional<double> start, const HelmholtzAtTau& helmholtz);
 
 // The completed single-phase state at (T, rho) with the given phase, the
 // equation-of-state pressure and no quality. Never throws.
 CO2State makeState(CO2Phase phase, double T, double rho);
+CO2State makeState(CO2Phase phase, double T, double rho, const HelmholtzAtTau& helmholtz);
 
 // A full state from a light one; a two-phase input is re-mixed from the
 // saturation at its temperature. Throws the errors of saturationSolveT.

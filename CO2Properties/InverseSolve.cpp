@@ -156,6 +156,12 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     for (int pass = 1; pass <= 200 && !done; ++pass) {
         checkTemperatureAndPressure(T, p);
         const HelmholtzAtTau helmholtz(Tc / T);
+        // Start from the previous density moved along the isobar:
+        // (drho/dT)_p = -(dp/dT)_rho / (dp/drho)_T.
+        if (pass > 1 && last.dpdrho > 0.0) {
+            const double predicted = last.rho - last.dpdT / last.dpdrho * (T - last.T);
+            if (predicted > 0.0 && std::isfinite(predicted)) startRho = predicted;
+        }
         const double rho = densityTP(T, p, startRho, helmholtz).rho;
         startRho = rho;
         last = core(T, rho, helmholtz);

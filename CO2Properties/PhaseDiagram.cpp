@@ -7,6 +7,7 @@
 
 #include "CO2Properties/CO2.hpp"
 #include "CO2Properties/DensitySolve.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 
 namespace CO2 {
 
@@ -37,8 +38,10 @@ std::vector<CO2State> isobarStates(double p, double T1, double T2, int n) {
     for (int i = 0; i < n; ++i) {
         const double T = T1 + static_cast<double>(i) * (T2 - T1) / last;
         try {
-            const DensityResult density = densityTP(T, p);
-            CO2State state = makeState(classifyPhase(T, p, density.liquidSide), T, density.rho);
+            checkTemperatureAndPressure(T, p);
+            const HelmholtzAtTau helmholtz(Tc / T);
+            const DensityResult density = densityTP(T, p, std::nullopt, helmholtz);
+            CO2State state = makeState(classifyPhase(T, p, density.liquidSide), T, density.rho, helmholtz);
             state.p = p;
             states.push_back(state);
         } catch (const CO2Error&) {

@@ -184,8 +184,9 @@ std::size_t saturationCacheSize() {
 
 CO2Saturation saturationAtT(double T) {
     const SaturationSolution sat = saturationSolveT(T);
-    CO2Saturation record{T, sat.p, makeState(CO2Phase::liquid, T, sat.rhoL),
-                         makeState(CO2Phase::gas, T, sat.rhoV)};
+    const HelmholtzAtTau helmholtz(Tc / T);
+    CO2Saturation record{T, sat.p, makeState(CO2Phase::liquid, T, sat.rhoL, helmholtz),
+                         makeState(CO2Phase::gas, T, sat.rhoV, helmholtz)};
     record.liquid.p = sat.p;
     record.liquid.quality = 0.0;
     record.vapor.p = sat.p;

@@ -20,8 +20,9 @@ void checkQuality(double x) {
 // Saturated liquid and vapour mixed by mass at quality x; p is the vapour
 // pressure at T.
 CO2State mixture(double T, double x, const SaturationSolution& sat) {
-    const Core L = core(T, sat.rhoL);
-    const Core V = core(T, sat.rhoV);
+    const HelmholtzAtTau helmholtz(Tc / T);
+    const Core L = core(T, sat.rhoL, helmholtz);
+    const Core V = core(T, sat.rhoV, helmholtz);
     CO2State state;
     state.T = T;
     state.p = sat.p;
@@ -48,8 +49,10 @@ CO2Phase classifyPhase(double T, double p, bool liquid) {
     return liquid ? CO2Phase::liquid : CO2Phase::gas;
 }
 
-CO2State makeState(CO2Phase phase, double T, double rho) {
-    const Core c = core(T, rho);
+CO2State makeState(CO2Phase phase, double T, double rho) { return makeState(phase, T, rho, HelmholtzAtTau(Tc / T)); }
+
+CO2State makeState(CO2Phase phase, double T, double rho, const HelmholtzAtTau& helmholtz) {
+    const Core c = core(T, rho, helmholtz);
     const double eta = viscosity(T, rho);
     CO2State state;
     state.T = T;
@@ -86,7 +89,15 @@ CO2Thermo thermoTP(double T, double p) {
     return {T, p, density.rho, c.h, c.s, c.cp, classifyPhase(T, p, density.liquidSide), std::nullopt};
 }
 
-CO2State stateTP(double T, double p) { return stateFromThermo(thermoTP(T, p)); }
+// The same as stateFromThermo(thermoTP(T, p)), with the tau parts formed once.
+CO2State stateTP(double T, double p) {
+    checkTemperatureAndPressure(T, p);
+    const HelmholtzAtTau helmholtz(Tc / T);
+    const DensityResult density = densityTP(T, p, std::nullopt, helmholtz);
+    CO2State state = makeState(classifyPhase(T, p, density.liquidSide), T, density.rho, helmholtz);
+    state.p = p;
+    return state;
+}
 
 CO2State stateTRho(double T, double rho) {
     const auto outOfRange = [&] {
@@ -109,8 +120,9 @@ CO2State stateTRho(double T, double rho) {
         phase = pressure(T, rho) >= pc ? CO2Phase::supercritical : CO2Phase::supercriticalGas;
     }
     // Far beyond any density the equation covers the terms overflow.
-    if (!allFinite(core(T, rho))) throw outOfRange();
-    return makeState(phase, T, rho);
+    const HelmholtzAtTau helmholtz(Tc / T);
+    if (!allFinite(core(T, rho, helmholtz))) throw outOfRange();
+    return makeState(phase, T, rho, helmholtz);
 }
 
 CO2State stateTX(double T, double x) {
