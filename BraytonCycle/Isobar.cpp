@@ -2,14 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "CO2Properties/CO2.hpp"
-#include "EngineeringUnits/ParallelFor.hpp"
-
-namespace {
-constexpr int pointsPerChunk = 10;
-}
 
 Isobar Isobar::build(int n, double P, double a, double b) {
     n = std::max(n, 2);
@@ -30,23 +24,10 @@ Isobar Isobar::build(int n, double P, double a, double b) {
     t.Ts.resize(n);
     t.ms.resize(n);
     const double span = t.hHi - t.hLo;
-    for (int i = 0; i < n; ++i) t.hs[i] = i * span / (n - 1) + t.hLo;
-
-    // The (p, h) solves are independent and are most of an evaluation's cost:
-    // spread them over a few threads in runs of neighbouring points. A failed
-    // solve is reported as the lowest-placed failure, whatever the timing.
-    const int chunks = (n + pointsPerChunk - 1) / pointsPerChunk;
-    std::vector<std::exception_ptr> failures(chunks);
-    Parallel::forEachIndex(chunks, [&](std::size_t c) {
-        const int end = std::min(n, static_cast<int>(c + 1) * pointsPerChunk);
-        try {
-            for (int i = static_cast<int>(c) * pointsPerChunk; i < end; ++i) t.Ts[i] = CO2::thermoPH(P, t.hs[i]).T;
-        } catch (...) {
-            failures[c] = std::current_exception();
-        }
-    });
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    for (int i = 0; i < n; ++i) {
+        t.hs[i] = i * span / (n - 1) + t.hLo;
+        t.Ts[i] = CO2::thermoPH(P, t.hs[i]).T;
+    }
 
     std::vector<double> d(n - 1);
     for (int i = 0; i + 1 < n; ++i) d[i] = (t.Ts[i + 1] - t.Ts[i]) / (t.hs[i + 1] - t.hs[i]);
