@@ -11,6 +11,7 @@
 #include "Kelvara/OffDesignModel.hpp"
 #include "Kelvara/PlaceholderPage.hpp"
 #include "Kelvara/ProjectStore.hpp"
+#include "Kelvara/PropertiesView.hpp"
 #include "Kelvara/Symbols.hpp"
 #include "Kelvara/TextStyles.hpp"
 #include "Kelvara/TransientModel.hpp"
@@ -209,7 +210,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         return new AboutView;
 
     case AppModule::properties:
-        break;
+        return new PropertiesView;
 
     case AppModule::cycle:
         break;
