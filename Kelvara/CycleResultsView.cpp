@@ -2,6 +2,8 @@
 
 #include "EngineeringUnits/EngineeringFormat.hpp"
 #include "EngineeringUnits/NumberText.hpp"
+#include "Kelvara/CycleTSChart.hpp"
+#include "Kelvara/StateTable.hpp"
 #include "Kelvara/Symbols.hpp"
 #include "Kelvara/TextStyles.hpp"
 
@@ -537,6 +539,7 @@ void CycleResultsView::rebuild()
     auto* stateContent = new QWidget;
     auto* stateLayout = new QVBoxLayout(stateContent);
     stateLayout->setContentsMargins(0, 0, 0, 0);
+    stateLayout->addWidget(new StateTable(m_results.states, m_units));
     stateContent->setFixedHeight(stateTableHeight(m_results.states.size()));
     m_stateBox = new SectionBox(QStringLiteral("State points"), stateContent);
     m_stateBox->setObjectName(QStringLiteral("stateBox"));
@@ -545,6 +548,7 @@ void CycleResultsView::rebuild()
     auto* diagramContent = new QWidget;
     auto* diagramLayout = new QVBoxLayout(diagramContent);
     diagramLayout->setContentsMargins(6, 6, 6, 6);
+    diagramLayout->addWidget(new CycleTSChart(m_results, m_path, m_units));
     diagramContent->setFixedHeight(diagramHeight + 12);
     m_diagramBox = new SectionBox(QStringLiteral("Temperature – entropy diagram"), diagramContent);
     m_diagramBox->setObjectName(QStringLiteral("diagramBox"));
