@@ -2,6 +2,8 @@
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "Kelvara/CycleLinkKey.hpp"
+#include "PlantDesign/PIDLayout.hpp"
+#include "PlantDesign/RunParameterDesign.hpp"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -299,9 +301,15 @@ void CycleModel::resultsDidChange()
 
 void CycleModel::rebuildPlant()
 {
-    // Filled from the plant design once it is linked in.
-    setPlant(std::nullopt);
-    setPid(std::nullopt);
+    if (!m_results) {
+        setPlant(std::nullopt);
+        setPid(std::nullopt);
+        return;
+    }
+    // Synchronous: the plant design of one cycle takes milliseconds, and
+    // readers must never see the plant of another cycle.
+    setPlant(RunParameterDesign::design(*m_results, m_plantOptions));
+    setPid(PIDLayout::build(*m_results, *m_plant));
 }
 
 void CycleModel::setPlantLinkKey(const std::string& key)

@@ -52,7 +52,8 @@ TEST_F(CycleCalculationTest, CalculateDeliversResultsPathAndPlantInOneTurn)
     const auto look = [&model] {
         Seen seen;
         seen.results = model.hasResults();
-        seen.plantOfResults = model.hasResults() && model.plantLinkKey() == model.resultsLinkKey();
+        seen.plantOfResults = model.hasResults() && model.plantLinkKey() == model.resultsLinkKey() &&
+                              model.plant() && model.pid();
         seen.pathPoints = model.path().size();
         seen.running = model.running();
         return seen;
@@ -72,6 +73,10 @@ TEST_F(CycleCalculationTest, CalculateDeliversResultsPathAndPlantInOneTurn)
     expectSamePath(model.path(), CycleModel::buildPath(*model.results()));
     EXPECT_EQ(model.path().size(), 128u);
     EXPECT_EQ(model.plantLinkKey(), cycleLinkKey(*model.results()));
+    ASSERT_TRUE(model.plant());
+    ASSERT_TRUE(model.pid());
+    EXPECT_FALSE(model.plant()->lines.empty());
+    EXPECT_FALSE(model.pid()->elements.empty());
 
     ASSERT_EQ(atResults.size(), 1u);
     EXPECT_TRUE(atResults[0].plantOfResults);

@@ -4,6 +4,7 @@
 #include "CycleModelTestSupport.hpp"
 
 #include "Kelvara/CycleLinkKey.hpp"
+#include "PlantDesign/PIDLayout.hpp"
 
 #include <QSignalSpy>
 
@@ -21,6 +22,34 @@ protected:
 int rebuilds(const QSignalSpy& plantStores) { return static_cast<int>(plantStores.size()); }
 
 } // namespace
+
+TEST_F(PlantLinkTest, PlantAndPidFollowTheResultsAndThePushedValues)
+{
+    CycleModel model;
+    model.setResults(solvedExample());
+    ASSERT_TRUE(model.plant());
+    ASSERT_TRUE(model.pid());
+    EXPECT_FALSE(model.plant()->lines.empty());
+    EXPECT_FALSE(model.plant()->equipment.empty());
+    EXPECT_FALSE(model.pid()->elements.empty());
+    // The drawing is the layout of these results and these run parameters.
+    EXPECT_EQ(model.pid()->svgText(), PIDLayout::build(*model.results(), *model.plant()).svgText());
+    EXPECT_FALSE(model.plant()->inventory.tankVolumeControl);
+    EXPECT_EQ(model.plant()->inventory.designedVolumeShare, 0);
+
+    model.setInventoryControl(850.0, 0.6);
+    model.setComponentVolumes(volumes);
+    EXPECT_TRUE(model.plant()->inventory.tankVolumeControl);
+    EXPECT_GT(model.plant()->inventory.designedVolumeShare, 0);
+    EXPECT_EQ(model.pid()->svgText(), PIDLayout::build(*model.results(), *model.plant()).svgText());
+
+    // A new cycle: the last rebuild sees the cleared options.
+    model.setResults(otherCycle());
+    ASSERT_TRUE(model.plant());
+    EXPECT_FALSE(model.plant()->inventory.tankVolumeControl);
+    EXPECT_EQ(model.plant()->inventory.designedVolumeShare, 0);
+    EXPECT_EQ(model.pid()->svgText(), PIDLayout::build(*model.results(), *model.plant()).svgText());
+}
 
 TEST_F(PlantLinkTest, TheSameCycleKeepsThePushedValuesAndRebuildsOnce)
 {
