@@ -2,7 +2,9 @@
 
 #include "Kelvara/TextStyles.hpp"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -253,3 +255,37 @@ QString NumberRow::formatNumber(double value, int significantDigits, const QLoca
     if (text == locale.negativeSign() + locale.zeroDigit()) text = locale.zeroDigit();
     return text;
 }
+
+namespace FormRows {
+
+QWidget* labelledRow(const QString& label, QWidget* control, int labelWidth)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(label);
+    title->setFixedWidth(labelWidth);
+    title->setBuddy(control);
+    layout->addWidget(title);
+    layout->addWidget(control, 1);
+    control->setAccessibleName(label);
+    return row;
+}
+
+QLabel* caption(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    applyTextStyle(label, TextStyle::caption);
+    applySecondaryForeground(label);
+    return label;
+}
+
+void selectData(QComboBox* picker, const QVariant& value)
+{
+    const QSignalBlocker blocker(picker);
+    picker->setCurrentIndex(picker->findData(value));
+}
+
+} // namespace FormRows

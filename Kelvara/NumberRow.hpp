@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -119,3 +120,18 @@ private:
     QLabel* m_unit = nullptr;
     QLabel* m_message = nullptr;
 };
+
+// The other pieces of the input forms, laid out like the number rows.
+namespace FormRows {
+
+// A picker (or any control) after a label in the 130-point label column.
+QWidget* labelledRow(const QString& label, QWidget* control, int labelWidth = 130);
+
+// A caption: caption font, secondary colour, wrapping inside the column.
+QLabel* caption(const QString& text = QString());
+
+// Shows the entry whose data equals `value`, or no entry when none does,
+// without emitting the picker's change signals.
+void selectData(QComboBox* picker, const QVariant& value);
+
+} // namespace FormRows
