@@ -68,6 +68,10 @@ bool isBelowRangeError(const CO2Error& e) {
     return e.isOutOfRange() && e.text().find("below") != std::string::npos;
 }
 
+bool isAboveRangeError(const CO2Error& e) {
+    return e.isOutOfRange() && e.text().find("above the valid range") != std::string::npos;
+}
+
 // Safeguarded Newton step shared by the temperature and pressure searches:
 // the Newton point when it is usable and strictly inside the bracket, else the
 // midpoint; every fourth pass the midpoint when the residual has not halved.
@@ -259,11 +263,21 @@ HSResidual hsResidual(double p, double s, double h) {
         return {thermo.h - h, 1.0 / thermo.rho};
     } catch (const CO2Error& e) {
         if (isBelowRangeError(e)) return {-1e12, 1.0};
+        // Along an isentrope T rises with p: an entropy above the range at a
+        // trial pressure (the isentrope passes 2000 K there) means the trial
+        // pressure is too high, just as "below" means too low. Passing the
+        // error on would fail valid hot, low-pressure states whose isentrope
+        // leaves the range before the 200 MPa end of the search.
+        if (isAboveRangeError(e)) return {1e12, 1.0};
         throw;
     }
 }
 
 CO2Thermo pressureFromHS(double h, double s) {
+    // A non-finite entropy is out of range at every pressure; say so as the
+    // (p, s) solve would, before the search maps it to a pressure bound.
+    if (s == -std::numeric_limits<double>::infinity()) throw belowRange(PropertyMode::entropy);
+    if (!std::isfinite(s)) throw aboveRange(PropertyMode::entropy);
     constexpr double pHigh = 2e8;
     // Written as "not at least 0" so that a NaN enthalpy, which no search can
     // place, ends here instead of at an arbitrary end of the bracket.

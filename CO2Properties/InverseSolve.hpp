@@ -24,7 +24,8 @@ struct HSResidual {
     double residual;  // h(p, s) - h, J/kg
     double slope;     // (dh/dp) at constant s = 1/rho, m3/kg
 };
-// A (p, s) state below the valid range counts as residual -1e12 (slope 1).
+// A (p, s) state below the valid range counts as residual -1e12, one above it
+// as +1e12 (slope 1).
 HSResidual hsResidual(double p, double s, double h);
 
 // Bracketed Newton search on ln p for the isentrope through h.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -96,6 +97,7 @@ SaturationSolution saturationSolveT(double T) {
     if (Tc - T < 1e-6) return {ancillaryPsat(T), rhoL, rhoV};
 
     const HelmholtzAtTau at(Tc / T);
+    double previousStep = std::numeric_limits<double>::infinity();
     for (int pass = 0; pass < 100; ++pass) {
         const PhaseValues L = phaseValues(at, T, rhoL);
         const PhaseValues V = phaseValues(at, T, rhoV);
@@ -117,6 +119,13 @@ SaturationSolution saturationSolveT(double T) {
         if (std::fabs(dL) < 1e-13 * rhoL && std::fabs(dV) < 1e-13 * rhoV) {
             return {phaseValues(at, T, rhoL).p, rhoL, rhoV};
         }
+        // Near the critical point the Jacobian is ill-conditioned and the
+        // steps settle at a rounding floor of about 1e-12 instead of falling
+        // below 1e-13. Steps that are small and no longer shrinking are that
+        // floor: the solution is as converged as it will get.
+        const double step = std::max(std::fabs(dL) / rhoL, std::fabs(dV) / rhoV);
+        if (step < 1e-10 && step > 0.5 * previousStep) return {phaseValues(at, T, rhoL).p, rhoL, rhoV};
+        previousStep = step;
     }
     const double pL = phaseValues(at, T, rhoL).p;
     const double pV = phaseValues(at, T, rhoV).p;
@@ -154,6 +163,7 @@ SatCore saturationCoreAtP(double p) {
 
     SaturationSolution sat = saturationSolveT(T);
     // Clausius-Clapeyron refinement on the equation of state.
+    double previousStep = std::numeric_limits<double>::infinity();
     for (int pass = 0; pass < 30; ++pass) {
         if (Tc - T < 1e-6) break;
         const HelmholtzAtTau at(Tc / T);
@@ -164,6 +174,10 @@ SatCore saturationCoreAtP(double p) {
         T = std::clamp(T - dT, Ttriple, 304.12819999);
         sat = saturationSolveT(T);
         if (std::fabs(dT) < 1e-11) break;
+        // Close to the critical point the vapour pressure carries rounding
+        // noise worth more than 1e-11 K; steps that no longer shrink are it.
+        if (std::fabs(dT) < 1e-8 && std::fabs(dT) > 0.5 * previousStep) break;
+        previousStep = std::fabs(dT);
     }
 
     const HelmholtzAtTau at(Tc / T);

@@ -90,6 +90,18 @@ TEST(InverseStates, EnthalpyEntropyRoundTrip) {
     }
 }
 
+// Hot, thin gas: the isentrope through the state leaves the valid range
+// (2000 K) well below the 200 MPa end of the pressure search.
+TEST(InverseStates, EnthalpyEntropyOfHotThinGas) {
+    for (const Point& pt : {Point{1900.0, 6e5}, Point{1500.0, 8e5}, Point{1950.0, 2.5e6}}) {
+        CO2::resetWarmStarts();
+        const CO2Thermo tp = CO2::thermoTP(pt.T, pt.p);
+        const CO2Thermo hs = CO2::thermoHS(tp.h, tp.s);
+        EXPECT_NEAR(hs.T, pt.T, 1e-6 * pt.T) << where(pt);
+        EXPECT_NEAR(hs.p, pt.p, 1e-6 * pt.p) << where(pt);
+    }
+}
+
 TEST(InverseStates, StateConstructorsCompleteTheResult) {
     const CO2State ph = CO2::statePH(2e7, 6e5);
     const CO2State tp = CO2::stateTP(ph.T, 2e7);
