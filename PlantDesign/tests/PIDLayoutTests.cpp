@@ -212,6 +212,7 @@ TEST(PIDLayout, LayoutDependentHeightsBoxesAndBubbles) {
          without(allBubbles, {"PT-107", "TT-107"})},
         {CycleLayout::recompression, 565, 620, 398.5, {"3", "4", "6", "1", "2", "5", "8", "7"}, allBubbles},
     };
+    ASSERT_EQ(allBubbles.size(), 32u); // the recompression sheet shows every instrument
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.layout)));
         const PIDDrawing d = PIDLayout::build(fixtureResults(c.layout), fixtureRunParameters());
