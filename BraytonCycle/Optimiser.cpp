@@ -75,7 +75,7 @@ double scoreSplit(const Prep& base, double x, double P_hi, double P_lo) {
 // Window search of one coordinate; an empty window takes its lower bound.
 double lineSearch(double a, double b, double tolerance, const std::function<double(double)>& f) {
     if (b <= a) return a;
-    return goldenMaximise(a, b, tolerance, f).x;
+    return goldenMaximiseAhead(a, b, tolerance, f).x;
 }
 
 PressurePair transcriticalPressures(const Prep& prep) {
@@ -93,7 +93,7 @@ PressurePair transcriticalPressures(const Prep& prep) {
         const std::optional<double> w = netPower(prep, true, L, P_lo);
         if (w && *w > workableThreshold) return {L, P_lo};
     } else {
-        const GoldenResult best = goldenMaximise(L, in.P_max, 50000, [&](double P_hi) {
+        const GoldenResult best = goldenMaximiseAhead(L, in.P_max, 50000, [&](double P_hi) {
             const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
             return w ? *w : infeasibleScore;
         });
@@ -126,6 +126,56 @@ GoldenResult goldenMaximise(double a, double b, double tolerance, const std::fun
     }
     if (f2 < f1) return {x1, f1};
     return {x2, f2};
+}
+
+namespace {
+
+// One golden-section bracket with its two inner points.
+struct Bracket {
+    double a, b, x1, x2, f1, f2;
+
+    bool shrinksLeft() const { return f1 > f2; }
+    // The point the next step evaluates.
+    double nextPoint(bool left) const {
+        return left ? x2 - goldenRatio * (x2 - a) : x1 + goldenRatio * (b - x1);
+    }
+    // The bracket after a step in the given direction, with f at its new point.
+    Bracket step(bool left, double fNew) const {
+        if (left) return {a, x2, nextPoint(true), x1, fNew, f1};
+        return {x1, b, x2, nextPoint(false), f2, fNew};
+    }
+};
+
+} // namespace
+
+GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f) {
+    Bracket br{a, b, b - goldenRatio * (b - a), a + goldenRatio * (b - a), 0, 0};
+    {
+        double values[2];
+        const double xs[2] = {br.x1, br.x2};
+        Parallel::forEachIndex(2, [&](std::size_t i) { values[i] = f(xs[i]); });
+        br.f1 = values[0];
+        br.f2 = values[1];
+    }
+    while (br.b - br.a > tolerance) {
+        const bool left = br.shrinksLeft();
+        const double p = br.nextPoint(left);
+        // The bracket after this step, with its new value still unknown: its
+        // width and both points the following step may need are known.
+        const Bracket after = br.step(left, 0);
+        if (after.b - after.a <= tolerance) {
+            br = br.step(left, f(p));
+            break;
+        }
+        const double xs[3] = {p, after.nextPoint(true), after.nextPoint(false)};
+        double values[3];
+        Parallel::forEachIndex(3, [&](std::size_t i) { values[i] = f(xs[i]); });
+        br = br.step(left, values[0]);
+        const bool thenLeft = br.shrinksLeft();
+        br = br.step(thenLeft, thenLeft ? values[1] : values[2]);
+    }
+    if (br.f2 < br.f1) return {br.x1, br.f1};
+    return {br.x2, br.f2};
 }
 
 double guardedScore(const PairObjective& objective, double P_hi, double P_lo) {
@@ -299,7 +349,7 @@ Optimised optimize(const Prep& prep) {
     if (base.layout == CycleLayout::recompression && !base.split) {
         const PressurePair at = pair;
         const GoldenResult best =
-            goldenMaximise(0.05, 0.50, 0.01, [&](double x) { return scoreSplit(base, x, at.P_hi, at.P_lo); });
+            goldenMaximiseAhead(0.05, 0.50, 0.01, [&](double x) { return scoreSplit(base, x, at.P_hi, at.P_lo); });
         base.split = best.x;
         pair = pressures(base, at, false);
     }

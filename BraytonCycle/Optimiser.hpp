@@ -41,6 +41,12 @@ struct GoldenResult {
 // a tie between the last two points takes the upper one.
 GoldenResult goldenMaximise(double a, double b, double tolerance, const std::function<double(double)>& f);
 
+// The same search, point for point and with the same answer, for a
+// thread-safe f: each round evaluates the next point together with both
+// points the step after it may need, so two steps cost one round of parallel
+// evaluations (and one evaluation that is thrown away).
+GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f);
+
 // -1e30 when P_hi <= 1.15 P_lo (without calling the objective) or when the
 // objective gives nothing or NaN; else its value.
 double guardedScore(const PairObjective& objective, double P_hi, double P_lo);

@@ -1,5 +1,8 @@
 #include <cmath>
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,41 @@ TEST(GoldenSection, FindsTheMaximumAndBreaksTiesUpwards) {
     });
     EXPECT_EQ(calls, 2);
     EXPECT_DOUBLE_EQ(flat.x, 1 + goldenRatio);
+}
+
+// The look-ahead search visits the same points and gives the same answer.
+TEST(GoldenSection, LookAheadMatchesTheSerialSearch) {
+    struct Case {
+        double a, b, tolerance;
+        std::function<double(double)> f;
+    };
+    const Case cases[] = {
+        {0, 10, 1e-6, [](double x) { return -(x - 3.7) * (x - 3.7); }},
+        {0, 10, 0.3, [](double x) { return -(x - 9.99) * (x - 9.99); }},
+        {5.5e6, 8.0e6, 15000, [](double x) { return std::sin(x / 4e5); }},
+        {0.05, 0.5, 0.01, [](double) { return 1.0; }},                      // ties all the way
+        {1, 2, 5, [](double x) { return x; }},                              // no shrink at all
+        {0, 1, 0.5, [](double x) { return x < 0.5 ? -1e30 : -x; }},         // one step
+    };
+    for (const Case& c : cases) {
+        std::vector<double> serialPoints;
+        const GoldenResult serial = goldenMaximise(c.a, c.b, c.tolerance, [&](double x) {
+            serialPoints.push_back(x);
+            return c.f(x);
+        });
+        std::mutex lock;
+        std::vector<double> aheadPoints;
+        const GoldenResult ahead = goldenMaximiseAhead(c.a, c.b, c.tolerance, [&](double x) {
+            std::lock_guard<std::mutex> g(lock);
+            aheadPoints.push_back(x);
+            return c.f(x);
+        });
+        EXPECT_EQ(ahead.x, serial.x);
+        EXPECT_EQ(ahead.f, serial.f);
+        for (double x : serialPoints)
+            EXPECT_NE(std::find(aheadPoints.begin(), aheadPoints.end(), x), aheadPoints.end()) << x;
+        EXPECT_LE(aheadPoints.size(), serialPoints.size() * 3 / 2 + 1);
+    }
 }
 
 TEST(GuardedScore, RatioGuardNothingAndNaN) {
