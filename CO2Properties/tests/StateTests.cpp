@@ -104,6 +104,12 @@ TEST(StateTP, Identities) {
 // Far into the gas p approaches rho R T and cp - cv approaches R. (The
 // Joule-Thomson coefficient tends to (T dB/dT - B)/cp of the second virial
 // coefficient, not to 0; the identity test above covers it.)
+TEST(StateTP, IsTheCompletedThermoState) {
+    for (const auto& [T, p] : {std::pair{250.0, 1e6}, std::pair{260.0, 1e7}, std::pair{600.0, 2e7}, std::pair{305.0, 7.4e6}}) {
+        EXPECT_EQ(CO2::stateTP(T, p), CO2::stateFromThermo(CO2::thermoTP(T, p))) << T << " " << p;
+    }
+}
+
 TEST(StateTP, IdealGasLimit) {
     for (double T : {250.0, 600.0, 1500.0}) {
         const CO2State s = CO2::stateTP(T, 0.01);
