@@ -35,8 +35,11 @@ constexpr Ancillary vaporAncillary{
 
 double ancillarySum(const Ancillary& a, double T) {
     const double theta = 1.0 - T / Tc;
+    // theta^t as exp(t ln theta): one logarithm for all six terms. theta = 0
+    // (T = Tc) gives ln 0 = -inf and every power 0, as the real power would.
+    const double lnTheta = std::log(theta);
     double sum = 0;
-    for (std::size_t i = 0; i < a.n.size(); ++i) sum += a.n[i] * std::pow(theta, a.t[i]);
+    for (std::size_t i = 0; i < a.n.size(); ++i) sum += a.n[i] * std::exp(a.t[i] * lnTheta);
     return sum;
 }
 
