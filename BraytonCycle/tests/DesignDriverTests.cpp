@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,10 +142,18 @@ void expectSoundCycle(const CycleResults& R) {
         EXPECT_NEAR(p.rho, st.rho, 1e-6 * st.rho);
     }
     for (double v : {R.W_turbine, R.W_compressor, R.Q_heater, R.Q_recuperator, R.Q_cooler, R.efficiency, R.T_hot_out,
-                     R.T_cool_out, R.UA_heater, R.UA_cooler, R.UA_recuperator, R.dTmin_heater, R.dTmin_cooler,
+                     R.T_cool_out, R.dTmin_heater, R.dTmin_cooler,
                      R.compressorInletVolumeFlow, R.expanderInletVolumeFlow, R.expanderOutletVolumeFlow,
                      R.m_cool, R.volumeRatioNeeded})
         EXPECT_TRUE(std::isfinite(v));
+    // A conductance is finite, or +infinity with a text saying which one.
+    for (const auto& [name, ua] : {std::pair<const char*, double>{"Heater", R.UA_heater}, {"Gas cooler", R.UA_cooler},
+                                   {"HT recuperator", R.UA_HT}, {"LT recuperator", R.UA_LT}}) {
+        EXPECT_FALSE(std::isnan(ua));
+        if (std::isinf(ua)) {
+            EXPECT_TRUE(anyStartsWith(R.warnings, std::string(name) + ": the temperature profiles touch or cross"));
+        }
+    }
     EXPECT_GE(R.dTmin_heater, 0.98 * R.inputsUsed.approachHeater - 0.05);
     if (R.layout == CycleLayout::recompression) {
         EXPECT_GE(R.split, 0.05);
@@ -216,6 +225,61 @@ TEST(CycleDesign, HighSideLossesStillSolve) {
     const CycleResults R = design(in, false);
     expectSoundCycle(R);
     EXPECT_DOUBLE_EQ(R.states[3].p, 0.97 * R.P_hi);
+}
+
+TEST(CycleDesign, ErrorsReachTheCaller) {
+    struct Case {
+        const char* what;
+        std::function<void(CycleInputs&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"source barely above the approaches",
+         [](CycleInputs& in) { in.T_hot_in = in.T_cool_in + in.approachHeater + in.approachCooler + 11; },
+         "No workable pressure pair - check temperatures and maximum pressure"},
+        {"split of 1",
+         [](CycleInputs& in) {
+             in.layout = CycleLayout::recompression;
+             in.recompressionSplit = 1.0;
+         },
+         "Recompression split must be between 0 and 1"},
+        {"transcritical with warm cooling",
+         [](CycleInputs& in) {
+             in.cycleType = CycleType::transcritical;
+             in.T_cool_in = 293.75;
+         },
+         "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at 21 C plus a 10 K "
+         "approach gives 31 C. Choose the Brayton cycle or colder cooling."},
+        {"maximum pressure", [](CycleInputs& in) { in.P_max = 8.0e6; },
+         "Maximum pressure must be well above the CO2 critical pressure (73.8 bar / 1,070 psia)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CycleInputs in;
+        c.change(in);
+        try {
+            design(in, true);
+            ADD_FAILURE() << "no error";
+        } catch (const CycleError& e) {
+            EXPECT_EQ(e.message, c.message);
+        }
+    }
+}
+
+// A planned cooling flow far too small for the approach: every pair fails the
+// cooler limit, the search is repeated without it, and the results say so.
+TEST(CycleDesign, PlannedCoolingFlowThatCannotHoldTheApproach) {
+    CycleInputs in = CycleInputs::example();
+    in.m_cool = 0.05;
+    const CycleResults R = design(in, false);
+    expectSoundCycle(R);
+    EXPECT_EQ(R.m_cool, 0.05);
+    EXPECT_TRUE(std::isinf(R.UA_cooler));
+    EXPECT_GT(R.m_cool_required, 0.05);
+    EXPECT_TRUE(anyStartsWith(R.warnings, "Cooling flow is below the "));
+    EXPECT_TRUE(has(R.warnings,
+                    "The planned cooling flow cannot hold the cooler approach at any pressure; the cycle was solved "
+                    "without that limit"));
 }
 
 TEST(CycleDesign, SameAnswerFromEightThreadsAtOnce) {
