@@ -14,7 +14,7 @@
 namespace {
 
 struct Result {
-    double tp = 0, ph = 0, ps = 0, hs = 0, satT = 0, satP = 0, px = 0;
+    double tp = 0, ph = 0, ps = 0, hs = 0, satT = 0, satP = 0, px = 0, wet = 0, isobar = 0;
 };
 
 struct Input {
@@ -43,6 +43,10 @@ Result evaluate(const Input& in) {
     const double psat = 6e5 + std::fmod(in.p, 6.5e6);
     r.satP = CO2::saturationTemperature(psat);
     r.px = CO2::statePX(psat, 0.3).h;
+    // A two-phase (p, h) state through the shared saturation cache.
+    r.wet = CO2::statePH(psat, r.px).T;
+    const std::vector<CO2State> isobar = CO2::isobarStates(in.p, 250.0, 400.0, 4);
+    r.isobar = isobar.empty() ? 0.0 : isobar.back().rho;
     return r;
 }
 
@@ -82,6 +86,8 @@ TEST(Concurrency, EightThreadsMatchSerialCalls) {
             expectClose(a.satT, b.satT, 1e-12);
             expectClose(a.satP, b.satP, 1e-12);
             expectClose(a.px, b.px, 1e-12);
+            expectClose(a.wet, b.wet, 1e-12);
+            expectClose(a.isobar, b.isobar, 1e-12);
         }
     }
 }
