@@ -73,9 +73,9 @@ double scoreSplit(const Prep& base, double x, double P_hi, double P_lo) {
 }
 
 // Window search of one coordinate; an empty window takes its lower bound.
-double lineSearch(double a, double b, double tolerance, const std::function<double(double)>& f) {
+double lineSearch(double a, double b, double tolerance, int depth, const std::function<double(double)>& f) {
     if (b <= a) return a;
-    return goldenMaximiseAhead(a, b, tolerance, f).x;
+    return goldenMaximiseAhead(a, b, tolerance, f, depth).x;
 }
 
 PressurePair transcriticalPressures(const Prep& prep) {
@@ -93,10 +93,13 @@ PressurePair transcriticalPressures(const Prep& prep) {
         const std::optional<double> w = netPower(prep, true, L, P_lo);
         if (w && *w > workableThreshold) return {L, P_lo};
     } else {
-        const GoldenResult best = goldenMaximiseAhead(L, in.P_max, 50000, [&](double P_hi) {
-            const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
-            return w ? *w : infeasibleScore;
-        });
+        const GoldenResult best = goldenMaximiseAhead(
+            L, in.P_max, 50000,
+            [&](double P_hi) {
+                const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
+                return w ? *w : infeasibleScore;
+            },
+            2);
         if (best.f > workableThreshold) return {best.x, P_lo};
     }
     throw CycleError("No workable transcritical cycle - check temperatures and maximum pressure");
@@ -146,9 +149,22 @@ struct Bracket {
     }
 };
 
+// Every point the next `depth` steps from `br` may need: the first step's
+// direction is known, each later one depends on a value not yet evaluated.
+void collectAhead(const Bracket& br, bool firstKnown, int depth, double tolerance, std::vector<double>& points) {
+    if (depth == 0 || br.b - br.a <= tolerance) return;
+    for (const bool left : {true, false}) {
+        if (firstKnown && left != br.shrinksLeft()) continue;
+        points.push_back(br.nextPoint(left));
+        collectAhead(br.step(left, 0), false, depth - 1, tolerance, points);
+    }
+}
+
 } // namespace
 
-GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f) {
+GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f,
+                                 int depth) {
+    depth = std::max(depth, 1);
     Bracket br{a, b, b - goldenRatio * (b - a), a + goldenRatio * (b - a), 0, 0};
     {
         double values[2];
@@ -157,22 +173,20 @@ GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std
         br.f1 = values[0];
         br.f2 = values[1];
     }
+    std::vector<double> points, values;
     while (br.b - br.a > tolerance) {
-        const bool left = br.shrinksLeft();
-        const double p = br.nextPoint(left);
-        // The bracket after this step, with its new value still unknown: its
-        // width and both points the following step may need are known.
-        const Bracket after = br.step(left, 0);
-        if (after.b - after.a <= tolerance) {
-            br = br.step(left, f(p));
-            break;
+        points.clear();
+        collectAhead(br, true, depth, tolerance, points);
+        values.assign(points.size(), 0);
+        Parallel::forEachIndex(points.size(), [&](std::size_t i) { values[i] = f(points[i]); });
+        // Replay the steps with the values; each point is found again exactly,
+        // being computed the same way.
+        for (int k = 0; k < depth && br.b - br.a > tolerance; ++k) {
+            const bool left = br.shrinksLeft();
+            const double p = br.nextPoint(left);
+            const auto at = std::find(points.begin(), points.end(), p);
+            br = br.step(left, values[static_cast<std::size_t>(at - points.begin())]);
         }
-        const double xs[3] = {p, after.nextPoint(true), after.nextPoint(false)};
-        double values[3];
-        Parallel::forEachIndex(3, [&](std::size_t i) { values[i] = f(xs[i]); });
-        br = br.step(left, values[0]);
-        const bool thenLeft = br.shrinksLeft();
-        br = br.step(thenLeft, thenLeft ? values[1] : values[2]);
     }
     if (br.f2 < br.f1) return {br.x1, br.f1};
     return {br.x2, br.f2};
@@ -233,8 +247,8 @@ PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, 
 
     for (int pass = 0; pass < 3; ++pass) {
         at.P_lo = lineSearch(std::max(loMin, at.P_lo - 1500000), std::min({at.P_lo + 1500000, loMax, at.P_hi / 1.2}),
-                             20000, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
-        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000,
+                             20000, 2, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
+        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000, 2,
                              [&](double P_hi) { return guardedScore(objective, P_hi, at.P_lo); });
     }
     return at;
@@ -306,8 +320,8 @@ PressurePair searchPressurePair(const PairObjective& accurate, std::optional<Pre
         double P_lo = seeds[i].P_lo;
         for (int pass = 0; pass < 2; ++pass) {
             P_lo = lineSearch(std::max(P_lo - 250000, lowestLow), std::min({P_lo + 250000, P_hi / 1.2, highestLow}),
-                              15000, [&](double p) { return guardedScore(fast, P_hi, p); });
-            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000,
+                              15000, 2, [&](double p) { return guardedScore(fast, P_hi, p); });
+            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000, 2,
                               [&](double p) { return guardedScore(fast, p, P_lo); });
         }
         const double score = guardedScore(accurate, P_hi, P_lo);
@@ -349,7 +363,7 @@ Optimised optimize(const Prep& prep) {
     if (base.layout == CycleLayout::recompression && !base.split) {
         const PressurePair at = pair;
         const GoldenResult best =
-            goldenMaximiseAhead(0.05, 0.50, 0.01, [&](double x) { return scoreSplit(base, x, at.P_hi, at.P_lo); });
+            goldenMaximiseAhead(0.05, 0.50, 0.01, [&](double x) { return scoreSplit(base, x, at.P_hi, at.P_lo); }, 2);
         base.split = best.x;
         pair = pressures(base, at, false);
     }

@@ -42,10 +42,11 @@ struct GoldenResult {
 GoldenResult goldenMaximise(double a, double b, double tolerance, const std::function<double(double)>& f);
 
 // The same search, point for point and with the same answer, for a
-// thread-safe f: each round evaluates the next point together with both
-// points the step after it may need, so two steps cost one round of parallel
-// evaluations (and one evaluation that is thrown away).
-GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f);
+// thread-safe f: each round evaluates, side by side, every point the next
+// `depth` steps may need (2^depth - 1 of them), so `depth` steps cost one
+// round of parallel evaluations.
+GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f,
+                                 int depth = 2);
 
 // -1e30 when P_hi <= 1.15 P_lo (without calling the objective) or when the
 // objective gives nothing or NaN; else its value.

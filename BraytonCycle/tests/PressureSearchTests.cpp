@@ -75,18 +75,26 @@ TEST(GoldenSection, LookAheadMatchesTheSerialSearch) {
             serialPoints.push_back(x);
             return c.f(x);
         });
-        std::mutex lock;
-        std::vector<double> aheadPoints;
-        const GoldenResult ahead = goldenMaximiseAhead(c.a, c.b, c.tolerance, [&](double x) {
-            std::lock_guard<std::mutex> g(lock);
-            aheadPoints.push_back(x);
-            return c.f(x);
-        });
-        EXPECT_EQ(ahead.x, serial.x);
-        EXPECT_EQ(ahead.f, serial.f);
-        for (double x : serialPoints)
-            EXPECT_NE(std::find(aheadPoints.begin(), aheadPoints.end(), x), aheadPoints.end()) << x;
-        EXPECT_LE(aheadPoints.size(), serialPoints.size() * 3 / 2 + 1);
+        for (const int depth : {1, 2, 3}) {
+            SCOPED_TRACE(depth);
+            std::mutex lock;
+            std::vector<double> aheadPoints;
+            const GoldenResult ahead = goldenMaximiseAhead(
+                c.a, c.b, c.tolerance,
+                [&](double x) {
+                    std::lock_guard<std::mutex> g(lock);
+                    aheadPoints.push_back(x);
+                    return c.f(x);
+                },
+                depth);
+            EXPECT_EQ(ahead.x, serial.x);
+            EXPECT_EQ(ahead.f, serial.f);
+            for (double x : serialPoints)
+                EXPECT_NE(std::find(aheadPoints.begin(), aheadPoints.end(), x), aheadPoints.end()) << x;
+            // 2^depth - 1 evaluations per depth steps.
+            const double perStep = ((1 << depth) - 1) / static_cast<double>(depth);
+            EXPECT_LE(aheadPoints.size(), 2 + perStep * (serialPoints.size() - 2) + (1 << depth));
+        }
     }
 }
 
