@@ -113,7 +113,7 @@ QGroupBox* CycleInputsForm::addSection(const QString& title)
     boxLayout->setContentsMargins(4, 4, 4, 4);
     // The headline font is for the title only.
     auto* content = new QWidget;
-    content->setFont(textFont(TextStyle::body));
+    content->setFont(textFont(TextStyle::body, QFont::Normal));
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);

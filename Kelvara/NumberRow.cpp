@@ -123,6 +123,8 @@ NumberRow::NumberRow(const QString& label, NumberBinding binding, Metrics metric
 
     m_label = new QLabel(label);
     m_label->setFixedWidth(m_metrics.labelWidth);
+    // A label longer than its column wraps rather than being cut off.
+    m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_label);
 
@@ -130,6 +132,7 @@ NumberRow::NumberRow(const QString& label, NumberBinding binding, Metrics metric
     m_field->setPlaceholderText(label);
     m_field->setAccessibleName(label);
     m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_field->setMinimumWidth(60);
     m_label->setBuddy(m_field);
     row->addWidget(m_field, 1);
 
@@ -265,6 +268,12 @@ QWidget* labelledRow(const QString& label, QWidget* control, int labelWidth)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(label);
     title->setFixedWidth(labelWidth);
+    title->setWordWrap(true);
+    if (auto* picker = qobject_cast<QComboBox*>(control)) {
+        // Long entries must not widen the column.
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        picker->setMinimumContentsLength(8);
+    }
     title->setBuddy(control);
     layout->addWidget(title);
     layout->addWidget(control, 1);

@@ -7,11 +7,14 @@
 
 #include "Kelvara/CycleInputsForm.hpp"
 #include "Kelvara/CycleModel.hpp"
+#include "Kelvara/DisclosureGroup.hpp"
 #include "Kelvara/HeatSourceInputs.hpp"
 
 #include "BraytonCycle/ExpanderCatalogue.hpp"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,4 +374,20 @@ TEST_F(CycleInputsFormTest, ProjectFieldsFollowTheModel)
     model.updateInputs([](CycleInputs& in) { in.project = "Loaded revision"; });
     EXPECT_EQ(form.projectField()->text(), "Loaded revision");
     EXPECT_EQ(form.customerField()->text(), "Brenmoor");
+}
+
+TEST_F(CycleInputsFormTest, FitsTheColumnWidthOfTheCyclePage)
+{
+    // The page gives the column 370 points; every row must fit without clipping.
+    form.resize(370, form.sizeHint().height());
+    EXPECT_LE(form.minimumSizeHint().width(), 370);
+    const QString folder = qEnvironmentVariable("KELVARA_RENDER_DIR");
+    if (!folder.isEmpty()) {
+        form.show();
+        form.grab().save(QDir(folder).filePath("CycleInputsForm-fluid.png"));
+        form.heatSource()->burnerButton()->click();
+        form.heatSource()->fuelGroup()->setExpanded(true);
+        form.resize(370, form.sizeHint().height());
+        form.grab().save(QDir(folder).filePath("CycleInputsForm-burner.png"));
+    }
 }

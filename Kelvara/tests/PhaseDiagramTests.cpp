@@ -6,6 +6,7 @@
 #include "Kelvara/PhaseDiagramView.hpp"
 #include "Kelvara/SaturationDome.hpp"
 
+#include "BraytonCycle/BraytonDesign.hpp"
 #include "EngineeringUnits/Quantity.hpp"
 
 #include <QAbstractAxis>
@@ -217,8 +218,11 @@ TEST_F(PhaseDiagramTest, ChartContentFollowsKindStateAndUnits)
 
 TEST_F(PhaseDiagramTest, RendersTheExpanderInletOfTheExampleOffscreen)
 {
-    // The example cycle's expander inlet: about 568.7 K at 3600 psia.
-    const CO2State inlet = CO2::stateTP(568.7, 3600 * 6894.757293168);
+    // The example cycle's expander inlet, as the property page would show it.
+    const CycleResults results = BraytonDesign::design(CycleInputs::example(), false);
+    ASSERT_GE(results.states.size(), 4u);
+    const CycleStatePoint& expanderInlet = results.states[3];
+    const CO2State inlet = CO2::stateTP(expanderInlet.T, expanderInlet.p);
     PhaseDiagramView view(ChartKind::temperatureEntropy, inlet, UnitSystem::si);
     QSignalSpy loads(&view, &PhaseDiagramView::isobarChanged);
     ASSERT_TRUE(loads.wait(5000));
