@@ -125,7 +125,7 @@ CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
     CycleInputs other = inputs;
     other.layout = comparisonLayout(inputs.layout);
     std::future<Optimised> alternative;
-    if (compare) alternative = std::async(std::launch::async, [other] { return optimize(prepare(other)); });
+    if (compare) alternative = std::async(std::launch::async | std::launch::deferred, [other] { return optimize(prepare(other)); });
 
     const Optimised best = optimize(prep);
     CycleResults R = makeResults(best.prep, best.solution);
