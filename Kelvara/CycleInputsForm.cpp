@@ -67,6 +67,13 @@ void CycleInputsForm::setUnits(UnitSystem units)
     refresh();
 }
 
+bool CycleInputsForm::commitPendingEdits()
+{
+    bool allNumbers = true;
+    for (NumberRow* r : rows()) allNumbers = r->commit() && allNumbers;
+    return allNumbers;
+}
+
 QGroupBox* CycleInputsForm::section(const QString& title) const
 {
     for (QGroupBox* box : m_sections) {

@@ -44,6 +44,12 @@ public:
     // Shows every row in the new units; the stored values stay untouched.
     void setUnits(UnitSystem units);
 
+    // Commits text typed into any row but not yet confirmed, as leaving the
+    // field would. Call it before a calculation started from elsewhere (the
+    // toolbar, a shortcut) so that it sees what the user typed. Returns false
+    // when some typed text was not a number (that row keeps its value).
+    bool commitPendingEdits();
+
     // The column's stack (spacing 14, margins 16): the page appends its
     // Calculate button here.
     QVBoxLayout* columnLayout() const { return m_column; }

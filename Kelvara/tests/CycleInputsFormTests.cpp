@@ -366,6 +366,25 @@ TEST_F(CycleInputsFormTest, OnlyReturnInANumberRowCalculates)
     EXPECT_EQ(running.count(), 2);
 }
 
+TEST_F(CycleInputsFormTest, PendingTypingIsCommittedBeforeACalculationFromElsewhere)
+{
+    NumberRow* approach = row("Cycle", "Heater approach");
+    approach->field()->setText("30");
+    approach->field()->setModified(true);
+    NumberRow* pressure = row("Cycle", "Maximum pressure");
+    pressure->field()->setText("lots");
+    pressure->field()->setModified(true);
+    const double pMax = model.inputs().P_max;
+
+    EXPECT_FALSE(form.commitPendingEdits());
+    EXPECT_EQ(model.inputs().approachHeater, 30);
+    EXPECT_EQ(model.inputs().P_max, pMax);
+    EXPECT_EQ(pressure->text(), "248.211");
+    EXPECT_FALSE(pressure->message().isEmpty());
+    EXPECT_TRUE(form.commitPendingEdits());
+    EXPECT_FALSE(model.running());
+}
+
 TEST_F(CycleInputsFormTest, ProjectFieldsFollowTheModel)
 {
     form.customerField()->clear();
