@@ -7,6 +7,7 @@
 #include "Kelvara/ComponentLibraryStore.hpp"
 #include "Kelvara/CompressorModel.hpp"
 #include "Kelvara/CycleModel.hpp"
+#include "Kelvara/CycleView.hpp"
 #include "Kelvara/HeatExchangerModel.hpp"
 #include "Kelvara/OffDesignModel.hpp"
 #include "Kelvara/PlaceholderPage.hpp"
@@ -213,7 +214,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         return new PropertiesView;
 
     case AppModule::cycle:
-        break;
+        return new CycleView(*m_cycleModel);
 
     case AppModule::pid:
         break;
