@@ -107,7 +107,7 @@ public:
         auto* label = new QLabel(figure.label);
         label->setObjectName(QStringLiteral("keyFigureLabel"));
         label->setTextFormat(Qt::PlainText);
-        applyTextStyle(label, TextStyle::caption);
+        applyTextStyle(label, TextStyle::caption, QFont::Normal);
         applySecondaryForeground(label);
         auto* value = new QLabel(figure.value);
         value->setObjectName(QStringLiteral("keyFigureValue"));
@@ -137,7 +137,7 @@ QWidget* rowsGrid(const std::vector<FigureRow>& rows)
 {
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("figureRows"));
-    grid->setFont(textFont(TextStyle::callout));
+    grid->setFont(textFont(TextStyle::callout, QFont::Normal));
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setHorizontalSpacing(12);
@@ -213,7 +213,8 @@ SectionBox::SectionBox(const QString& title, QWidget* content, QWidget* parent)
 {
     setFont(textFont(TextStyle::headline));
     // The content keeps the body font (a group box passes its own on).
-    if (!content->testAttribute(Qt::WA_SetFont)) content->setFont(textFont(TextStyle::body));
+    // (The weight is named: a font that leaves it open would take the title's.)
+    if (!content->testAttribute(Qt::WA_SetFont)) content->setFont(textFont(TextStyle::body, QFont::Normal));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(content);

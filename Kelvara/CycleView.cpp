@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -184,13 +187,21 @@ QScrollArea* CycleView::buildInputsColumn()
 {
     m_inputsColumn = new QScrollArea;
     m_inputsColumn->setObjectName(QStringLiteral("inputsColumn"));
-    m_inputsColumn->setFixedWidth(inputsColumnWidth);
     m_inputsColumn->setWidgetResizable(true);
     m_inputsColumn->setFrameShape(QFrame::NoFrame);
     m_inputsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     m_form = new CycleInputsForm(m_model, m_units);
+    // Section contents in the body weight, not the weight of the section's
+    // title (a font that leaves its weight open inherits the title's).
+    for (QGroupBox* box : m_form->findChildren<QGroupBox*>()) {
+        for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QFont font = child->font();
+            font.setWeight(QFont::Normal);
+            child->setFont(font);
+        }
+    }
     // The secondary background: the window colour a shade darker (lighter on
     // a dark palette), edge to edge.
     QPalette palette = m_form->palette();
@@ -224,6 +235,10 @@ QScrollArea* CycleView::buildInputsColumn()
     m_form->columnLayout()->addStretch(1);
 
     m_inputsColumn->setWidget(m_form);
+    // The column keeps one width whatever the window's; it grows beyond its
+    // usual 370 only where the desktop's fonts need more room for the rows.
+    const int scrollBar = m_inputsColumn->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_inputsColumn->setFixedWidth(std::max(inputsColumnWidth, m_form->minimumSizeHint().width() + scrollBar + 2));
     return m_inputsColumn;
 }
 

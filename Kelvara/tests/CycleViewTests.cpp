@@ -69,7 +69,7 @@ QStringList expectedTiles(const std::vector<FigureRow>& figures, bool labels)
     return texts;
 }
 
-void screenshot(QWidget* window, QScrollArea* results, const QString& name)
+void screenshot(QWidget* window, QScrollArea* results, const QString& name, QScrollArea* inputs = nullptr)
 {
     const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
@@ -78,6 +78,7 @@ void screenshot(QWidget* window, QScrollArea* results, const QString& name)
     window->grab().save(folder + "/" + name + ".png");
     // The whole results column, scrolled content included.
     results->widget()->grab().save(folder + "/" + name + "-results.png");
+    if (inputs) inputs->widget()->grab().save(folder + "/" + name + "-inputs.png");
 }
 
 class CycleViewTest : public AppTest {};
@@ -101,7 +102,17 @@ TEST_F(CycleViewTest, CalculatesTheExampleEndToEndInBothUnitSystemsAndSweeps)
     EXPECT_TRUE(shown(page->placeholder()));
     EXPECT_FALSE(shown(page->runningLine()));
     EXPECT_FALSE(shown(page->sweepPanel()));
-    EXPECT_EQ(page->inputsColumn()->width(), CycleView::inputsColumnWidth);
+    // The inputs column keeps its width whatever the window's.
+    const int inputsWidth = page->inputsColumn()->width();
+    EXPECT_GE(inputsWidth, CycleView::inputsColumnWidth);
+    EXPECT_GE(inputsWidth, page->inputsForm()->minimumSizeHint().width());
+    const int resultsWidth = page->resultsColumn()->width();
+    window.resize(MainWindow::minimumWindowSize);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->inputsColumn()->width(), inputsWidth);
+    EXPECT_LT(page->resultsColumn()->width(), resultsWidth);
+    window.resize(MainWindow::defaultWindowSize);
+    QCoreApplication::processEvents();
     screenshot(&window, page->resultsColumn(), "1-before-calculate");
 
     page->calculateAction()->trigger();
@@ -115,7 +126,7 @@ TEST_F(CycleViewTest, CalculatesTheExampleEndToEndInBothUnitSystemsAndSweeps)
     EXPECT_FALSE(page->calculateAction()->isEnabled());
     EXPECT_TRUE(page->loadExampleAction()->isEnabled());
     QCoreApplication::processEvents();
-    screenshot(&window, page->resultsColumn(), "2-calculating");
+    screenshot(&window, page->resultsColumn(), "2-calculating", page->inputsColumn());
 
     ASSERT_TRUE(waitUntil([&] { return !model.running() && page->resultsView(); }));
     ASSERT_TRUE(model.hasResults());
