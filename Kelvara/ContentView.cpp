@@ -9,6 +9,7 @@
 #include "Kelvara/CycleModel.hpp"
 #include "Kelvara/CycleView.hpp"
 #include "Kelvara/HeatExchangerModel.hpp"
+#include "Kelvara/LegendView.hpp"
 #include "Kelvara/OffDesignModel.hpp"
 #include "Kelvara/PlaceholderPage.hpp"
 #include "Kelvara/ProjectStore.hpp"
@@ -241,7 +242,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         break;
 
     case AppModule::legend:
-        break;
+        return new LegendView;
     }
     return new PlaceholderPage(page);
 }

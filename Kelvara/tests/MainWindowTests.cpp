@@ -6,6 +6,7 @@
 #include "Kelvara/ContentView.hpp"
 #include "Kelvara/CycleModel.hpp"
 #include "Kelvara/HelpActions.hpp"
+#include "Kelvara/LegendView.hpp"
 #include "Kelvara/MainWindow.hpp"
 #include "Kelvara/PlaceholderPage.hpp"
 #include "Kelvara/SettingsView.hpp"
@@ -169,9 +170,7 @@ TEST_F(MainWindowTest, StartsOnTheCyclePageAndFollowsTheSidebar)
     EXPECT_NE(qobject_cast<AboutView*>(content->detailPage()), nullptr);
 
     choose(content->sidebarList(), AppModule::legend);
-    page = qobject_cast<PlaceholderPage*>(content->detailPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->module(), AppModule::legend);
+    EXPECT_NE(qobject_cast<LegendView*>(content->detailPage()), nullptr);
 
     // No selection shows the CO₂ properties page.
     content->sidebarList()->clearSelection();
