@@ -61,7 +61,7 @@ public:
     static QChart* buildChart(const CycleResults& results, const std::vector<PathPoint>& path, UnitSystem units);
 
     // Draws the chart of this cycle into `target` of any painter (an image,
-    // a QPdfWriter page), laid out at the target's size in points.
+    // a QPdfWriter page, whatever the painter's scale), at the target's physical size.
     static void draw(QPainter& painter, const QRectF& target, const CycleResults& results,
                      const std::vector<PathPoint>& path, UnitSystem units);
     // The chart of this cycle as an image of `size` points.

@@ -125,9 +125,11 @@ void usePixelFonts(QChart* chart)
 void drawChartOffscreen(QChart* chart, QPainter& painter, const QRectF& target)
 {
     // Laid out in 96-dpi units (the points of an image), then scaled onto
-    // the target, whatever the device's resolution.
+    // the target, whatever the device's resolution and the painter's scale.
     const int dpi = painter.device() ? painter.device()->logicalDpiX() : 96;
-    const double scale = dpi > 0 ? 96.0 / dpi : 1.0;
+    const QTransform& transform = painter.worldTransform();
+    const double painterScale = std::hypot(transform.m11(), transform.m12());
+    const double scale = dpi > 0 && painterScale > 0 ? painterScale * 96.0 / dpi : 1.0;
     const QRectF frame(QPointF(0, 0), target.size() * scale);
     usePixelFonts(chart);
     QGraphicsScene scene;

@@ -73,8 +73,9 @@ void addPointLabel(QChart* chart, const QPointF& value, const QString& text, con
                    const QColor& color, LabelPlacement placement, double markSize);
 
 // Draws `chart` (not shown in any view; ownership stays with the caller) into
-// `target` of `painter`, laid out at `target`'s size in points. Works on any
-// paint device: a QImage, a QPdfWriter page, a printer.
+// `target` of `painter`, laid out at the target's physical size (96 units to
+// the inch, so text keeps its point size). Works on any paint device and
+// painter scale: a QImage, a QPdfWriter page, a printer.
 void drawChartOffscreen(QChart* chart, QPainter& painter, const QRectF& target);
 
 // `chart` drawn into an image of `size` points at `devicePixelRatio`.

@@ -271,3 +271,47 @@ TEST_F(CycleTSChartTest, TheExampleCycleDrawsIntoAnImageAndOntoAPdfPage)
     EXPECT_TRUE(pdf.data().startsWith("%PDF"));
     EXPECT_GT(pdf.data().size(), 5000);
 }
+
+TEST_F(CycleTSChartTest, DrawingKeepsItsPhysicalSizeWhateverThePainterScale)
+{
+    // A page at 192 dpi drawn once in device pixels and once through a
+    // painter that works in points, as a report page does: the same picture,
+    // and the same as an image of 600 × 400 points at twice the pixels.
+    const CycleResults results = fixtureResults(6, CycleLayout::recuperated);
+    const std::vector<PathPoint> path = fixturePath(6);
+    const QImage reference = CycleTSChart::image(results, path, UnitSystem::si, QSize(600, 400), 2.0);
+
+    auto page = [&](bool inPoints) {
+        QImage image(QSize(1200, 800), QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(qRound(192 / 0.0254));
+        image.setDotsPerMeterY(qRound(192 / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (inPoints) {
+            painter.scale(192.0 / 72.0, 192.0 / 72.0);
+            CycleTSChart::draw(painter, QRectF(0, 0, 450, 300), results, path, UnitSystem::si);
+        } else {
+            CycleTSChart::draw(painter, QRectF(0, 0, 1200, 800), results, path, UnitSystem::si);
+        }
+        return image;
+    };
+    auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    const QImage pixels = page(false);
+    const QImage points = page(true);
+    EXPECT_LT(differing(pixels, points), 1200 * 800 / 100);
+    EXPECT_LT(differing(pixels, reference), 1200 * 800 / 100);
+}
