@@ -315,3 +315,23 @@ TEST_F(CycleTSChartTest, DrawingKeepsItsPhysicalSizeWhateverThePainterScale)
     EXPECT_LT(differing(pixels, points), 1200 * 800 / 100);
     EXPECT_LT(differing(pixels, reference), 1200 * 800 / 100);
 }
+
+TEST_F(CycleTSChartTest, ARecompressionDesignShowsSevenLegsAndEightStates)
+{
+    CycleInputs inputs = CycleInputs::example();
+    inputs.layout = CycleLayout::recompression;
+    const CycleResults results = BraytonDesign::design(inputs, false);
+    ASSERT_EQ(results.layout, CycleLayout::recompression);
+    const std::vector<PathPoint> path = buildPath(results);
+    CycleTSChart view(results, path, UnitSystem::us);
+    EXPECT_EQ(lines(view.chart()).size(), 1u + 7u);
+    ASSERT_EQ(marks(view.chart()).size(), 1u);
+    EXPECT_EQ(marks(view.chart())[0]->count(), 8);
+
+    const QString folder = qEnvironmentVariable("KELVARA_RENDER_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(CycleTSChart::image(results, path, UnitSystem::us, QSize(720, 480), 2.0)
+                        .save(QDir(folder).filePath("CycleTSChart-recompression-us.png")));
+    }
+}
