@@ -158,6 +158,7 @@ NumberRow::NumberRow(const QString& label, NumberBinding binding, Metrics metric
         if (commit()) emit submitted();
     });
     connect(m_field, &QLineEdit::editingFinished, this, [this] { commit(); });
+    connect(m_field, &QLineEdit::textEdited, this, [this] { showMessage(QString()); });
 
     refresh();
 }
@@ -180,8 +181,10 @@ bool NumberRow::commit()
     const std::optional<double> value = parseNumber(typed);
     m_field->setModified(false);
     if (!value) {
-        showMessage(QStringLiteral("“%1” is not a number; the value stays %2.")
-                        .arg(typed.trimmed(), formatNumber(m_binding.read(), m_metrics.significantDigits)));
+        const QString kept = formatNumber(m_binding.read(), m_metrics.significantDigits);
+        showMessage(typed.trimmed().isEmpty()
+                        ? QStringLiteral("Enter a number; the value stays %1.").arg(kept)
+                        : QStringLiteral("“%1” is not a number; the value stays %2.").arg(typed.trimmed(), kept));
         refresh();
         emit rejected(typed);
         return false;

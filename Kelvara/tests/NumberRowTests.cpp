@@ -247,7 +247,8 @@ TEST_F(NumberRowTest, BadTextKeepsTheStoredValueAndSaysSo)
     EXPECT_EQ(submitted.count(), 0);
     EXPECT_EQ(rejected.count(), 4);
 
-    // The next good value clears the message.
+    EXPECT_EQ(row.message(), "“1,2,3.” is not a number; the value stays 15.");
+    // Typing again clears the message; the next good value is stored.
     type(row, "250");
     QTest::keyClick(row.field(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(stored, 2.0);
