@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QXYSeries>
 
 #include <functional>
@@ -115,6 +116,9 @@ TEST_F(CycleViewTest, CalculatesTheExampleEndToEndInBothUnitSystemsAndSweeps)
     QCoreApplication::processEvents();
     screenshot(&window, page->resultsColumn(), "1-before-calculate");
 
+    // The event loop keeps turning while the cycle is solved.
+    bool tickedWhileRunning = false;
+    QTimer::singleShot(10, &window, [&] { tickedWhileRunning = model.running(); });
     page->calculateAction()->trigger();
     // Solving runs in the background: the page shows that it works and
     // refuses a second start.
@@ -130,6 +134,7 @@ TEST_F(CycleViewTest, CalculatesTheExampleEndToEndInBothUnitSystemsAndSweeps)
 
     ASSERT_TRUE(waitUntil([&] { return !model.running() && page->resultsView(); }));
     ASSERT_TRUE(model.hasResults());
+    EXPECT_TRUE(tickedWhileRunning);
     EXPECT_FALSE(shown(page->runningLine()));
     EXPECT_FALSE(shown(page->errorLine()));
     EXPECT_TRUE(shown(page->sweepPanel()));
