@@ -46,9 +46,14 @@ namespace {
 using ResultText::fixed;
 using ResultText::quantity;
 
-QString lowerCase(std::string_view text)
+QString text(std::string_view raw)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower();
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+QString lowerCase(std::string_view raw)
+{
+    return text(raw).toLower();
 }
 
 QString kW(double watts)
@@ -336,7 +341,7 @@ QString CycleResultsView::summaryLine(const CycleResults& r)
 {
     // Half a per cent rounds up, unlike printf's rounding to even.
     const double etaPercent = std::floor(100 * r.eta_t + 0.5);
-    return QString::fromUtf8(rawValue(r.layout).data()) + QStringLiteral(" ") + lowerCase(rawValue(r.cycleType))
+    return text(rawValue(r.layout)) + QStringLiteral(" ") + lowerCase(rawValue(r.cycleType))
          + QStringLiteral(" cycle · ") + QString::fromStdString(r.expander.name) + QStringLiteral(" at ")
          + fixed(etaPercent, 0) + QStringLiteral(" % · solved in ") + fixed(r.solveSeconds, 1) + QStringLiteral(" s");
 }
