@@ -5,9 +5,11 @@
 #include "Kelvara/AppModule.hpp"
 #include "Kelvara/ContentView.hpp"
 #include "Kelvara/CycleModel.hpp"
+#include "Kelvara/CycleView.hpp"
 #include "Kelvara/HelpActions.hpp"
 #include "Kelvara/LegendView.hpp"
 #include "Kelvara/MainWindow.hpp"
+#include "Kelvara/PropertiesView.hpp"
 #include "Kelvara/PlaceholderPage.hpp"
 #include "Kelvara/SettingsView.hpp"
 #include "Kelvara/Symbols.hpp"
@@ -161,9 +163,7 @@ TEST_F(MainWindowTest, StartsOnTheCyclePageAndFollowsTheSidebar)
     MainWindow window;
     ContentView* content = window.contentView();
     EXPECT_EQ(content->selection(), AppModule::cycle);
-    auto* page = qobject_cast<PlaceholderPage*>(content->detailPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->module(), AppModule::cycle);
+    EXPECT_NE(qobject_cast<CycleView*>(content->detailPage()), nullptr);
 
     choose(content->sidebarList(), AppModule::about);
     EXPECT_EQ(content->selection(), AppModule::about);
@@ -175,9 +175,7 @@ TEST_F(MainWindowTest, StartsOnTheCyclePageAndFollowsTheSidebar)
     // No selection shows the CO₂ properties page.
     content->sidebarList()->clearSelection();
     EXPECT_EQ(content->selection(), std::nullopt);
-    page = qobject_cast<PlaceholderPage*>(content->detailPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->module(), AppModule::properties);
+    EXPECT_NE(qobject_cast<PropertiesView*>(content->detailPage()), nullptr);
 
     // Selecting from code moves the sidebar highlight along.
     content->select(AppModule::expander);
