@@ -739,6 +739,7 @@ QWidget* LegendView::buildCard(const LegendComponent& component)
         label->setProperty("plainText", QString::fromUtf8(line.label) + fromUtf8(line.text));
         column->addWidget(label);
     }
+    column->addStretch(1);
     row->addLayout(column, 1);
     return card;
 }

@@ -28,6 +28,7 @@ MAGNET_N = "#e03131"
 MAGNET_S = "#1971c2"
 CERAMIC = "#ead9bf"
 FONT = "DejaVu Sans, Arial, Helvetica, sans-serif"
+OVERFLOWS = []
 
 
 def f(v):
@@ -63,6 +64,11 @@ class Svg:
         self.path(d, fill if closed else "none", stroke, sw)
 
     def text(self, x, y, s, size=15, anchor="start", fill=INK, weight="normal"):
+        # Rough width of the text, to keep every label on the canvas.
+        width = 0.58 * size * len(s)
+        left = x - {"start": 0, "middle": width / 2, "end": width}[anchor]
+        if left < 2 or left + width > W - 2:
+            OVERFLOWS.append(s)
         s = s.replace("&", "&amp;").replace("<", "&lt;")
         self.add(f'<text x="{f(x)}" y="{f(y)}" font-family="{FONT}" font-size="{size}" '
                  f'font-weight="{weight}" text-anchor="{anchor}" fill="{fill}">{s}</text>')
@@ -133,7 +139,7 @@ def pche_block(s, x, y, w, h, label=True):
         yy = y + h * k / 8
         s.line(x + 4, yy, x + w - 4, yy, COLD if k % 2 else HOT, 1.5)
     if label:
-        s.text(x + w / 2, y + h + 20, "PCHE", anchor="middle")
+        s.text(x + w, y + h + 20, "PCHE", anchor="end")
 
 
 def coil(s, x, y, w, h, tubes=5, colour=HOT):
@@ -244,36 +250,42 @@ def radial_inflow_turbine():
     s.flow([(cx - 290 + 60, cy - 140), (cx - 160, cy - 140)], HOT)
     s.text(20, cy - 160, "CO₂ in")
     s.arrow(cx + 20, cy - 105, cx - 40, cy - 78, HOT, 3)
-    s.label(470, 90, "Volute", cx + 150, cy - 90)
-    s.label(470, 150, "Nozzle vanes", cx + 104, cy - 40)
-    s.label(470, 210, "Wheel (rotor)", cx + 60, cy + 25)
-    s.label(470, 300, "Exhaust, axial", cx + 14, cy + 8)
+    s.label(450, 90, "Volute", cx + 150, cy - 90)
+    s.label(450, 150, "Nozzle vanes", cx + 104, cy - 40)
+    s.label(450, 210, "Wheel (rotor)", cx + 60, cy + 25)
+    s.label(450, 300, "Exhaust, axial", cx + 14, cy + 8)
     return s
 
 
 def radial_outflow_turbine():
     s = Svg()
-    # Meridional section: disc on a shaft with blade rings at growing radius.
-    y0 = 330
-    shaft(s, 40, 560, y0, 22)
-    s.rect(250, 70, 40, y0 - 80, STEEL_DARK, INK, 2, 4)
-    s.rect(160, 40, 240, 30, CASING)   # casing top
-    for k, r in enumerate([120, 175, 230]):
-        y = y0 - r
-        # Rotor blades on the disc face, stator blades from the casing between them.
-        s.rect(290, y - 12, 34, 24, STEEL, INK, 2, 2)
-        s.rect(216, y - 12, 34, 24, STEEL, INK, 2, 2)
-        if k < 2:
-            ys = y - 28
-            s.rect(332, ys - 10, 30, 20, INK, INK, 1, 2)
-            s.rect(178, ys - 10, 30, 20, INK, INK, 1, 2)
-    s.flow([(460, y0 - 40), (380, y0 - 40), (380, 60)], HOT, 4)
-    s.flow([(120, y0 - 40), (160, y0 - 40), (160, 60)], HOT, 4)
-    s.text(470, y0 - 34, "CO₂ in (near shaft)")
-    s.text(300, 28, "Out at the rim", anchor="start")
-    s.label(470, 180, "Rotor rings", 324, y0 - 175)
-    s.label(470, 240, "Stator rings", 362, y0 - 148)
-    s.label(20, 110, "Disc", 250, 120, "start")
+    # Face of the disc: the gas enters near the shaft and crosses rotor and
+    # stator rings on its way out to the rim.
+    cx, cy = 220, 200
+    s.circle(cx, cy, 185, CASING)
+    s.circle(cx, cy, 172, "#ffffff")
+    # Outer rings first, so that each ring's clear inside leaves the ring beyond it.
+    for i, r in reversed(list(enumerate([62, 94, 126, 158]))):
+        rotor = i % 2 == 0
+        s.circle(cx, cy, r + 11, STEEL if rotor else "#eef1f4", INK, 1.2)
+        s.circle(cx, cy, r - 11, "#ffffff", INK, 1.2)
+        n = 18 + 6 * i
+        for k in range(n):
+            a = 2 * math.pi * k / n
+            skew = 0.12 if rotor else -0.12
+            s.line(cx + (r - 9) * math.cos(a), cy + (r - 9) * math.sin(a),
+                   cx + (r + 9) * math.cos(a + skew), cy + (r + 9) * math.sin(a + skew),
+                   STEEL_DARK if rotor else INK, 2.5)
+    s.circle(cx, cy, 40, STEEL_DARK)
+    s.circle(cx, cy, 18, INK)
+    for a in (45, 135, 225, 315):
+        r = math.radians(a)
+        s.arrow(cx + 44 * math.cos(r), cy + 44 * math.sin(r), cx + 196 * math.cos(r), cy + 196 * math.sin(r), HOT, 3.5)
+    rotation_arrow(s, cx, cy, 30, -80, 40, "#ffffff")
+    s.label(440, 70, "Outlet at the rim", cx + 178, cy - 40)
+    s.label(440, 150, "Rotor rings", cx + 126, cy - 6)
+    s.label(440, 230, "Stator rings", cx + 158, cy + 30)
+    s.label(440, 320, "Inlet near shaft", cx + 40, cy + 20)
     return s
 
 
@@ -339,11 +351,12 @@ def screw_expander():
     shaft(s, 40, 560, 145, 14)
     s.rect(120, 95, 360, 100, "none", INK, 2, 40)
     s.arrow(110, 40, 150, 88, HOT)
-    s.arrow(440, 310, 520, 370, "#e8590c", 6)
+    s.arrow(460, 316, 530, 380, "#e8590c", 6)
     s.text(20, 30, "High pressure in (small port)")
-    s.text(580, 360, "Out (large port)", anchor="end")
-    s.label(520, 210, "Male rotor", 470, 150, "start")
-    s.label(520, 260, "Female rotor", 470, 255, "start")
+    s.text(20, 370, "Out (large port)")
+    s.line(160, 364, 515, 372, "#66707c", 1.2)
+    s.label(590, 40, "Male rotor", 440, 120, "end")
+    s.label(590, 70, "Female rotor", 440, 290, "end")
     return s
 
 
@@ -379,8 +392,7 @@ def tesla_turbine():
 def radial_compressor():
     s = Svg()
     cx, cy = 250, 205
-    s.path(f"M{cx} {cy - 175} A175 175 0 1 1 {cx + 175} {cy} L{cx + 300} {cy} L{cx + 300} {cy - 175} Z",
-           CASING, INK, 2)
+    s.path(f"M{cx} {cy - 175} A175 175 0 1 0 {cx + 150} {cy - 90} L{cx + 150} {cy - 175} Z", CASING, INK, 2)
     s.circle(cx, cy, 135, "#ffffff")
     s.circle(cx, cy, 120, "#f4f6f8", INK, 1.5, ' stroke-dasharray="4 4"')
     s.circle(cx, cy, 95, STEEL)
@@ -391,11 +403,11 @@ def radial_compressor():
                f"{f(cx + 94 * math.cos(a - 0.55))} {f(cy + 94 * math.sin(a - 0.55))}", "none", INK, 2.5)
     s.circle(cx, cy, 30, STEEL_DARK)
     into_page(s, cx, cy, 13)
-    s.arrow(cx + 200, cy - 110, cx + 290, cy - 110, COLD)
-    s.text(cx + 300, cy - 130, "Out", anchor="end")
-    s.label(470, 290, "Impeller", cx + 60, cy + 50)
-    s.label(470, 330, "Diffuser", cx + 90, cy + 80)
-    s.label(470, 370, "Inlet at the eye", cx + 12, cy + 10)
+    s.arrow(cx + 152, cy - 132, cx + 250, cy - 132, COLD)
+    s.text(cx + 250, cy - 150, "Out", anchor="end")
+    s.label(460, 250, "Impeller", cx + 60, cy + 50)
+    s.label(460, 300, "Diffuser", cx + 90, cy + 80)
+    s.label(460, 350, "Inlet (eye)", cx + 12, cy + 10)
     rotation_arrow(s, cx, cy, 60, 150, 230)
     return s
 
@@ -423,9 +435,9 @@ def reciprocating_compressor():
     rotation_arrow(s, cx, cy, 75, -150, -80)
     s.text(170, 25, "Suction")
     s.text(430, 25, "Discharge")
-    s.label(470, 170, "Piston", 388, 175)
-    s.label(470, 230, "Connecting rod", 322, 250)
-    s.label(470, 320, "Crank", cx + 58, cy)
+    s.label(450, 170, "Piston", 388, 175)
+    s.label(450, 230, "Connecting rod", 322, 250)
+    s.label(450, 320, "Crank", cx + 58, cy)
     s.label(20, 140, "Cylinder", 212, 120, "start")
     return s
 
@@ -449,11 +461,11 @@ def plunger_pump():
     s.line(500, 224, 500, 270, INK, 2)
     s.flow([(500, 395), (500, 300)], COLD)
     s.flow([(500, 100), (500, 15)], COLD)
-    s.text(512, 380, "Liquid CO₂ in")
-    s.text(512, 30, "High pressure out")
+    s.text(488, 385, "Liquid CO₂ in", anchor="end")
+    s.text(488, 25, "High pressure out", anchor="end")
     s.label(250, 360, "Plunger", 300, 214, "start")
     s.label(30, 60, "Crank (power end)", 110, 160, "start")
-    s.label(300, 60, "Check valves", 490, 112, "start")
+    s.label(250, 100, "Check valves", 490, 118, "start")
     return s
 
 
@@ -515,7 +527,7 @@ def pche_cutaway():
     s.text(210, 130, "Section across the channels", anchor="middle")
     s.label(400, 170, "Hot plate", 352, 160)
     s.label(400, 214, "Cold plate", 352, 204)
-    s.label(400, 370, "Diffusion-bonded joint", 300, 326)
+    s.label(400, 370, "Diffusion bond", 300, 326)
     # Plan of one zigzag channel.
     s.rect(60, 40, 300, 60, STEEL, INK, 1.5)
     pts = [(60 + k * 30, 58 if k % 2 == 0 else 82) for k in range(11)]
@@ -597,7 +609,7 @@ def brazed_plate():
     s.text(20, 350, "CO₂ out")
     s.text(580, 60, "Water out", anchor="end")
     s.text(580, 350, "Water in", anchor="end")
-    s.label(430, 200, "Chevron plates, brazed", 330, 190)
+    s.label(390, 205, "Brazed chevron plates", 330, 190)
     return s
 
 
@@ -658,7 +670,7 @@ def amhx():
     s.rect(180, 90, 260, 220, CASING, INK, 2, 10)
     for k in range(9):
         y = 110 + k * 22
-        d = "M190 %d" % y + "".join(" q16 -12 32 0 t32 0" for _ in range(7))
+        d = "M190 %d" % y + "".join(" q15 -12 30 0 t30 0" for _ in range(4))
         s.path(d, "none", HOT if k % 2 == 0 else COLD, 2.5)
     s.path("M180 130 C120 130 110 200 60 200 L60 230 C130 230 130 280 180 280 Z", STEEL_DARK, INK, 2)
     s.path("M440 130 C500 130 510 200 560 200 L560 230 C490 230 490 280 440 280 Z", STEEL_DARK, INK, 2)
@@ -725,7 +737,7 @@ def axial_flux():
         s.rect(270, 85 + k * 48, 50, 30, COPPER, INK, 1.2, 3)
     for y in (85, 160, 235, 310):
         s.arrow(236, y, 354, y, "#66707c", 2)
-    s.label(470, 60, "Rotor discs with magnets", 400, 80)
+    s.label(430, 60, "Magnet rotor discs", 400, 80)
     s.label(470, 360, "Stator coils", 320, 300)
     s.text(295, 390, "Flux runs parallel to the shaft", anchor="middle")
     return s
@@ -748,7 +760,7 @@ def wound_field():
     s.text(465, 140, "Exciter", anchor="middle")
     s.rect(440, 175, 50, 50, COPPER, INK, 1.5, 4)
     s.line(cx + 34, cy, 420, cy, STEEL_DARK, 10)
-    s.label(430, 330, "Field winding (poles)", cx + 40, cy + 70)
+    s.label(430, 330, "Field winding", cx + 40, cy + 70)
     s.label(430, 60, "Stator", cx + 120, cy - 90)
     return s
 
@@ -771,10 +783,10 @@ def switched_reluctance():
             pts.append((cx + r * math.cos(a0 + da), cy + r * math.sin(a0 + da)))
     s.poly(pts, STEEL, INK, 2)
     s.circle(cx, cy, 22, STEEL_DARK)
-    s.label(440, 80, "Stator poles and coils", cx + 100, cy - 80)
-    s.label(440, 300, "Iron rotor, no magnets", cx + 55, cy + 45)
-    s.text(440, 360, "Power electronics switch", 13)
-    s.text(440, 376, "the coils in sequence", 13)
+    s.label(430, 80, "Stator coils", cx + 100, cy - 80)
+    s.label(430, 300, "Iron rotor", cx + 55, cy + 45)
+    s.text(420, 350, "No magnets,", 13)
+    s.text(420, 368, "no rotor winding", 13)
     return s
 
 
@@ -822,7 +834,7 @@ def foil_thrust():
     s.rect(470, 100, 16, 80, CASING, INK, 1.5)
     s.rect(470, 220, 16, 80, CASING, INK, 1.5)
     s.text(515, 340, "Collar (side)", anchor="middle")
-    s.label(420, 60, "Foil pads on bump springs", cx + 110, cy - 80, "end")
+    s.label(20, 392, "Foil pads on bump springs", cx - 40, cy + 120, "start")
     return s
 
 
@@ -839,9 +851,9 @@ def hydrostatic():
         x1, y1 = cx + 200 * math.cos(a), cy + 200 * math.sin(a)
         x2, y2 = cx + 124 * math.cos(a), cy + 124 * math.sin(a)
         s.arrow(x1, y1, x2, y2, COLD, 3)
-    s.label(440, 60, "CO₂ supply through orifices", cx + 150, cy - 150, "start")
-    s.label(440, 200, "Pressurised pockets", cx + 84, cy - 80)
-    s.label(440, 330, "Film at zero speed", cx + 104, cy + 10)
+    s.label(420, 40, "Orifice supply", cx + 150, cy - 150, "start")
+    s.label(420, 200, "Pockets", cx + 84, cy - 80)
+    s.label(420, 330, "Film at standstill", cx + 104, cy + 10)
     return s
 
 
@@ -860,8 +872,8 @@ def hybrid_gas_bearing():
     rotation_arrow(s, cx + 5, cy + 4, 60)
     s.path(f"M{cx - 100} {cy + 40} A110 110 0 0 0 {cx + 40} {cy + 110}", "none", HOT, 4,
            ' stroke-dasharray="6 4"')
-    s.label(440, 60, "Hydrostatic supply (start-up)", cx + 10, cy - 170, "start")
-    s.label(440, 320, "Hydrodynamic wedge at speed", cx + 20, cy + 110)
+    s.label(420, 60, "Start-up supply", cx + 10, cy - 170, "start")
+    s.label(420, 320, "Wedge film at speed", cx + 20, cy + 110)
     return s
 
 
@@ -886,14 +898,14 @@ def tilting_pad(oil=False):
     s.circle(cx, cy, 90, STEEL_DARK if oil else STEEL)
     s.circle(cx, cy, 26, INK)
     rotation_arrow(s, cx, cy, 55, -60, 20, "#ffffff")
-    s.label(440, 80, "Pivoting pads", cx + 105, cy - 45)
-    s.label(440, 180, "Pivots", cx + 136, cy + 10)
+    s.label(420, 80, "Pivoting pads", cx + 105, cy - 45)
+    s.label(420, 180, "Pivots", cx + 136, cy + 10)
     if oil:
-        s.label(440, 280, "Oil feed between pads", cx + 70, cy + 120)
-        s.label(440, 350, "Shaft", cx + 60, cy + 40)
+        s.label(420, 280, "Oil feed", cx + 70, cy + 120)
+        s.label(420, 350, "Shaft", cx + 60, cy + 40)
     else:
-        s.label(440, 280, "CO₂ film, 10-20 µm", cx + 92, cy + 30)
-        s.label(440, 350, "Shaft", cx + 50, cy + 50)
+        s.label(420, 280, "CO₂ film 10-20 µm", cx + 92, cy + 30)
+        s.label(420, 350, "Shaft", cx + 50, cy + 50)
     return s
 
 
@@ -965,7 +977,7 @@ def squeeze_film():
     s.rect(400, 110, 10, 60, STEEL_DARK, INK, 1.5)
     s.arrow(300, 20, 300, 60, OIL, 3)
     s.text(310, 30, "Oil feed")
-    s.label(450, 380, "Squeeze film 0.1-0.2 mm", 390, 275, "start")
+    s.label(320, 385, "Squeeze film 0.1-0.2 mm", 390, 275, "start")
     s.label(20, 380, "Outer race (floats)", 220, 255, "start")
     s.label(450, 160, "Ball bearing", 320, 186, "start")
     return s
@@ -992,8 +1004,8 @@ def hybrid_foil_magnetic():
     s.circle(cx, cy, 101, "none", INK, 2)
     s.circle(cx, cy, 92, STEEL)
     s.circle(cx, cy, 26, STEEL_DARK)
-    s.label(440, 80, "Magnetic bearing poles", cx + 90, cy - 90)
-    s.label(440, 200, "Foil bearing (inner)", cx + 108, cy + 10)
+    s.label(430, 80, "Magnet poles", cx + 90, cy - 90)
+    s.label(430, 200, "Foil bearing", cx + 108, cy + 10)
     s.label(440, 320, "Shaft", cx + 60, cy + 50)
     return s
 
@@ -1026,8 +1038,8 @@ def air_cooled_gas_cooler():
     coil(s, 80, 200, 440, 70, 4, HOT)
     for x in (190, 410):
         fan_side(s, x, 200, 160)
-    s.rect(70, 270, 12, 90, STEEL_DARK, INK, 1.5)
-    s.rect(518, 270, 12, 90, STEEL_DARK, INK, 1.5)
+    s.rect(95, 270, 12, 90, STEEL_DARK, INK, 1.5)
+    s.rect(466, 270, 12, 90, STEEL_DARK, INK, 1.5)
     for x in (150, 250, 350, 450):
         s.arrow(x, 380, x, 290, AIR, 4)
         s.arrow(x - 20, 170, x - 20, 90, "#e8a07a", 4)
@@ -1065,9 +1077,9 @@ def adiabatic_cooler():
 def wet_tower():
     s = Svg()
     pche_block(s, 40, 150, 110, 100)
-    s.flow([(95, 60), (95, 148)], HOT)
-    s.flow([(95, 252), (95, 340)], COLD)
-    s.text(105, 80, "CO₂")
+    s.flow([(62, 60), (62, 148)], HOT)
+    s.flow([(62, 252), (62, 340)], COLD)
+    s.text(72, 80, "CO₂")
     # Tower: fan on top, fill, sprays and basin.
     s.poly([(300, 60), (540, 60), (560, 330), (280, 330)], CASING)
     fan_side(s, 420, 60, 160)
@@ -1090,10 +1102,10 @@ def wet_tower():
 def glycol_dry_cooler():
     s = Svg()
     pche_block(s, 40, 150, 110, 100, False)
-    s.text(95, 270, "PCHE / plate", anchor="middle")
-    s.flow([(95, 60), (95, 148)], HOT)
-    s.flow([(95, 252), (95, 340)], COLD)
-    s.text(105, 80, "CO₂")
+    s.text(150, 270, "PCHE / plate", anchor="end")
+    s.flow([(62, 60), (62, 148)], HOT)
+    s.flow([(62, 252), (62, 340)], COLD)
+    s.text(72, 80, "CO₂")
     coil(s, 340, 200, 220, 60, 3, GLYCOL)
     for x in (395, 505):
         fan_side(s, x, 200, 100)
@@ -1110,9 +1122,9 @@ def glycol_dry_cooler():
 def evaporative_fluid_cooler():
     s = Svg()
     pche_block(s, 40, 150, 110, 100)
-    s.flow([(95, 60), (95, 148)], HOT)
-    s.flow([(95, 252), (95, 340)], COLD)
-    s.text(105, 80, "CO₂")
+    s.flow([(62, 60), (62, 148)], HOT)
+    s.flow([(62, 252), (62, 340)], COLD)
+    s.text(72, 80, "CO₂")
     s.rect(300, 70, 260, 270, CASING, INK, 2)
     fan_side(s, 430, 70, 150)
     coil(s, 330, 170, 200, 70, 4, WATER)
@@ -1152,7 +1164,7 @@ def once_through():
 
 # ---- 7 and 8 Trim and heat recovery -----------------------------------------------
 
-def co2_line_with_trim(s, y=320, x_trim=420):
+def co2_line_with_trim(s, y=320, x_trim=440):
     s.flow([(20, y), (x_trim - 40, y)], HOT, 4)
     s.rect(x_trim - 40, y - 30, 80, 60, STEEL, INK, 2, 4)
     s.text(x_trim, y + 50, "Trim cooler", 14, "middle")
@@ -1171,11 +1183,11 @@ def libr_chiller():
     s.flow([(20, 80), (128, 80)], HOT)
     s.text(20, 66, "Waste heat", 13)
     s.text(20, 104, "80-120 °C", 13)
-    s.flow([(410, 200), (480, 200), (480, 290)], COLD, 3)
-    s.flow([(460, 290), (460, 220), (410, 220)], COLD, 3)
-    s.text(490, 240, "Chilled water", 13)
+    s.flow([(420, 200), (452, 200), (452, 288)], COLD, 3)
+    s.flow([(428, 288), (428, 220), (420, 220)], COLD, 3)
+    s.text(464, 240, "Chilled water", 13)
     s.text(270, 262, "LiBr-water absorption chiller", 13, "middle")
-    co2_line_with_trim(s, 320, 470)
+    co2_line_with_trim(s, 320, 440)
     return s
 
 
@@ -1197,11 +1209,11 @@ def electric_chiller():
     s.path("M60 110 L80 140 L66 140 L86 176 L50 130 L66 130 Z", "#fab005", INK, 1.5)
     s.text(40, 200, "Electric", 13)
     s.text(40, 216, "drive", 13)
-    s.flow([(410, 200), (480, 200), (480, 290)], COLD, 3)
-    s.flow([(460, 290), (460, 220), (410, 220)], COLD, 3)
-    s.text(490, 240, "Chilled water", 13)
+    s.flow([(420, 200), (452, 200), (452, 288)], COLD, 3)
+    s.flow([(428, 288), (428, 220), (420, 220)], COLD, 3)
+    s.text(464, 240, "Chilled water", 13)
     s.label(230, 268, "Expansion valve", 190, 150, "start")
-    co2_line_with_trim(s, 320, 470)
+    co2_line_with_trim(s, 320, 440)
     return s
 
 
@@ -1223,9 +1235,9 @@ def cold_storage():
         s.line(520 + 28 * math.cos(a), 80 + 28 * math.sin(a), 520 + 38 * math.cos(a), 80 + 38 * math.sin(a),
                "#f59f00", 2.5)
     s.text(470, 140, "Day: discharge", 13)
-    s.flow([(362, 200), (470, 200), (470, 290)], COLD, 3)
-    s.flow([(450, 290), (450, 220), (362, 220)], COLD, 3)
-    co2_line_with_trim(s, 320, 460)
+    s.flow([(362, 200), (452, 200), (452, 288)], COLD, 3)
+    s.flow([(428, 288), (428, 220), (362, 220)], COLD, 3)
+    co2_line_with_trim(s, 320, 440)
     return s
 
 
@@ -1233,7 +1245,7 @@ def split_chp():
     s = Svg()
     y = 250
     s.flow([(20, y), (110, y)], HOT)
-    s.text(20, y - 14, "Turbine side CO₂", 13)
+    s.text(20, y - 14, "CO₂ in", 13)
     s.rect(110, y - 40, 120, 80, STEEL, INK, 2, 4)
     s.text(170, y + 60, "CHP precooler", 14, "middle")
     s.flow([(230, y), (370, y)], "#f08c00")
@@ -1246,7 +1258,8 @@ def split_chp():
     s.rect(158, 130, 24, 30, "#ffffff", INK, 1.5)
     s.flow([(150, y - 42), (150, 162)], "#e8590c", 3)
     s.flow([(192, 162), (192, y - 42)], WATER, 3)
-    s.text(235, 110, "Heat user, 60-80 °C water", 13)
+    s.text(232, 110, "Heat user", 13)
+    s.text(232, 128, "60-80 °C water", 13)
     fan(s, 420, 120, 36)
     s.line(420, 156, 420, y - 40, "#66707c", 2, ' stroke-dasharray="5 4"')
     s.text(470, 110, "Reject the rest", 13)
@@ -1257,7 +1270,7 @@ def split_chp():
 def night_sky():
     s = Svg()
     s.rect(14, 14, 572, 236, "#1b2a4a", "none", 0, 12)
-    for (x, y) in ((40, 40), (130, 80), (220, 30), (330, 60), (420, 25), (510, 70), (560, 30), (280, 110),
+    for (x, y) in ((40, 70), (130, 80), (220, 30), (330, 60), (420, 25), (510, 70), (560, 30), (280, 110),
                    (80, 130), (470, 130)):
         s.circle(x, y, 2, "#ffffff", "none", 0)
     s.path("M520 40 A26 26 0 1 0 548 76 A20 20 0 1 1 520 40 Z", "#ffe066", "none", 0)
@@ -1272,7 +1285,7 @@ def night_sky():
     s.line(14, 340, 586, 340, INK, 2)
     s.flow([(40, 370), (560, 370)], WATER, 3)
     s.text(300, 392, "Water loop to the precooler or cold store", 13, "middle")
-    s.text(20, 230, "Clear night sky, 8-13 µm window", 14, "start", "#ffffff")
+    s.text(30, 44, "Clear night sky, 8-13 µm window", 14, "start", "#ffffff")
     return s
 
 
@@ -1336,8 +1349,12 @@ def main():
     entries = []
     for picture, draw in PICTURES.items():
         name = file_name(picture)
+        OVERFLOWS.clear()
+        drawing = draw().svg()
+        for text in OVERFLOWS:
+            print(f"{picture}: text leaves the canvas: {text}")
         with open(os.path.join(here, name), "w", encoding="utf-8") as out:
-            out.write(draw().svg())
+            out.write(drawing)
         entries.append(f'    <file alias="LegendImages/{picture}.svg">LegendImages/{name}</file>')
     qrc = ("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n"
            "  <!-- The Legend's component pictures, written by LegendImages/draw_legend_images.py. -->\n"
