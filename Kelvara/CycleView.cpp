@@ -148,7 +148,12 @@ QToolBar* CycleView::buildToolbar()
     // Only while this page (or a field on it) has the focus.
     m_calculate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_calculate->setToolTip(QStringLiteral("Calculate (%1)").arg(calculateShortcut.toString(QKeySequence::NativeText)));
-    connect(m_calculate, &QAction::triggered, this, [this] { m_model.calculate(); });
+    // A number still being typed counts: the toolbar and the shortcut do not
+    // take the focus from the field, so commit it first.
+    connect(m_calculate, &QAction::triggered, this, [this] {
+        m_form->commitPendingEdits();
+        m_model.calculate();
+    });
     addAction(m_calculate);
     m_toolbar->addAction(m_calculate);
 
@@ -230,7 +235,10 @@ QScrollArea* CycleView::buildInputsColumn()
                 .arg(fill.name(), text.name(), fill.darker(115).name(),
                      palette.color(QPalette::Mid).name(), palette.color(QPalette::Window).name()));
     }
-    connect(m_calculateButton, &QPushButton::clicked, this, [this] { m_model.calculate(); });
+    connect(m_calculateButton, &QPushButton::clicked, this, [this] {
+        m_form->commitPendingEdits();
+        m_model.calculate();
+    });
     m_form->columnLayout()->addWidget(m_calculateButton);
     m_form->columnLayout()->addStretch(1);
 

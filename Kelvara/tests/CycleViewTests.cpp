@@ -14,6 +14,7 @@
 #include "Kelvara/CycleModel.hpp"
 #include "Kelvara/CycleResultsView.hpp"
 #include "Kelvara/MainWindow.hpp"
+#include "Kelvara/NumberRow.hpp"
 #include "Kelvara/StateTable.hpp"
 #include "Kelvara/SweepPanel.hpp"
 #include "TestSupport.hpp"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -276,6 +278,25 @@ TEST_F(CycleViewTest, CtrlReturnCalculatesOnlyFromThisPage)
     page->calculateButton()->setFocus();
     QTest::keyClick(page->calculateButton(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(model.running());
+    ASSERT_TRUE(waitUntil([&] { return !model.running(); }));
+    EXPECT_TRUE(model.hasResults());
+}
+
+TEST_F(CycleViewTest, ToolbarCalculateTakesTheNumberStillBeingTyped)
+{
+    CycleModel model;
+    CycleView page(model);
+    page.show();
+    NumberRow* pMax = page.inputsForm()->row(QStringLiteral("Cycle"), QStringLiteral("Maximum pressure"));
+    ASSERT_NE(pMax, nullptr);
+    // Typed, not yet confirmed: the field still has the focus.
+    pMax->field()->setFocus();
+    pMax->field()->setText(QStringLiteral("220"));
+    pMax->field()->setModified(true);
+    auto* calculate = page.findChild<QAction*>(QStringLiteral("calculate"));
+    ASSERT_NE(calculate, nullptr);
+    calculate->trigger();
+    EXPECT_NEAR(model.inputs().P_max, 22e6, 1.0);
     ASSERT_TRUE(waitUntil([&] { return !model.running(); }));
     EXPECT_TRUE(model.hasResults());
 }
