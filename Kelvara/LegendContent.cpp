@@ -793,8 +793,8 @@ std::vector<LegendTermGroup> makeTermGroups()
               "Air supplied above the stoichiometric amount, in percent; 10-20 % for gas burners. More excess air "
               "lowers flame temperature and raises stack loss."},
              {"Adiabatic flame temperature",
-              "The temperature the flue gas would reach with no heat loss; about 1,950 °C for natural gas with 15 % "
-              "excess air and cold air."},
+              "The temperature the flue gas would reach with no heat loss; for natural gas and cold air about "
+              "1,950 °C at stoichiometric air and about 1,800 °C with 15 % excess air."},
              {"Radiant section",
               "The firebox part of a fired heater where tubes see the flame and take heat mainly by radiation, "
               "typically 50-65 % of the duty."},

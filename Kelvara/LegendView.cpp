@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,11 +114,41 @@ QColor avoidColour(const QPalette& palette)
 
 const QColor placeholderOrange(0xff, 0x95, 0x00);
 
+// A wrapping label of fixed text that remembers its height for each width.
+// Layouts ask a wrapping label for its height many times over while the page
+// settles, and each answer lays the whole text out anew; with a few hundred
+// long texts on the page that dominated the time to open it.
+class WrappedLabel : public QLabel {
+public:
+    explicit WrappedLabel(const QString& text, Qt::TextFormat format = Qt::PlainText)
+    {
+        setTextFormat(format);
+        setWordWrap(true);
+        setText(text);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        if (const auto it = m_heights.constFind(width); it != m_heights.constEnd()) return *it;
+        const int height = QLabel::heightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
+
 QLabel* textLabel(const QString& text, TextStyle style, std::optional<QFont::Weight> weight = std::nullopt)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappedLabel(text);
     applyTextStyle(label, style, weight);
     return label;
 }
@@ -653,7 +684,10 @@ QWidget* LegendView::buildComponents()
             m_cards[component.order] = card;
         }
     }
-    m_noMatch = textLabel(QString(), TextStyle::body);
+    m_noMatch = new QLabel;
+    m_noMatch->setTextFormat(Qt::PlainText);
+    m_noMatch->setWordWrap(true);
+    applyTextStyle(m_noMatch, TextStyle::body);
     m_noMatch->setObjectName(QStringLiteral("noMatch"));
     applySecondaryForeground(m_noMatch);
     stack->addWidget(m_noMatch);
@@ -730,9 +764,8 @@ QWidget* LegendView::buildCard(const LegendComponent& component)
         {"Avoid when: ", component.avoid, avoidColour(pal)},
     };
     for (const auto& line : rows) {
-        auto* label = new QLabel(labelledRun(QString::fromUtf8(line.label), line.colour, fromUtf8(line.text)));
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
+        auto* label =
+            new WrappedLabel(labelledRun(QString::fromUtf8(line.label), line.colour, fromUtf8(line.text)), Qt::RichText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         applyTextStyle(label, TextStyle::callout);
         makeSelectable(label);
@@ -797,12 +830,10 @@ QWidget* LegendView::buildFootnotes()
             ++k;
             const QString number = QStringLiteral("%1.%2").arg(footnote.number).arg(k);
             const QString heading = number + QStringLiteral("  ") + fromUtf8(point.term) + QStringLiteral(". ");
-            auto* label = new QLabel(labelledRun(heading, {}, fromUtf8(point.meaning)));
+            auto* label = new WrappedLabel(labelledRun(heading, {}, fromUtf8(point.meaning)), Qt::RichText);
             label->setObjectName(QStringLiteral("footnotePoint"));
             label->setProperty("pointNumber", number);
             label->setProperty("plainText", heading + fromUtf8(point.meaning));
-            label->setTextFormat(Qt::RichText);
-            label->setWordWrap(true);
             applyTextStyle(label, TextStyle::callout);
             makeSelectable(label);
             stack->addWidget(label);
