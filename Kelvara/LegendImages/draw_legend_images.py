@@ -90,11 +90,22 @@ class Svg:
         (ax, ay), (bx, by) = pts[-2], pts[-1]
         self.arrow(ax, ay, bx, by, colour, sw)
 
-    def label(self, x, y, s, tx, ty, anchor="start"):
-        """A text with a thin leader line to the point (tx, ty)."""
-        self.line(x + (-4 if anchor == "end" else 4 if anchor == "start" else 0), y - 5, tx, ty, "#66707c", 1.2)
+    def label(self, x, y, s, tx, ty, anchor="start", size=15):
+        """A text with a thin leader line to the point (tx, ty), leaving from
+        the side of the text that faces the point."""
+        tx0 = x + (-8 if anchor == "end" else 8 if anchor == "start" else 0)
+        width = 0.58 * size * len(s)
+        left = tx0 - {"start": 0, "middle": width / 2, "end": width}[anchor]
+        right = left + width
+        if tx < left:
+            sx, sy = left - 4, y - 5
+        elif tx > right:
+            sx, sy = right + 4, y - 5
+        else:
+            sx, sy = (left + right) / 2, (y + 5 if ty > y else y - size - 2)
+        self.line(sx, sy, tx, ty, "#66707c", 1.2)
         self.circle(tx, ty, 2.5, "#66707c", "none", 0)
-        self.text(x + (-8 if anchor == "end" else 8 if anchor == "start" else 0), y, s, anchor=anchor)
+        self.text(tx0, y, s, size, anchor)
 
     def group(self, transform):
         self.add(f'<g transform="{transform}">')
@@ -476,8 +487,9 @@ def gear_pump():
     gear(s, 300, 265, 78, 10, STEEL_DARK, math.pi / 20)
     s.flow([(20, 200), (140, 200)], COLD)
     s.flow([(460, 200), (580, 200)], COLD)
-    s.path("M190 140 A110 110 0 0 1 330 40", "none", COLD, 3, ' stroke-dasharray="7 5"')
-    s.path("M190 260 A110 110 0 0 0 330 360", "none", COLD, 3, ' stroke-dasharray="7 5"')
+    # The liquid rides round the outside of each gear, trapped in the tooth gaps.
+    s.path("M208 160 A95 95 0 1 1 392 160", "none", COLD, 3, ' stroke-dasharray="7 5"')
+    s.path("M208 240 A95 95 0 1 0 392 240", "none", COLD, 3, ' stroke-dasharray="7 5"')
     s.text(20, 185, "Inlet")
     s.text(580, 185, "Outlet", anchor="end")
     s.text(300, 385, "CO₂ carried round in the tooth gaps", anchor="middle")
@@ -560,7 +572,7 @@ def shell_and_tube():
     s.path("M150 215 Q220 300 260 220 Q310 140 350 215 Q400 300 450 215", "none", COLD, 3,
            ' stroke-dasharray="8 5"')
     s.text(165, 40, "Shell side in")
-    s.text(20, 185, "Tube side")
+    s.text(20, 178, "Tube side")
     s.label(330, 370, "Baffles", 364, 280, "end")
     s.label(560, 80, "Tube bundle", 440, 130, "end")
     return s
