@@ -207,7 +207,18 @@ public:
     QSize sizeHint() const override { return {240, 160}; }
 
 protected:
+    // The picture child paints the label, and the focus ring over it.
     void paintEvent(QPaintEvent*) override {}
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        for (QWidget* child : findChildren<QWidget*>()) child->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        for (QWidget* child : findChildren<QWidget*>()) child->update();
+    }
 };
 
 // The three-part segmented control.
@@ -411,6 +422,12 @@ void LegendImage::paintEvent(QPaintEvent*)
         const QSizeF target = QSizeF(image->size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF place(frame.center() - QPointF(target.width() / 2, target.height() / 2), target);
         painter.drawImage(place, *image);
+        // Inside a thumbnail button, the button's keyboard focus shows here.
+        if (auto* button = qobject_cast<QAbstractButton*>(parentWidget()); button && button->hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(clip);
+        }
         return;
     }
 
@@ -717,6 +734,7 @@ QWidget* LegendView::buildCard(const LegendComponent& component)
     const QString image = fromUtf8(component.image);
     auto* thumbnail = new ThumbnailButton;
     thumbnail->setObjectName(QStringLiteral("thumbnail"));
+    thumbnail->setFocusPolicy(Qt::TabFocus);
     thumbnail->setFixedSize(240, 160);
     thumbnail->setToolTip(image.isEmpty() ? QString() : QStringLiteral("Click to enlarge"));
     if (!image.isEmpty()) thumbnail->setCursor(Qt::PointingHandCursor);
