@@ -1,6 +1,7 @@
 #include "CO2Properties/Transport.hpp"
 
 #include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 
 #include <array>
 #include <cmath>
@@ -76,9 +77,13 @@ constexpr double enhancementTref = 456.19;    // K, 1.5 Tc
 constexpr double boltzmann = 1.380649e-23;    // J/K (2019 SI definition)
 
 // (dp/drho)_T at the reference temperature and the given density, Pa·m³/kg.
+// Only phir_d and phir_dd enter, so the density-only evaluation suffices (its
+// delta derivatives are those of the full one, at about a third of the cost).
+// The reference temperature is fixed: its tau factors are formed once.
 double dpdrhoAtReference(double rho) {
+    static const HelmholtzAtTau reference(Tc / enhancementTref);
     const double delta = rho / rhoc;
-    const HelmholtzDerivatives d = HelmholtzDerivatives::evaluateResidual(delta, Tc / enhancementTref);
+    const HelmholtzDerivatives d = reference.deltaDerivatives(delta);
     return R * enhancementTref * (1.0 + 2.0 * delta * d.phir_d + delta * delta * d.phir_dd);
 }
 
