@@ -490,6 +490,12 @@ LegendView::LegendView(QWidget* parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll, 1);
 
+    // The long parts fill in a few cards or rows at a time from the event
+    // loop, so the page shows at once and stays responsive while it fills.
+    m_buildTimer.setSingleShot(true);
+    m_buildTimer.setInterval(0);
+    connect(&m_buildTimer, &QTimer::timeout, this, &LegendView::buildMore);
+
     showPart();
 }
 
@@ -629,6 +635,50 @@ void LegendView::closeSheet()
     sheet->deleteLater();
 }
 
+void LegendView::buildSome(Part part, size_t count)
+{
+    Pending& pending = m_pending[part];
+    for (; count > 0 && pending.next < pending.makers.size(); --count) {
+        for (QWidget* widget : pending.makers[pending.next++]()) pending.stack->insertWidget(pending.insertAt++, widget);
+    }
+    if (part == m_part) applyFilter();
+    scheduleBuilding();
+}
+
+void LegendView::scheduleBuilding()
+{
+    const bool more = std::any_of(m_pending.begin(), m_pending.end(), [](const auto& entry) {
+        return entry.second.next < entry.second.makers.size();
+    });
+    if (more && !m_buildTimer.isActive()) m_buildTimer.start();
+}
+
+void LegendView::buildMore()
+{
+    // The part on screen first, then any part shown earlier and left unfinished.
+    auto unfinished = [this](Part part) {
+        const auto it = m_pending.find(part);
+        return it != m_pending.end() && it->second.next < it->second.makers.size();
+    };
+    if (unfinished(m_part)) {
+        buildSome(m_part, laterBatch);
+        return;
+    }
+    for (auto& [part, pending] : m_pending) {
+        if (unfinished(part)) {
+            buildSome(part, laterBatch);
+            return;
+        }
+    }
+}
+
+void LegendView::finishBuilding()
+{
+    for (auto& [part, pending] : m_pending) buildSome(part, pending.makers.size());
+    m_buildTimer.stop();
+    applyFilter();
+}
+
 void LegendView::showPart()
 {
     m_sectionBox->setVisible(m_part == Part::components);
@@ -639,6 +689,7 @@ void LegendView::showPart()
         case Part::dictionary: content = buildDictionary(); break;
         case Part::footnotes: content = buildFootnotes(); break;
         }
+        buildSome(m_part, firstBatch);
     }
     if (m_scroll->widget() != content) {
         m_scroll->takeWidget();
@@ -689,16 +740,22 @@ QWidget* LegendView::buildComponents()
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(14);
+    Pending& pending = m_pending[Part::components];
+    pending.stack = stack;
     for (const QString& section : legendSections()) {
-        QLabel* title = titleLabel(section, 6);
-        title->setObjectName(QStringLiteral("sectionTitle"));
-        stack->addWidget(title);
-        m_sectionTitles[section] = title;
+        pending.makers.push_back([this, section]() -> QList<QWidget*> {
+            QLabel* title = titleLabel(section, 6);
+            title->setObjectName(QStringLiteral("sectionTitle"));
+            m_sectionTitles[section] = title;
+            return {title};
+        });
         for (const LegendComponent& component : legendComponents()) {
             if (fromUtf8(component.section) != section) continue;
-            QWidget* card = buildCard(component);
-            stack->addWidget(card);
-            m_cards[component.order] = card;
+            pending.makers.push_back([this, &component]() -> QList<QWidget*> {
+                QWidget* card = buildCard(component);
+                m_cards[component.order] = card;
+                return {card};
+            });
         }
     }
     m_noMatch = new QLabel;
@@ -802,29 +859,34 @@ QWidget* LegendView::buildDictionary()
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(10);
+    Pending& pending = m_pending[Part::dictionary];
+    pending.stack = stack;
     for (const LegendTermGroup& group : legendTermGroups()) {
-        QLabel* title = titleLabel(fromUtf8(group.title), 8);
-        title->setObjectName(QStringLiteral("groupTitle"));
-        stack->addWidget(title);
-        m_groupTitles.emplace_back(&group, title);
+        pending.makers.push_back([this, &group]() -> QList<QWidget*> {
+            QLabel* title = titleLabel(fromUtf8(group.title), 8);
+            title->setObjectName(QStringLiteral("groupTitle"));
+            m_groupTitles.emplace_back(&group, title);
+            return {title};
+        });
         for (const LegendTerm& term : group.terms) {
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("termRow"));
-            row->setProperty("term", fromUtf8(term.term));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(12);
-            QLabel* name = textLabel(fromUtf8(term.term), TextStyle::callout, QFont::Bold);
-            name->setFixedWidth(260);
-            makeSelectable(name);
-            QLabel* meaning = textLabel(fromUtf8(term.meaning), TextStyle::callout);
-            makeSelectable(meaning);
-            line->addWidget(name, 0, Qt::AlignTop);
-            line->addWidget(meaning, 1, Qt::AlignTop);
-            stack->addWidget(row);
-            QFrame* rule = divider();
-            stack->addWidget(rule);
-            m_termRows.push_back({&term, {row, rule}});
+            pending.makers.push_back([this, &term]() -> QList<QWidget*> {
+                auto* row = new QWidget;
+                row->setObjectName(QStringLiteral("termRow"));
+                row->setProperty("term", fromUtf8(term.term));
+                auto* line = new QHBoxLayout(row);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->setSpacing(12);
+                QLabel* name = textLabel(fromUtf8(term.term), TextStyle::callout, QFont::Bold);
+                name->setFixedWidth(260);
+                makeSelectable(name);
+                QLabel* meaning = textLabel(fromUtf8(term.meaning), TextStyle::callout);
+                makeSelectable(meaning);
+                line->addWidget(name, 0, Qt::AlignTop);
+                line->addWidget(meaning, 1, Qt::AlignTop);
+                QFrame* rule = divider();
+                m_termRows.push_back({&term, {row, rule}});
+                return {row, rule};
+            });
         }
     }
     stack->addStretch(1);

@@ -10,7 +10,10 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include <map>
 #include <optional>
@@ -23,6 +26,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
 
 // The distinct section titles of the component guide in the order in which
 // they first appear.
@@ -114,7 +118,24 @@ public:
     // The enlarged-picture sheet while it is open.
     QDialog* sheet() const { return m_sheet; }
 
+    // Builds at once every card and row still waiting to be built.
+    void finishBuilding();
+
 private:
+    // Cards and rows are built a batch at a time: enough for the first
+    // screen when a part is first shown, the rest from the event loop.
+    static constexpr size_t firstBatch = 8;
+    static constexpr size_t laterBatch = 16;
+    struct Pending {
+        QVBoxLayout* stack = nullptr;
+        int insertAt = 0;  // stack position of the next built widget
+        std::vector<std::function<QList<QWidget*>()>> makers;
+        size_t next = 0;
+    };
+
+    void buildSome(Part part, size_t count);
+    void scheduleBuilding();
+    void buildMore();
     QWidget* buildToolbar();
     QWidget* buildComponents();
     QWidget* buildDictionary();
@@ -140,6 +161,8 @@ private:
     // The three parts are built the first time they are shown and kept; the
     // one shown sits in the scroll area, the others are owned here.
     std::map<Part, QWidget*> m_contents;
+    std::map<Part, Pending> m_pending;
+    QTimer m_buildTimer;
 
     // Widgets the filter shows and hides.
     std::map<QString, QLabel*> m_sectionTitles;

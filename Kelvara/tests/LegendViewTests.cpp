@@ -24,8 +24,11 @@ using Part = LegendView::Part;
 
 class LegendTest : public AppTest {
 protected:
-    static std::vector<int> shownCards(const LegendView& view)
+    // The page fills in its cards and rows from the event loop; the helpers
+    // look at the finished page.
+    static std::vector<int> shownCards(LegendView& view)
     {
+        view.finishBuilding();
         std::vector<int> orders;
         for (QWidget* card : view.partContent()->findChildren<QWidget*>(QStringLiteral("componentCard"))) {
             if (!card->isHidden()) orders.push_back(card->property("order").toInt());
@@ -34,8 +37,9 @@ protected:
         return orders;
     }
 
-    static QStringList shownLabels(const LegendView& view, const QString& objectName)
+    static QStringList shownLabels(LegendView& view, const QString& objectName)
     {
+        view.finishBuilding();
         QStringList texts;
         for (QLabel* label : view.partContent()->findChildren<QLabel*>(objectName)) {
             if (!label->isHidden()) texts << label->text();
@@ -43,8 +47,9 @@ protected:
         return texts;
     }
 
-    static QStringList shownTerms(const LegendView& view)
+    static QStringList shownTerms(LegendView& view)
     {
+        view.finishBuilding();
         QStringList terms;
         for (QWidget* row : view.partContent()->findChildren<QWidget*>(QStringLiteral("termRow"))) {
             if (!row->isHidden()) terms << row->property("term").toString();
@@ -52,8 +57,9 @@ protected:
         return terms;
     }
 
-    static QStringList shownPoints(const LegendView& view)
+    static QStringList shownPoints(LegendView& view)
     {
+        view.finishBuilding();
         QStringList numbers;
         for (QLabel* point : view.partContent()->findChildren<QLabel*>(QStringLiteral("footnotePoint"))) {
             if (!point->isHidden()) numbers << point->property("pointNumber").toString();
@@ -61,8 +67,9 @@ protected:
         return numbers;
     }
 
-    static QWidget* card(const LegendView& view, int order)
+    static QWidget* card(LegendView& view, int order)
     {
+        view.finishBuilding();
         for (QWidget* card : view.partContent()->findChildren<QWidget*>(QStringLiteral("componentCard"))) {
             if (card->property("order").toInt() == order) return card;
         }
@@ -170,6 +177,25 @@ TEST_F(LegendTest, SearchCases)
             break;
         }
     }
+}
+
+TEST_F(LegendTest, PageFillsInFromTheEventLoopAndFiltersWhatArrives)
+{
+    LegendView view;
+    auto builtCards = [&view] {
+        return view.partContent()->findChildren<QWidget*>(QStringLiteral("componentCard")).size();
+    };
+    EXPECT_GT(builtCards(), 0);
+    EXPECT_LT(builtCards(), 47);
+    // A search typed before the matching cards exist applies to them as they come.
+    view.setSearch(QStringLiteral("night-sky"));
+    QTRY_COMPARE(builtCards(), 47);
+    std::vector<int> shown;
+    for (QWidget* card : view.partContent()->findChildren<QWidget*>(QStringLiteral("componentCard"))) {
+        if (!card->isHidden()) shown.push_back(card->property("order").toInt());
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{44, 46, 47}));  // the cold store names night-sky cooling
 }
 
 TEST_F(LegendTest, QueryTrimsBlanksAndTabsOnlyAndLowerCasesUnicode)
@@ -381,6 +407,7 @@ TEST_F(LegendTest, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     int shot = 0;
     auto save = [&](QWidget* widget, const QString& name) {
+        view.finishBuilding();
         QApplication::processEvents();
         widget->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(name)));
     };
@@ -421,3 +448,4 @@ TEST_F(LegendTest, Screenshots)
 }
 
 } // namespace
+
