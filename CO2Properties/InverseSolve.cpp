@@ -20,9 +20,17 @@ namespace {
 // when no earlier solve left one.
 constexpr double defaultStartT = 600.0;
 
+// Per mode the temperature of the last solve, with the pressure it was made at
+// and its density there: a solve at the same pressure starts its first density
+// solve at that density instead of from the default start.
+struct WarmPoint {
+    double p = 0;    // Pa
+    double rho = 0;  // kg/m3, at (T, p)
+};
 struct WarmStartPH {
     std::mutex lock;
     std::array<std::optional<double>, 2> T;
+    std::array<WarmPoint, 2> point{};
 };
 WarmStartPH& warmPH() {
     static WarmStartPH warm;
@@ -115,6 +123,7 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     double hi = Tmax;
     double T0;
     std::optional<double> startRho;
+    Core last{};
     const bool useWarmStart = !(ptriple <= p && p < pc);
     if (!useWarmStart) {
         const SatCore sat = saturationCoreAtP(p);
@@ -141,20 +150,26 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         }
     } else {
         double Tw = defaultStartT;
+        std::optional<double> rhoStart;
         {
             WarmStartPH& warm = warmPH();
             std::lock_guard<std::mutex> guard(warm.lock);
-            if (warm.T[static_cast<int>(mode)]) Tw = *warm.T[static_cast<int>(mode)];
+            const auto index = static_cast<std::size_t>(mode);
+            if (warm.T[index]) {
+                Tw = *warm.T[index];
+                if (warm.point[index].p == p) rhoStart = warm.point[index].rho;
+            }
         }
-        const double rhoW = densityTP(Tw, p).rho;
-        const Core c = core(Tw, rhoW);
+        const HelmholtzAtTau atW(Tc / Tw);
+        const double rhoW = densityTP(Tw, p, rhoStart, atW).rho;
+        const Core c = core(Tw, rhoW, atW);
         T0 = Tw + (y - propertyOf(mode, c)) / std::max(1e-9, slopeOf(mode, c));
         startRho = rhoW;
+        last = c;
     }
     double T = std::clamp(T0, lo, hi);
 
     Safeguard guard{lo, hi};
-    Core last{};
     double converged = 0;
     bool done = false;
     for (int pass = 1; pass <= 200 && !done; ++pass) {
@@ -162,7 +177,7 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         const HelmholtzAtTau helmholtz(Tc / T);
         // Start from the previous density moved along the isobar:
         // (drho/dT)_p = -(dp/dT)_rho / (dp/drho)_T.
-        if (pass > 1 && last.dpdrho > 0.0) {
+        if (last.dpdrho > 0.0) {
             const double predicted = last.rho - last.dpdT / last.dpdrho * (T - last.T);
             if (predicted > 0.0 && std::isfinite(predicted)) startRho = predicted;
         }
@@ -200,7 +215,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     if (useWarmStart) {
         WarmStartPH& warm = warmPH();
         std::lock_guard<std::mutex> lock(warm.lock);
-        warm.T[static_cast<int>(mode)] = last.T;
+        warm.T[static_cast<std::size_t>(mode)] = last.T;
+        warm.point[static_cast<std::size_t>(mode)] = {p, last.rho};
     }
     return {last.T, p, last.rho, last.h, last.s, last.cp,
             classifyPhase(last.T, p, last.rho > rhoc), std::nullopt};
@@ -330,6 +346,7 @@ void resetWarmStarts() {
         WarmStartPH& warm = warmPH();
         std::lock_guard<std::mutex> guard(warm.lock);
         warm.T = {};
+        warm.point = {};
     }
     FlashWarm& warm = warmFlash();
     std::lock_guard<std::mutex> guard(warm.lock);

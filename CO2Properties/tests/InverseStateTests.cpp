@@ -232,3 +232,22 @@ TEST(InverseStates, ResultsDoNotDependOnTheWarmStart) {
     EXPECT_NEAR(again.T, cold.T, 1e-9 * cold.T);
     EXPECT_NEAR(again.rho, cold.rho, 1e-9 * cold.rho);
 }
+
+// The warm start also carries the density of the last solve; a solve at the
+// same pressure starts there, one at another pressure must not.
+TEST(InverseStates, WarmDensityFromOtherPressuresIsNotUsed) {
+    const double hDense = CO2::thermoTP(320.0, 3e7).h;
+    const double hThin = CO2::thermoTP(400.0, 1e5).h;
+    CO2::resetWarmStarts();
+    const CO2Thermo cold = CO2::thermoPH(3e7, hDense);
+    EXPECT_NEAR(cold.T, 320.0, 1e-9 * 320.0);
+    CO2::thermoPH(1e5, hThin);  // leaves T near 400 K with a thin-gas density
+    const CO2Thermo afterThin = CO2::thermoPH(3e7, hDense);
+    EXPECT_NEAR(afterThin.T, cold.T, 1e-9 * cold.T);
+    EXPECT_NEAR(afterThin.rho, cold.rho, 1e-9 * cold.rho);
+    // Same pressure, same target: the warm density is that of the answer.
+    const CO2Thermo repeated = CO2::thermoPH(3e7, hDense);
+    EXPECT_NEAR(repeated.T, cold.T, 1e-9 * cold.T);
+    EXPECT_NEAR(repeated.rho, cold.rho, 1e-9 * cold.rho);
+    EXPECT_NEAR(repeated.h, hDense, 1e-6 * std::fabs(hDense));
+}
