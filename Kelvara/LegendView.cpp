@@ -4,11 +4,9 @@
 #include "Kelvara/TextStyles.hpp"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>

@@ -1027,12 +1027,13 @@ def catch_bearing():
     # The shaft inside a ball bearing with a visible clearance, beside the AMB.
     y0 = 200
     shaft(s, 40, 560, y0, 60)
-    s.rect(120, 70, 130, 50, CASING, INK, 2)
-    s.rect(120, 280, 130, 50, CASING, INK, 2)
+    # The magnetic bearing's gap (12) is twice the catch bearing's (6).
+    s.rect(120, 108, 130, 50, CASING, INK, 2)
+    s.rect(120, 242, 130, 50, CASING, INK, 2)
     for x in (135, 165, 195, 225):
-        s.rect(x, 104, 14, 18, COPPER, INK, 1)
-        s.rect(x, 278, 14, 18, COPPER, INK, 1)
-    s.text(185, 55, "Magnetic bearing", 14, "middle")
+        s.rect(x, 142, 14, 16, COPPER, INK, 1)
+        s.rect(x, 242, 14, 16, COPPER, INK, 1)
+    s.text(185, 95, "Magnetic bearing", 14, "middle")
     s.rect(360, 100, 120, 40, STEEL, INK, 2)
     s.rect(360, 260, 120, 40, STEEL, INK, 2)
     s.circle(420, 152, 12, STEEL_DARK)
