@@ -848,7 +848,8 @@ std::vector<LegendTermGroup> makeTermGroups()
               "creep life of their heater tubes."},
              {"Creep",
               "Slow, continuing deformation of metal under stress at high temperature (above about 0.4 of the "
-              "melting temperature); it limits tube life in heaters above about 550 °C."},
+              "melting temperature); it governs the design of carbon steel above about 425 °C and of stainless "
+              "steels above about 550 °C."},
              {"Settle-out pressure",
               "Pressure of the whole loop when it stops and temperatures equalize; sets relief and casing "
               "ratings."},
@@ -863,7 +864,7 @@ std::vector<LegendTermGroup> makeTermGroups()
               "and TIC for a temperature controller."},
              {"Relief valve (API 520)",
               "A valve that opens at its set pressure to protect equipment from overpressure; API 520 gives its "
-              "sizing and the standard orifice letters."},
+              "sizing, API 526 the standard orifice letters (D to T)."},
              {"CO₂ inventory",
               "Mass of CO₂ in the loop; affects fill, settle-out pressure and control."},
              {"STEP / STL / DXF",
