@@ -2,7 +2,10 @@
 // the dictionary and footnotes.
 #include "TestSupport.hpp"
 
+#include "Kelvara/AppModule.hpp"
+#include "Kelvara/ContentView.hpp"
 #include "Kelvara/LegendView.hpp"
+#include "Kelvara/MainWindow.hpp"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -438,6 +441,16 @@ TEST_F(LegendTest, Screenshots)
     QTest::qWait(50);
     save(view.sheet(), QStringLiteral("enlarged"));
     view.setEnlarged(std::nullopt);
+    // The page in the main window.
+    AppSettings::instance().setAcceptedAgreementVersion(1);
+    MainWindow window;
+    window.contentView()->select(AppModule::legend);
+    window.resize(1480, 940);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (auto* page = qobject_cast<LegendView*>(window.contentView()->detailPage())) page->finishBuilding();
+    QTest::qWait(400);
+    window.grab().save(QDir(folder).filePath(QStringLiteral("window.png")));
     // Every drawing at sheet size.
     for (const LegendComponent& component : legendComponents()) {
         if (component.image.empty()) continue;
