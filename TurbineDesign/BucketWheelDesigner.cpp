@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "TurbineDesign/InputChecks.hpp"
+
 #include "CO2Properties/CO2.hpp"
 #include "TurbineDesign/BaljeChart.hpp"
 #include "TurbineDesign/BucketWheelLayout.hpp"
@@ -15,14 +17,8 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-void requirePositive(double x, const char* label) {
-    if (!std::isfinite(x)) throw TurbineError::invalid(fmt::format("{} must be a finite number.", label));
-    if (!(x > 0)) throw TurbineError::invalid(fmt::format("{} must be greater than zero.", label));
-}
-
-void requireFinite(double x, const char* label) {
-    if (!std::isfinite(x)) throw TurbineError::invalid(fmt::format("{} must be a finite number.", label));
-}
+using InputChecks::requireFinite;
+using InputChecks::requirePositive;
 
 // Rounds a count held as a double, refusing values no integer can hold.
 int countOf(double x, const char* what) {

@@ -8,20 +8,16 @@
 
 #include <fmt/format.h>
 
+#include "TurbineDesign/InputChecks.hpp"
+
 namespace RadialInflowDesigner {
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
 
-void requireFinite(double x, const char* label) {
-    if (!std::isfinite(x)) throw TurbineError::invalid(fmt::format("{} must be a finite number.", label));
-}
-
-void requirePositive(double x, const char* label) {
-    requireFinite(x, label);
-    if (!(x > 0)) throw TurbineError::invalid(fmt::format("{} must be greater than zero.", label));
-}
+using InputChecks::requireFinite;
+using InputChecks::requirePositive;
 
 } // namespace
 
