@@ -43,6 +43,24 @@ private:
     const HelmholtzAtTau& at_;
 };
 
+// Start density of a gas: the virial series truncated after the third
+// coefficient, Z = 1 + B rho + C rho^2, solved for rho by a few Newton steps
+// from the ideal gas. Much closer than the ideal gas wherever Z departs from 1;
+// where the truncated series has no usable root the ideal gas is kept.
+double virialStart(double rhoIdeal, const HelmholtzAtTau& at) {
+    const HelmholtzAtTau::Virial v = at.lowDensityLimit();
+    const double target = rhoIdeal / rhoc;  // p / (rhoc R T)
+    double delta = target;
+    for (int pass = 0; pass < 4; ++pass) {
+        // phir_d(delta) = phir_d(0) + delta phir_dd(0) + ...
+        const double f = delta * (1.0 + delta * (v.phir_d + delta * v.phir_dd)) - target;
+        const double slope = 1.0 + delta * (2.0 * v.phir_d + delta * 3.0 * v.phir_dd);
+        if (!(slope > 0.0)) return rhoIdeal;
+        delta -= f / slope;
+    }
+    return delta > 0.0 && std::isfinite(delta) ? delta * rhoc : rhoIdeal;
+}
+
 } // namespace
 
 void checkTemperatureAndPressure(double T, double p) {
@@ -73,7 +91,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
     bool liquidSide = false;
     bool chosen = false;
     if (T >= Tc) {
-        rho = p > pc ? std::max(supercriticalStartFloor, rhoIdeal) : rhoIdeal;
+        rho = p > pc ? std::max(supercriticalStartFloor, rhoIdeal) : virialStart(rhoIdeal, helmholtz);
         chosen = true;
     } else {
         const double ps = ancillaryPsat(T);
@@ -93,7 +111,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
                 const PressureSlope at1 = pressureAt.at(rho1);
                 if (p < at1.p && at1.dpdrho > 0.0) {
                     hi = rho1;
-                    rho = std::min(rho1, rhoIdeal);
+                    rho = std::min(rho1, virialStart(rhoIdeal, helmholtz));
                     chosen = true;
                 }
             }
@@ -109,7 +127,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
             } else {
                 lo = rhoLow;
                 hi = sat.rhoV;
-                rho = std::min(sat.rhoV, rhoIdeal);
+                rho = std::min(sat.rhoV, virialStart(rhoIdeal, helmholtz));
                 liquidSide = false;
             }
         }

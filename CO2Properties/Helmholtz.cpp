@@ -379,6 +379,24 @@ HelmholtzDerivatives HelmholtzAtTau::deltaDerivatives(double delta) const {
     return fromResidual(residual<DualDelta>(shiftedDelta(delta), factors_));
 }
 
+HelmholtzAtTau::Virial HelmholtzAtTau::lowDensityLimit() const {
+    // A group delta^d exp(-delta^c) with tau factor g adds, at delta = 0, g to
+    // phir_d when d = 1, and to phir_dd 2 g when d = 2 and -2 g when d = 1 and
+    // c = 1 (delta exp(-delta) = delta - delta^2 + ...).
+    Virial v;
+    for (int g = 0; g < polyGroups.count; ++g) {
+        const auto i = static_cast<std::size_t>(g);
+        const double factor = factors_.poly[i].v;
+        if (polyGroups.d[i] == 1) {
+            v.phir_d += factor;
+            if (polyGroups.c[i] == 1) v.phir_dd -= 2.0 * factor;
+        } else if (polyGroups.d[i] == 2) {
+            v.phir_dd += 2.0 * factor;
+        }
+    }
+    return v;
+}
+
 HelmholtzDerivatives HelmholtzAtTau::evaluate(double delta) const {
     // The shifted delta enters ln delta of the ideal part too.
     delta = shiftedDelta(delta);

@@ -33,6 +33,15 @@ public:
     HelmholtzDerivatives deltaDerivatives(double delta) const;
     // All nine, as HelmholtzDerivatives::evaluate.
     HelmholtzDerivatives evaluate(double delta) const;
+    // phir_d and phir_dd in the limit delta -> 0 (the second and third virial
+    // coefficients times rhoc and rhoc^2) from the polynomial terms; the
+    // Gaussian and non-analytic terms add less than 1e-4 there and are left
+    // out. For start values only.
+    struct Virial {
+        double phir_d = 0;
+        double phir_dd = 0;
+    };
+    Virial lowDensityLimit() const;
 
 private:
     TauFactors factors_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CO2Properties/Helmholtz.hpp"
+#include "CO2Properties/HelmholtzAtTau.hpp"
 
 // Fixtures of the equation of state at (T, rho): Span & Wagner (1996) with the
 // IIR reference state (h = 200 kJ/kg, s = 1 kJ/(kg K), saturated liquid at 273.15 K).
@@ -95,4 +96,17 @@ TEST(Helmholtz, IdealGasLimitAndSpeedOfSound) {
     const CO2::Core unstable = CO2::core(250.0, 350.0);
     EXPECT_LT(unstable.dpdrho, 0.0);
     EXPECT_EQ(unstable.w, 0.0);
+}
+
+// The low-density limit used for gas start densities agrees with the full
+// residual part as delta goes to 0, across the temperature range.
+TEST(Helmholtz, LowDensityLimitMatchesTheFullEquation) {
+    for (double T : {216.592, 250.0, 300.0, 304.1282, 350.0, 600.0, 2000.0}) {
+        const double tau = CO2::Tc / T;
+        const CO2::HelmholtzAtTau::Virial v = CO2::HelmholtzAtTau(tau).lowDensityLimit();
+        const double d = 1e-7;
+        const HelmholtzDerivatives f = HelmholtzDerivatives::evaluate(d, tau);
+        EXPECT_NEAR(v.phir_d, f.phir_d, 1e-4 * (1.0 + std::fabs(f.phir_d))) << T;
+        EXPECT_NEAR(v.phir_dd, f.phir_dd, 1e-4 * (1.0 + std::fabs(f.phir_dd))) << T;
+    }
 }
