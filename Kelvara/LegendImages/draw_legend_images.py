@@ -1115,7 +1115,7 @@ def wet_tower():
 def glycol_dry_cooler():
     s = Svg()
     pche_block(s, 40, 150, 110, 100, False)
-    s.text(150, 270, "PCHE / plate", anchor="end")
+    s.text(100, 140, "PCHE / plate")
     s.flow([(62, 60), (62, 148)], HOT)
     s.flow([(62, 252), (62, 340)], COLD)
     s.text(72, 80, "CO₂")
