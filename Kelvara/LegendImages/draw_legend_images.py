@@ -353,7 +353,7 @@ def screw_expander():
     s.rect(90, 80, 420, 240, CASING, INK, 2, 16)
     for row, (y, fill) in enumerate([(145, STEEL), (255, STEEL_DARK)]):
         s.rect(120, y - 50, 360, 100, fill, INK, 2, 40)
-        for k in range(9):
+        for k in range(1, 8):
             x = 130 + k * 40
             if row == 0:
                 s.path(f"M{x} {y - 48} Q{x + 22} {y} {x + 44} {y + 48}", "none", INK, 2)
@@ -362,12 +362,11 @@ def screw_expander():
     shaft(s, 40, 560, 145, 14)
     s.rect(120, 95, 360, 100, "none", INK, 2, 40)
     s.arrow(110, 40, 150, 88, HOT)
-    s.arrow(460, 316, 530, 380, "#e8590c", 6)
+    s.arrow(150, 318, 96, 380, "#e8590c", 6)
     s.text(20, 30, "High pressure in (small port)")
-    s.text(20, 370, "Out (large port)")
-    s.line(160, 364, 515, 372, "#66707c", 1.2)
+    s.text(112, 392, "Out (large port)")
     s.label(590, 40, "Male rotor", 440, 120, "end")
-    s.label(590, 70, "Female rotor", 440, 290, "end")
+    s.label(590, 392, "Female rotor", 440, 290, "end")
     return s
 
 
