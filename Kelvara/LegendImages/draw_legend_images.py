@@ -362,11 +362,12 @@ def screw_expander():
     shaft(s, 40, 560, 145, 14)
     s.rect(120, 95, 360, 100, "none", INK, 2, 40)
     s.arrow(110, 40, 150, 88, HOT)
-    s.arrow(150, 318, 96, 380, "#e8590c", 6)
+    # In at one end, out at the other, where the pockets are largest.
+    s.arrow(460, 316, 530, 380, "#e8590c", 6)
     s.text(20, 30, "High pressure in (small port)")
-    s.text(112, 392, "Out (large port)")
+    s.text(470, 392, "Out (large port)", anchor="end")
     s.label(590, 40, "Male rotor", 440, 120, "end")
-    s.label(590, 392, "Female rotor", 440, 290, "end")
+    s.label(20, 392, "Female rotor", 170, 300, "start")
     return s
 
 
