@@ -61,6 +61,19 @@ double virialStart(double rhoIdeal, const HelmholtzAtTau& at) {
     return delta > 0.0 && std::isfinite(delta) ? delta * rhoc : rhoIdeal;
 }
 
+// Start density of a compressed liquid above a point (rho0, p0) of slope
+// dp/drho: the Murnaghan form rho = rho0 (1 + K' (p - p0) / K0)^(1/K') with the
+// bulk modulus K0 = rho0 dp/drho and a pressure derivative K' typical of
+// liquids. The Newton step rho0 + (p - p0) / (dp/drho) from the same point
+// overshoots, since the pressure of a liquid rises ever faster with density.
+double liquidStart(double rho0, double p0, double slope, double p) {
+    // K' = 10 gave the fewest Newton passes over the liquid range
+    // (216.592-303.6 K, up to 800 MPa).
+    constexpr double kPrime = 10.0;
+    const double x = (p - p0) / (rho0 * std::max(1.0, slope));
+    return std::min(liquidStartCap, rho0 * std::pow(1.0 + kPrime * x, 1.0 / kPrime));
+}
+
 } // namespace
 
 void checkTemperatureAndPressure(double T, double p) {
@@ -102,7 +115,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
                 const PressureSlope at0 = pressureAt.at(rho0);
                 if (p > at0.p && at0.dpdrho > 0.0) {
                     lo = rho0;
-                    rho = std::min(liquidStartCap, rho0 + (p - at0.p) / std::max(1.0, at0.dpdrho));
+                    rho = liquidStart(rho0, at0.p, at0.dpdrho, p);
                     liquidSide = true;
                     chosen = true;
                 }
@@ -121,8 +134,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
             if (sat.p < p) {
                 lo = sat.rhoL;
                 hi = rhoHigh;
-                const double slope = pressureAt.at(sat.rhoL).dpdrho;
-                rho = std::min(liquidStartCap, sat.rhoL + (p - sat.p) / std::max(1.0, slope));
+                rho = liquidStart(sat.rhoL, sat.p, pressureAt.at(sat.rhoL).dpdrho, p);
                 liquidSide = true;
             } else {
                 lo = rhoLow;
