@@ -76,6 +76,15 @@ double liquidStart(double rho0, double p0, double slope, double p) {
 
 } // namespace
 
+bool quadraticallyConverged(double step, double previousStep, double tol) {
+    // Newton steps s(k+1) = C s(k)^2: the step after this one is about
+    // step^3 / previousStep^2. Only well inside the quadratic regime (each
+    // step at most a thousandth of the last) is that estimate trusted.
+    if (!std::isfinite(previousStep) || !(step <= 1e-3 * previousStep)) return false;
+    const double ratio = step / previousStep;
+    return step * ratio * ratio <= 1e-2 * tol;
+}
+
 void checkTemperatureAndPressure(double T, double p) {
     if (!(Tmin <= T && T <= Tmax)) {
         throw CO2Error::outOfRange("temperature " + fmt::format("{:.3f}", T) + " K is outside " +
@@ -148,6 +157,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
     rho = std::clamp(rho, lo, hi);
 
     double fref = std::numeric_limits<double>::infinity();
+    double previousNewtonStep = std::numeric_limits<double>::infinity();
     for (int pass = 1; pass <= 200; ++pass) {
         const PressureSlope at = pressureAt.at(rho);
         const double f = at.p - p;
@@ -164,7 +174,11 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
         // rounds onto the bracket end that rho has just become (it would
         // otherwise be refused as not strictly inside and bisected from afar).
         if (newtonUsable && std::fabs(newton - rho) <= tol) return {liquidSide, newton};
-        double next = (newtonUsable && lo < newton && newton < hi) ? newton : 0.5 * (lo + hi);
+        const bool newtonInside = newtonUsable && lo < newton && newton < hi;
+        if (newtonInside && quadraticallyConverged(std::fabs(newton - rho), previousNewtonStep, tol)) {
+            return {liquidSide, newton};
+        }
+        double next = newtonInside ? newton : 0.5 * (lo + hi);
         if (pass % 4 == 0) {
             // Not halving the residual every four passes: bisect.
             if (std::fabs(f) > 0.5 * fref) next = 0.5 * (lo + hi);
@@ -172,6 +186,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
         }
         if (std::fabs(next - rho) <= tol) return {liquidSide, next};
         if (hi - lo <= tol) return {liquidSide, 0.5 * (lo + hi)};
+        previousNewtonStep = next == newton ? std::fabs(newton - rho) : std::numeric_limits<double>::infinity();
         rho = next;
     }
     throw CO2Error::noConvergence("density at T=" + NumberText::shortest(T) + " K, p=" +

@@ -19,6 +19,12 @@ struct DensityResult {
 // Throws E4, E5, E6 and the errors of saturationSolveT.
 DensityResult densityTP(double T, double p, std::optional<double> start = std::nullopt);
 
+// True when a Newton step `step` that followed a Newton step `previousStep`
+// leaves an iterate whose next step would be far below `tol`: the iteration is
+// then converged without evaluating that next step. Shared by the density and
+// the temperature searches.
+bool quadraticallyConverged(double step, double previousStep, double tol);
+
 // The range checks of densityTP: E4 for T, then E5 for p.
 void checkTemperatureAndPressure(double T, double p);
 
