@@ -130,7 +130,7 @@ constexpr Dual2 outer(const DualDelta& a, const DualTau& b) {
 // the tau powers and the non-analytic terms) are formed from square and cube
 // roots, which agree with the real power function to a few units in the last
 // place at a fraction of its cost; any other exponent uses std::pow.
-inline double powerBelow(double x, double n) {
+[[gnu::always_inline]] inline double powerBelow(double x, double n) {
     const double m = n - 2.0;
     if (std::fabs(n) <= 16.0 && static_cast<double>(static_cast<int>(m)) == m) {
         return integerPower(x, static_cast<int>(m));
@@ -157,7 +157,7 @@ inline double powerBelow(double x, double n) {
 
 // a^n for a fixed real exponent n, given pm = a.v^(n-2).
 template <class D>
-D dualPowerFrom(const D& a, double n, double pm) {
+[[gnu::always_inline]] inline D dualPowerFrom(const D& a, double n, double pm) {
     if (n == 0.0) return D::constant(1.0);
     if (n == 1.0) return a;
     const double p1 = pm * a.v;
@@ -166,7 +166,7 @@ D dualPowerFrom(const D& a, double n, double pm) {
 
 // a^n for a fixed real exponent n on any dual type.
 template <class D>
-D dualPower(const D& a, double n) {
+[[gnu::always_inline]] inline D dualPower(const D& a, double n) {
     if (n == 0.0) return D::constant(1.0);
     if (n == 1.0) return a;
     return dualPowerFrom(a, n, powerBelow(a.v, n));

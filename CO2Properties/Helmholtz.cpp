@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "CO2Properties/Dual.hpp"
 #include "CO2Properties/HelmholtzAtTau.hpp"
@@ -219,6 +220,40 @@ D tauVariable(double tau) {
     }
 }
 
+// The polynomial groups with exponent c of exp(-delta^c): the first and
+// how many (groups are ordered by c).
+constexpr int firstGroupOf(int c) {
+    for (int g = 0; g < polyGroups.count; ++g) {
+        if (polyGroups.c[static_cast<std::size_t>(g)] == c) return g;
+    }
+    return 0;
+}
+constexpr int groupCountOf(int c) {
+    int n = 0;
+    for (int g = 0; g < polyGroups.count; ++g) n += polyGroups.c[static_cast<std::size_t>(g)] == c ? 1 : 0;
+    return n;
+}
+
+// sum += (sum of the groups with this c) * exp(-delta^c), exp(...) = 1 for c = 0.
+template <int C, class D>
+[[gnu::always_inline]] inline void addPolyPart(D& sum, const std::array<DualDelta, maxDeltaExponent + 1>& deltaPower,
+                                               const std::array<DualDelta, maxDeltaExpExponent + 1>& expDeltaPower,
+                                               const TauFactors& tf) {
+    constexpr int first = firstGroupOf(C);
+    constexpr int count = groupCountOf(C);
+    if constexpr (count > 0) {
+        D part{};
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (accumulate(part, deltaPower[static_cast<std::size_t>(polyGroups.d[first + I])], tf.poly[first + I]), ...);
+        }(std::make_index_sequence<static_cast<std::size_t>(count)>{});
+        if constexpr (C == 0) {
+            sum = sum + part;
+        } else {
+            sum = sum + part * expDeltaPower[static_cast<std::size_t>(C)];
+        }
+    }
+}
+
 // phir at delta on the tau factors of one tau. D = Dual2 forms all
 // derivatives; D = DualDelta only those in delta (tau fixed).
 template <class D>
@@ -232,20 +267,17 @@ D residual(double delta, const TauFactors& tf) {
         expDeltaPower[static_cast<std::size_t>(c)] = exp(-1.0 * deltaPower[static_cast<std::size_t>(c)]);
     }
 
+    // The groups of each c in order, unrolled at compile time: every index
+    // into the tables is a constant.
     D sum{};
-    for (int g = 0; g < polyGroups.count;) {
-        const int c = polyGroups.c[static_cast<std::size_t>(g)];
-        D part{};
-        for (; g < polyGroups.count && polyGroups.c[static_cast<std::size_t>(g)] == c; ++g) {
-            accumulate(part, deltaPower[static_cast<std::size_t>(polyGroups.d[static_cast<std::size_t>(g)])],
-                       tf.poly[static_cast<std::size_t>(g)]);
-        }
-        sum = sum + (c == 0 ? part : part * expDeltaPower[static_cast<std::size_t>(c)]);
-    }
+    [&]<int... C>(std::integer_sequence<int, C...>) {
+        (addPolyPart<C>(sum, deltaPower, expDeltaPower, tf), ...);
+    }(std::make_integer_sequence<int, maxDeltaExpExponent + 1>{});
 
     // Gaussian terms; those with the same alpha and eps share their delta exponential.
     const GaussTerm* previous = nullptr;
     DualDelta shape{};
+#pragma GCC unroll 5
     for (std::size_t i = 0; i < gaussTerms.size(); ++i) {
         const GaussTerm& term = gaussTerms[i];
         const DualDelta de = dl + (-term.eps);
@@ -267,6 +299,7 @@ D residual(double delta, const TauFactors& tf) {
     D thetaPower{};
     D BPower{};
     D psi{};
+#pragma GCC unroll 3
     for (const NonAnalyticTerm& term : nonAnalyticTerms) {
         if (-term.C * dm1sq.v - term.D * tm1.v * tm1.v < negligibleExponent) continue;
         if (!last || last->beta != term.beta) thetaPower = dualPower(dm1sq, 1.0 / (2.0 * term.beta));
