@@ -364,21 +364,28 @@ TauFactors tauFactors(double tau) {
     const double root2 = std::sqrt(tau);
     const double root4 = std::sqrt(root2);
     const double inverse2 = 1.0 / (tau * tau);
+    // Both loops unrolled at compile time, so that the exponent tests and the
+    // table indices are constants.
     std::array<DualTau, polyTerms.size()> power;
-    for (int j = 0; j < polyTauExponents.count; ++j) {
-        const double n = polyTauExponents.values[static_cast<std::size_t>(j)];
-        const int k = static_cast<int>(n);
-        const double quarters = (n - k) * 4.0;
-        double value = whole[static_cast<std::size_t>(k)];
-        if (quarters == 2.0) value *= root2;
-        if (quarters == 3.0) value *= root2 * root4;
-        if (quarters == 1.0) value *= root4;
-        power[static_cast<std::size_t>(j)] = dualPowerFrom(t, n, value * inverse2);
-    }
+    [&]<std::size_t... J>(std::index_sequence<J...>) {
+        const auto one = [&]<std::size_t j>() {
+            constexpr double n = polyTauExponents.values[j];
+            constexpr int k = static_cast<int>(n);
+            constexpr double quarters = (n - k) * 4.0;
+            double value = whole[static_cast<std::size_t>(k)];
+            if constexpr (quarters == 2.0) value *= root2;
+            if constexpr (quarters == 3.0) value *= root2 * root4;
+            if constexpr (quarters == 1.0) value *= root4;
+            power[j] = dualPowerFrom(t, n, value * inverse2);
+        };
+        (one.template operator()<J>(), ...);
+    }(std::make_index_sequence<static_cast<std::size_t>(polyTauExponents.count)>{});
+#pragma GCC unroll 34
     for (std::size_t i = 0; i < polyTerms.size(); ++i) {
         DualTau& group = f.poly[static_cast<std::size_t>(polyGroups.groupOfTerm[i])];
         group = group + polyTerms[i].n * power[static_cast<std::size_t>(polyTauExponents.index[i])];
     }
+#pragma GCC unroll 5
     for (std::size_t i = 0; i < gaussTerms.size(); ++i) {
         const GaussTerm& term = gaussTerms[i];
         const DualTau tg = t + (-term.gamma);
