@@ -113,7 +113,11 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
     bool liquidSide = false;
     bool chosen = false;
     if (T >= Tc) {
-        rho = p > pc ? std::max(supercriticalStartFloor, rhoIdeal) : virialStart(rhoIdeal, helmholtz);
+        // A caller's start inside the bracket replaces the default below; the
+        // virial start is formed only when it will be used.
+        const bool startUsable = start && lo < *start && *start < hi;
+        rho = p > pc ? std::max(supercriticalStartFloor, rhoIdeal)
+                     : (startUsable ? rhoIdeal : virialStart(rhoIdeal, helmholtz));
         chosen = true;
     } else {
         const double ps = ancillaryPsat(T);

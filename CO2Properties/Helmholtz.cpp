@@ -385,6 +385,7 @@ TauFactors tauFactors(double tau) {
         DualTau& group = f.poly[static_cast<std::size_t>(polyGroups.groupOfTerm[i])];
         group = group + polyTerms[i].n * power[static_cast<std::size_t>(polyTauExponents.index[i])];
     }
+    DualTau gaussShape{};
 #pragma GCC unroll 5
     for (std::size_t i = 0; i < gaussTerms.size(); ++i) {
         const GaussTerm& term = gaussTerms[i];
@@ -394,7 +395,11 @@ TauFactors tauFactors(double tau) {
         // The delta exponent is never positive: a negligible tau part leaves
         // the whole term out.
         if (b.v < negligibleExponent) continue;
-        f.gauss[i] = term.n * (dualPower(t, term.t) * exp(b));
+        // Terms with the same beta and gamma share their exponential.
+        const bool shared = i > 0 && gaussTerms[i - 1].beta == term.beta && gaussTerms[i - 1].gamma == term.gamma &&
+                            !(f.gaussExponent[i - 1] < negligibleExponent);
+        if (!shared) gaussShape = exp(b);
+        f.gauss[i] = term.n * (dualPower(t, term.t) * gaussShape);
     }
     return f;
 }
@@ -424,6 +429,7 @@ HelmholtzAtTau::Virial HelmholtzAtTau::lowDensityLimit() const {
     // phir_d when d = 1, and to phir_dd 2 g when d = 2 and -2 g when d = 1 and
     // c = 1 (delta exp(-delta) = delta - delta^2 + ...).
     Virial v;
+#pragma GCC unroll 34
     for (int g = 0; g < polyGroups.count; ++g) {
         const auto i = static_cast<std::size_t>(g);
         const double factor = factors_.poly[i].v;
