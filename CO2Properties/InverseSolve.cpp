@@ -146,7 +146,13 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
             T0 = sat.T - (yL - y) / std::max(1e-9, slopeOf(mode, sat.L));
         } else {
             lo = 1.000000000001 * sat.T;
-            T0 = sat.T + (y - yV) / std::max(1e-9, slopeOf(mode, sat.V));
+            // The heat capacity of the vapour falls steeply away from
+            // saturation, so cp of the saturated vapour is a poor mean slope
+            // and its step falls short. A slope 30 % of the way from cv to cp
+            // gave the fewest passes over the superheated states below pc.
+            Core mean = sat.V;
+            mean.cp = sat.V.cv + 0.3 * (sat.V.cp - sat.V.cv);
+            T0 = sat.T + (y - yV) / std::max(1e-9, slopeOf(mode, mean));
         }
     } else {
         double Tw = defaultStartT;
