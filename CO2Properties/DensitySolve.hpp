@@ -21,8 +21,8 @@ DensityResult densityTP(double T, double p, std::optional<double> start = std::n
 
 // True when a Newton step `step` that followed a Newton step `previousStep`
 // leaves an iterate whose next step would be far below `tol`: the iteration is
-// then converged without evaluating that next step. Shared by the density and
-// the temperature searches.
+// then converged without evaluating that next step. No previous step (an
+// infinite one) is never converged.
 bool quadraticallyConverged(double step, double previousStep, double tol);
 
 // The range checks of densityTP: E4 for T, then E5 for p.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "CO2Properties/CO2.hpp"
 #include "CO2Properties/DensitySolve.hpp"
@@ -182,4 +183,25 @@ TEST(StateFromThermo, CompletesEitherKind) {
     CO2Thermo wet{270.0, 3.2e6, 300.0, 0, 0, std::nullopt, CO2Phase::twoPhase, 0.25};
     const CO2State mixed = CO2::stateFromThermo(wet);
     EXPECT_EQ(mixed, CO2::stateTX(270.0, 0.25));
+}
+
+// The early stop of the Newton iterations: only a step far smaller than the
+// one before it, with a predicted next step far below the tolerance, counts.
+TEST(DensitySolve, QuadraticConvergenceNeedsTwoShrinkingSteps) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(CO2::quadraticallyConverged(1e-20, inf, 1e-12));  // first step
+    EXPECT_TRUE(CO2::quadraticallyConverged(1e-9, 1e-5, 1e-12));   // next about 1e-17
+    EXPECT_FALSE(CO2::quadraticallyConverged(1e-9, 1e-7, 1e-12));  // only linear
+    EXPECT_FALSE(CO2::quadraticallyConverged(1e-7, 1e-5, 1e-12));  // next about 1e-11
+}
+
+// Densities across the liquid, gas and supercritical starts solve p(T, rho)
+// to the tolerance of the solve.
+TEST(DensitySolve, StartsConvergeToThePressure) {
+    for (double T : {216.6, 240.0, 270.0, 300.0, 303.8, 304.2, 350.0, 800.0}) {
+        for (double p : {6e5, 2e6, 5e6, 7.2e6, 7.5e6, 2e7, 1e8, 8e8}) {
+            const CO2::DensityResult r = CO2::densityTP(T, p);
+            EXPECT_NEAR(CO2::pressure(T, r.rho), p, 1e-9 * p) << T << " K " << p << " Pa";
+        }
+    }
 }
