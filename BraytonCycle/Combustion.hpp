@@ -55,7 +55,7 @@ struct Combustion {
 
     bool operator==(const Combustion&) const = default;
 
-    // Burns the spec's fuel with air at `airAtBurner` (absent: the spec's
+    // Burns the settings' fuel with air at `airAtBurner` (absent: the settings'
     // airTemperature, i.e. no preheat). Never fails; a fuel whose fractions
     // sum to zero or less burns as pure methane.
     static Combustion compute(const FiredHeaterSpec& spec, std::optional<double> airAtBurner = std::nullopt);

@@ -101,7 +101,7 @@ struct CycleInputs {
     double pressureLossHP = 0;                   // fraction of pressure, compressor out to expander in
     double pressureLossLP = 0;                   // fraction of pressure, expander out to compressor in
     std::optional<FiredHeaterSpec> firedHeater;  // present: natural-gas burner fires the CO2 heater
-    std::optional<double> firedAirAtBurner;      // K; absent: the spec's airTemperature
+    std::optional<double> firedAirAtBurner;      // K; absent: the heater settings' airTemperature
     double generatorEfficiency = 96;             // %
     double auxiliary_kW = 0;                     // kW
     std::optional<double> mechanicalLoss_kW;     // kW
