@@ -65,19 +65,19 @@ std::vector<std::string> mergeWarnings(const std::vector<std::string>& inputText
 
 // The fired-heater figures of one solution: its flue flow and temperature,
 // the combustion-air preheater and the furnace figures.
-FiredSummary firedFigures(const FiredHeaterSpec& spec, double airAtBurner, const CycleResults& R) {
+FiredSummary firedFigures(const FiredHeaterSpec& burnerSettings, double airAtBurner, const CycleResults& R) {
     FiredSummary f;
-    f.combustion = Combustion::compute(spec, airAtBurner);
+    f.combustion = Combustion::compute(burnerSettings, airAtBurner);
     const Combustion& c = f.combustion;
     f.flueFlow = R.m_hot;
     f.flueLeavingHeater = R.T_hot_out;
     f.fuelFlow = f.flueFlow / (1 + c.airPerFuel);
     f.airFlow = c.airPerFuel * f.fuelFlow;
 
-    const double T_air = spec.airTemperature;
-    const double eps = std::min(spec.airPreheaterEffectiveness, 0.95);
+    const double T_air = burnerSettings.airTemperature;
+    const double eps = std::min(burnerSettings.airPreheaterEffectiveness, 0.95);
     const double T_f = f.flueLeavingHeater;
-    if (spec.airPreheaterEffectiveness > 0 && T_f > T_air) {
+    if (burnerSettings.airPreheaterEffectiveness > 0 && T_f > T_air) {
         f.airAfterPreheater = T_air + eps * (T_f - T_air);
         const double Q_pre =
             f.airFlow * (Combustion::airEnthalpy(f.airAfterPreheater) - Combustion::airEnthalpy(T_air));
@@ -92,7 +92,7 @@ FiredSummary firedFigures(const FiredHeaterSpec& spec, double airAtBurner, const
     return f;
 }
 
-std::vector<std::string> firedWarnings(const FiredHeaterSpec& spec, const FiredSummary& f, const CycleResults& R) {
+std::vector<std::string> firedWarnings(const FiredHeaterSpec& burnerSettings, const FiredSummary& f, const CycleResults& R) {
     const auto celsius = [](double T) { return T - 273.15; };
     const Combustion& c = f.combustion;
     std::vector<std::string> texts;
@@ -101,11 +101,11 @@ std::vector<std::string> firedWarnings(const FiredHeaterSpec& spec, const FiredS
         "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is {:.1f} % (cycle {:.1f} %)",
         celsius(c.adiabaticTemperature), celsius(f.flueLeavingHeater), celsius(f.stackTemperature),
         f.furnaceEfficiency * 100, R.W_net / f.fuelInput * 100, R.efficiency * 100));
-    if (spec.minimumStackTemperature > f.stackTemperature)
+    if (burnerSettings.minimumStackTemperature > f.stackTemperature)
         texts.push_back(fmt::format(
             "Stack {:.0f} C is below the {:.0f} C minimum (water dew point {:.0f} C): lower the air-preheater "
             "effectiveness",
-            celsius(f.stackTemperature), celsius(spec.minimumStackTemperature), celsius(c.waterDewPoint())));
+            celsius(f.stackTemperature), celsius(burnerSettings.minimumStackTemperature), celsius(c.waterDewPoint())));
     if (f.stackTemperature > 573.15)
         texts.push_back(fmt::format(
             "Stack at {:.0f} C wastes {:.0f} % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
@@ -153,10 +153,10 @@ CycleResults design(const CycleInputs& inputs, bool compareAlternative) {
     if (!inputs.firedHeater) return designCore(inputs, compareAlternative);
 
     const Clock::time_point start = Clock::now();
-    const FiredHeaterSpec spec = *inputs.firedHeater;
+    const FiredHeaterSpec burnerSettings = *inputs.firedHeater;
 
     CycleInputs current = inputs;
-    current.firedAirAtBurner = spec.airTemperature;
+    current.firedAirAtBurner = burnerSettings.airTemperature;
     CycleResults R = designCore(current, false);
 
     FiredSummary pass;
@@ -164,10 +164,10 @@ CycleResults design(const CycleInputs& inputs, bool compareAlternative) {
     double lastChange = 0;
     for (int k = 1;; ++k) {
         const double T_prev = *current.firedAirAtBurner;
-        pass = firedFigures(spec, T_prev, R);
+        pass = firedFigures(burnerSettings, T_prev, R);
         current.firedAirAtBurner = pass.airAfterPreheater;
         lastChange = std::abs(pass.airAfterPreheater - T_prev);
-        if (spec.airPreheaterEffectiveness <= 0 || lastChange < 1) break;
+        if (burnerSettings.airPreheaterEffectiveness <= 0 || lastChange < 1) break;
         if (k >= firedPassLimit) {
             settled = false;
             break;
@@ -178,11 +178,11 @@ CycleResults design(const CycleInputs& inputs, bool compareAlternative) {
     if (compareAlternative) {
         R = designCore(current, true);
         // The summary describes the solution that is returned.
-        pass = firedFigures(spec, *current.firedAirAtBurner, R);
+        pass = firedFigures(burnerSettings, *current.firedAirAtBurner, R);
     }
     R.fired = pass;
 
-    for (std::string& text : firedWarnings(spec, pass, R)) R.warnings.push_back(std::move(text));
+    for (std::string& text : firedWarnings(burnerSettings, pass, R)) R.warnings.push_back(std::move(text));
     if (!settled)
         R.warnings.push_back(fmt::format(
             "Fired heater: the burner air temperature had not settled after {} passes (last change {:.1f} K); the "

@@ -120,7 +120,7 @@ std::vector<std::string> inputWarnings(const CycleInputs& inputs);
 // Resolves the inputs into a prepared case; with a fired heater, the result of
 // prepareFired. Throws CycleError.
 Prep prepare(const CycleInputs& inputs);
-Prep prepareFired(const CycleInputs& inputs, const FiredHeaterSpec& spec);
+Prep prepareFired(const CycleInputs& inputs, const FiredHeaterSpec& burnerSettings);
 
 // The per-kilogram cycle at (P_hi, P_lo); none when the pair gives no cycle.
 // Throws only CO2Error.

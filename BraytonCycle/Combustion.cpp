@@ -87,12 +87,12 @@ double Combustion::speciesCp(FlueSpecies species, double T) {
     return cpOf(f, std::min(T, kTfitTop));
 }
 
-Combustion Combustion::compute(const FiredHeaterSpec& spec, std::optional<double> airAtBurner) {
-    const FuelGas fuel = normalizedFuel(spec.fuel);
+Combustion Combustion::compute(const FiredHeaterSpec& burnerSettings, std::optional<double> airAtBurner) {
+    const FuelGas fuel = normalizedFuel(burnerSettings.fuel);
     const auto x = fractions(fuel);
 
     Combustion c;
-    c.spec = spec;
+    c.spec = burnerSettings;
     for (int i = 0; i < 6; ++i) {
         c.lhvMolar += x[i] * kLHV[i];
         c.fuelMolarMass += x[i] * kFuelMolarMass[i];
@@ -101,10 +101,10 @@ Combustion Combustion::compute(const FiredHeaterSpec& spec, std::optional<double
     const double o2Stoich = 2 * fuel.methane + 3.5 * fuel.ethane + 5 * fuel.propane + 6.5 * fuel.butane;
     const double co2Formed = fuel.methane + 2 * fuel.ethane + 3 * fuel.propane + 4 * fuel.butane + fuel.carbonDioxide;
     const double h2oFormed = (4 * fuel.methane + 6 * fuel.ethane + 8 * fuel.propane + 10 * fuel.butane) * 0.5;
-    const double o2Supplied = (1 + spec.excessAir) * o2Stoich;
+    const double o2Supplied = (1 + burnerSettings.excessAir) * o2Stoich;
     const double n2WithAir = kAirN2 * o2Supplied / kAirO2;
 
-    c.flueMoles = {co2Formed, h2oFormed, fuel.nitrogen + n2WithAir, o2Stoich * spec.excessAir};
+    c.flueMoles = {co2Formed, h2oFormed, fuel.nitrogen + n2WithAir, o2Stoich * burnerSettings.excessAir};
     double moles = 0;
     double mass = 0;
     for (int i = 0; i < 4; ++i) {
@@ -113,11 +113,11 @@ Combustion Combustion::compute(const FiredHeaterSpec& spec, std::optional<double
     }
     c.flueMolarMass = mass / moles;
 
-    c.airAtBurner = airAtBurner.value_or(spec.airTemperature);
+    c.airAtBurner = airAtBurner.value_or(burnerSettings.airTemperature);
 
     // The fuel enters at the reference temperature; the casing loss is taken
     // off the heat released before the flame temperature is found.
-    const double heatAvailable = (1 - spec.casingLoss) * c.lhvMolar +
+    const double heatAvailable = (1 - burnerSettings.casingLoss) * c.lhvMolar +
                                  o2Supplied * deltaH(3, c.airAtBurner) + n2WithAir * deltaH(2, c.airAtBurner);
     c.adiabaticTemperature =
         bisect([&c](double T) { return c.flueMolarEnthalpy(T); }, heatAvailable, 300.0, 3500.0, 60);
@@ -208,19 +208,19 @@ void from_json(const nlohmann::json& j, FuelGas& fuel) {
     fuel = out;
 }
 
-void to_json(nlohmann::json& j, const FiredHeaterSpec& spec) {
+void to_json(nlohmann::json& j, const FiredHeaterSpec& burnerSettings) {
     j = nlohmann::json{
-        {"fuel", spec.fuel},
-        {"excessAir", finite(spec.excessAir, "excessAir")},
-        {"airTemperature", finite(spec.airTemperature, "airTemperature")},
-        {"airPreheaterEffectiveness", finite(spec.airPreheaterEffectiveness, "airPreheaterEffectiveness")},
-        {"casingLoss", finite(spec.casingLoss, "casingLoss")},
-        {"turbineInletTemperature", finite(spec.turbineInletTemperature, "turbineInletTemperature")},
-        {"minimumStackTemperature", finite(spec.minimumStackTemperature, "minimumStackTemperature")},
+        {"fuel", burnerSettings.fuel},
+        {"excessAir", finite(burnerSettings.excessAir, "excessAir")},
+        {"airTemperature", finite(burnerSettings.airTemperature, "airTemperature")},
+        {"airPreheaterEffectiveness", finite(burnerSettings.airPreheaterEffectiveness, "airPreheaterEffectiveness")},
+        {"casingLoss", finite(burnerSettings.casingLoss, "casingLoss")},
+        {"turbineInletTemperature", finite(burnerSettings.turbineInletTemperature, "turbineInletTemperature")},
+        {"minimumStackTemperature", finite(burnerSettings.minimumStackTemperature, "minimumStackTemperature")},
     };
 }
 
-void from_json(const nlohmann::json& j, FiredHeaterSpec& spec) {
+void from_json(const nlohmann::json& j, FiredHeaterSpec& burnerSettings) {
     const ObjectReader r(j);
     FiredHeaterSpec out;
     const nlohmann::json& fuel = r.value("fuel");
@@ -231,7 +231,7 @@ void from_json(const nlohmann::json& j, FiredHeaterSpec& spec) {
     out.casingLoss = r.number("casingLoss");
     out.turbineInletTemperature = r.number("turbineInletTemperature");
     out.minimumStackTemperature = r.number("minimumStackTemperature");
-    spec = out;
+    burnerSettings = out;
 }
 
 void to_json(nlohmann::json& j, const Combustion& c) {
@@ -252,8 +252,8 @@ void to_json(nlohmann::json& j, const Combustion& c) {
 void from_json(const nlohmann::json& j, Combustion& combustion) {
     const ObjectReader r(j);
     Combustion out;
-    const nlohmann::json& spec = r.value("spec");
-    out.spec = nested("spec", [&] { return spec.get<FiredHeaterSpec>(); });
+    const nlohmann::json& burnerSettings = r.value("spec");
+    out.spec = nested("spec", [&] { return burnerSettings.get<FiredHeaterSpec>(); });
     out.airAtBurner = r.number("airAtBurner");
     out.lhvMolar = r.number("lhvMolar");
     out.fuelMolarMass = r.number("fuelMolarMass");

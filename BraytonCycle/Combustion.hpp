@@ -58,7 +58,7 @@ struct Combustion {
     // Burns the settings' fuel with air at `airAtBurner` (absent: the settings'
     // airTemperature, i.e. no preheat). Never fails; a fuel whose fractions
     // sum to zero or less burns as pure methane.
-    static Combustion compute(const FiredHeaterSpec& spec, std::optional<double> airAtBurner = std::nullopt);
+    static Combustion compute(const FiredHeaterSpec& burnerSettings, std::optional<double> airAtBurner = std::nullopt);
 
     // The six fractions divided by their sum; pure methane when the sum is not positive.
     static FuelGas normalizedFuel(const FuelGas& fuel);
@@ -115,7 +115,7 @@ struct FiredSummary {
 // ignored. Writing a non-finite number throws EncodingError.
 void to_json(nlohmann::json& j, const FuelGas& fuel);
 void from_json(const nlohmann::json& j, FuelGas& fuel);
-void to_json(nlohmann::json& j, const FiredHeaterSpec& spec);
-void from_json(const nlohmann::json& j, FiredHeaterSpec& spec);
+void to_json(nlohmann::json& j, const FiredHeaterSpec& burnerSettings);
+void from_json(const nlohmann::json& j, FiredHeaterSpec& burnerSettings);
 void to_json(nlohmann::json& j, const Combustion& combustion);
 void from_json(const nlohmann::json& j, Combustion& combustion);

@@ -83,12 +83,12 @@ void to_json(nlohmann::json& j, CycleType type) { j = std::string(rawValue(type)
 
 void from_json(const nlohmann::json& j, CycleType& type) { type = enumFromJson(j, allCycleTypes, "CycleType"); }
 
-void to_json(nlohmann::json& j, const HeatSourceSpec& spec) {
-    const char* key = spec.isFlow() ? "flow" : "availableHeat";
-    j = nlohmann::json{{key, {{"_0", finite(spec.value, key)}}}};
+void to_json(nlohmann::json& j, const HeatSourceSpec& sourceSetting) {
+    const char* key = sourceSetting.isFlow() ? "flow" : "availableHeat";
+    j = nlohmann::json{{key, {{"_0", finite(sourceSetting.value, key)}}}};
 }
 
-void from_json(const nlohmann::json& j, HeatSourceSpec& spec) {
+void from_json(const nlohmann::json& j, HeatSourceSpec& sourceSetting) {
     const ObjectReader r(j);
     // Other keys are ignored; exactly one of the two case keys must be there.
     const bool hasFlow = j.contains("flow");
@@ -99,7 +99,7 @@ void from_json(const nlohmann::json& j, HeatSourceSpec& spec) {
     const char* key = hasFlow ? "flow" : "availableHeat";
     const nlohmann::json& payload = r.value(key);
     const double value = nested(key, [&] { return ObjectReader(payload).number("_0"); });
-    spec = HeatSourceSpec{hasFlow ? HeatSourceSpec::Case::flow : HeatSourceSpec::Case::availableHeat, value};
+    sourceSetting = HeatSourceSpec{hasFlow ? HeatSourceSpec::Case::flow : HeatSourceSpec::Case::availableHeat, value};
 }
 
 void to_json(nlohmann::json& j, const CycleInputs& x) {

@@ -29,10 +29,10 @@ std::vector<std::string> mergeWarnings(const std::vector<std::string>& inputText
 // The fired-heater figures of one solution solved with combustion air at
 // `airAtBurner`: fuel, air and flue flows, the air preheater, furnace
 // efficiency and CO2 emission.
-FiredSummary firedFigures(const FiredHeaterSpec& spec, double airAtBurner, const CycleResults& solution);
+FiredSummary firedFigures(const FiredHeaterSpec& burnerSettings, double airAtBurner, const CycleResults& solution);
 
 // The fired-heater texts for the returned solution, in order.
-std::vector<std::string> firedWarnings(const FiredHeaterSpec& spec, const FiredSummary& summary,
+std::vector<std::string> firedWarnings(const FiredHeaterSpec& burnerSettings, const FiredSummary& summary,
                                        const CycleResults& solution);
 
 } // namespace BraytonDesign

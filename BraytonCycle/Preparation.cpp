@@ -143,14 +143,14 @@ Prep prepare(const CycleInputs& in) {
     return prep;
 }
 
-Prep prepareFired(const CycleInputs& in, const FiredHeaterSpec& spec) {
-    const double airAtBurner = in.firedAirAtBurner ? *in.firedAirAtBurner : spec.airTemperature;
-    const Combustion combustion = Combustion::compute(spec, airAtBurner);
+Prep prepareFired(const CycleInputs& in, const FiredHeaterSpec& burnerSettings) {
+    const double airAtBurner = in.firedAirAtBurner ? *in.firedAirAtBurner : burnerSettings.airTemperature;
+    const Combustion combustion = Combustion::compute(burnerSettings, airAtBurner);
 
     const double fuelFlow =
         in.heatSource.isFlow() ? in.heatSource.value : in.heatSource.value / combustion.lhvPerKg();
     if (!(fuelFlow > 0)) throw CycleError("Fuel input must be greater than zero");
-    if (!(combustion.adiabaticTemperature - 200 > spec.turbineInletTemperature))
+    if (!(combustion.adiabaticTemperature - 200 > burnerSettings.turbineInletTemperature))
         throw CycleError("Turbine inlet temperature is too close to the flame temperature");
 
     Prep prep;

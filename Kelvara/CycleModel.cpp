@@ -110,9 +110,9 @@ void CycleModel::setUseFiredHeater(bool use)
     storeIfChanged(this, m_useFiredHeater, use, &CycleModel::useFiredHeaterChanged);
 }
 
-void CycleModel::setFiredSpec(const FiredHeaterSpec& spec)
+void CycleModel::setFiredSpec(const FiredHeaterSpec& burnerSettings)
 {
-    storeIfChanged(this, m_firedSpec, spec, &CycleModel::firedSpecChanged);
+    storeIfChanged(this, m_firedSpec, burnerSettings, &CycleModel::firedSpecChanged);
 }
 
 void CycleModel::setFuelInput(double heat) { storeIfChanged(this, m_fuelInput, heat, &CycleModel::fuelInputChanged); }

@@ -115,7 +115,7 @@ public:
     bool useFiredHeater() const { return m_useFiredHeater; }
     void setUseFiredHeater(bool use);
     const FiredHeaterSpec& firedSpec() const { return m_firedSpec; }
-    void setFiredSpec(const FiredHeaterSpec& spec);
+    void setFiredSpec(const FiredHeaterSpec& burnerSettings);
     // W, fuel heat input of the burner.
     double fuelInput() const { return m_fuelInput; }
     void setFuelInput(double heat);

@@ -176,9 +176,9 @@ NumberRow* HeatSourceInputs::row(const QString& label) const
     return nullptr;
 }
 
-QString HeatSourceInputs::combustionPreview(const FiredHeaterSpec& spec)
+QString HeatSourceInputs::combustionPreview(const FiredHeaterSpec& burnerSettings)
 {
-    const Combustion combustion = Combustion::compute(spec);
+    const Combustion combustion = Combustion::compute(burnerSettings);
     const double lhv = combustion.lhvMolar / combustion.fuelMolarMass / 1000000.0;
     return QStringLiteral("LHV %1 MJ/kg · air/fuel %2 · flame %3 °C (no preheat)")
         .arg(QString::fromStdString(NumberText::fixed(lhv, 2)),
@@ -203,9 +203,9 @@ NumberBinding HeatSourceInputs::firedUnitBinding(double FiredHeaterSpec::*field,
 {
     return unitBinding([this, field] { return m_model.firedSpec().*field; },
                        [this, field](double v) {
-                           FiredHeaterSpec spec = m_model.firedSpec();
-                           spec.*field = v;
-                           m_model.setFiredSpec(spec);
+                           FiredHeaterSpec burnerSettings = m_model.firedSpec();
+                           burnerSettings.*field = v;
+                           m_model.setFiredSpec(burnerSettings);
                        },
                        quantity, [this] { return m_units; });
 }
@@ -215,9 +215,9 @@ NumberBinding HeatSourceInputs::firedPercentBinding(double FiredHeaterSpec::*fie
 {
     return percentBinding([this, field] { return m_model.firedSpec().*field; },
                           [this, field](double v) {
-                              FiredHeaterSpec spec = m_model.firedSpec();
-                              spec.*field = v;
-                              m_model.setFiredSpec(spec);
+                              FiredHeaterSpec burnerSettings = m_model.firedSpec();
+                              burnerSettings.*field = v;
+                              m_model.setFiredSpec(burnerSettings);
                           },
                           upperPercent, unit);
 }
@@ -226,9 +226,9 @@ NumberBinding HeatSourceInputs::fuelBinding(double FuelGas::*field)
 {
     return fuelPercentBinding([this, field] { return m_model.firedSpec().fuel.*field; },
                               [this, field](double v) {
-                                  FiredHeaterSpec spec = m_model.firedSpec();
-                                  spec.fuel.*field = v;
-                                  m_model.setFiredSpec(spec);
+                                  FiredHeaterSpec burnerSettings = m_model.firedSpec();
+                                  burnerSettings.fuel.*field = v;
+                                  m_model.setFiredSpec(burnerSettings);
                               });
 }
 

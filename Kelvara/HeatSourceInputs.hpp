@@ -35,7 +35,7 @@ public:
     // "LHV %.2f MJ/kg · air/fuel %.1f · flame %.0f °C (no preheat)" for the
     // burner settings, with the combustion air entering at its own
     // temperature.
-    static QString combustionPreview(const FiredHeaterSpec& spec);
+    static QString combustionPreview(const FiredHeaterSpec& burnerSettings);
 
     // The note under the heating-fluid form: that of the fluid for the
     // entered specific heat and inlet temperature, so that pressurized water

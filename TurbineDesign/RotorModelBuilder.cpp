@@ -265,14 +265,14 @@ RotorMesh buildBucket(const RotorSpec::Bucket& s, MeshDetail detail) {
     return assemble(hub, blades, shaft(detail, s.shaftD, -T, L));
 }
 
-RotorMesh mesh(const RotorSpec& spec, MeshDetail detail) {
-    if (const auto* r = spec.get<RotorSpec::Radial>()) return buildRadialInflow(*r, detail);
-    if (const auto* a = spec.get<RotorSpec::Axial>())
+RotorMesh mesh(const RotorSpec& rotorShape, MeshDetail detail) {
+    if (const auto* r = rotorShape.get<RotorSpec::Radial>()) return buildRadialInflow(*r, detail);
+    if (const auto* a = rotorShape.get<RotorSpec::Axial>())
         return buildAxial(a->rows, detail, a->hubRadius, a->shaftD, a->shaftLength);
-    if (const auto* o = spec.get<RotorSpec::RadialOutflow>())
+    if (const auto* o = rotorShape.get<RotorSpec::RadialOutflow>())
         return buildRadialOutflow(o->rows, detail, o->diskRadius, o->diskThickness, o->shaftD,
                                   o->shaftLength);
-    return buildBucket(*spec.get<RotorSpec::Bucket>(), detail);
+    return buildBucket(*rotorShape.get<RotorSpec::Bucket>(), detail);
 }
 
 } // namespace RotorModelBuilder

@@ -13,15 +13,15 @@
 
 namespace RotorModelBuilder {
 
-RotorMesh mesh(const RotorSpec& spec, MeshDetail detail);
+RotorMesh mesh(const RotorSpec& rotorShape, MeshDetail detail);
 
-RotorMesh buildRadialInflow(const RotorSpec::Radial& spec, MeshDetail detail);
+RotorMesh buildRadialInflow(const RotorSpec::Radial& rotorShape, MeshDetail detail);
 RotorMesh buildAxial(const std::vector<RotorSpec::BladeRow>& rows, MeshDetail detail,
                      double hubRadius, double shaftD, double shaftLength);
 RotorMesh buildRadialOutflow(const std::vector<RotorSpec::BladeRow>& rows, MeshDetail detail,
                              double diskRadius, double diskThickness, double shaftD,
                              double shaftLength);
-RotorMesh buildBucket(const RotorSpec::Bucket& spec, MeshDetail detail);
+RotorMesh buildBucket(const RotorSpec::Bucket& rotorShape, MeshDetail detail);
 
 // Tangential displacement of a camber line whose metal angle (from the axial
 // direction) varies linearly from beta1 to beta2 along the length: n + 1

@@ -10,10 +10,10 @@
 namespace {
 
 FiredHeaterSpec methaneSpec(double excessAir) {
-    FiredHeaterSpec spec;
-    spec.fuel = FuelGas{1, 0, 0, 0, 0, 0};
-    spec.excessAir = excessAir;
-    return spec;
+    FiredHeaterSpec burnerSettings;
+    burnerSettings.fuel = FuelGas{1, 0, 0, 0, 0, 0};
+    burnerSettings.excessAir = excessAir;
+    return burnerSettings;
 }
 
 constexpr FlueSpecies kSpecies[] = {FlueSpecies::carbonDioxide, FlueSpecies::water, FlueSpecies::nitrogen,
@@ -22,15 +22,15 @@ constexpr FlueSpecies kSpecies[] = {FlueSpecies::carbonDioxide, FlueSpecies::wat
 } // namespace
 
 TEST(Combustion, DefaultFuelAndSpec) {
-    const FiredHeaterSpec spec;
-    const FuelGas& f = spec.fuel;
+    const FiredHeaterSpec burnerSettings;
+    const FuelGas& f = burnerSettings.fuel;
     EXPECT_DOUBLE_EQ(f.methane + f.ethane + f.propane + f.butane + f.carbonDioxide + f.nitrogen, 1.0);
-    EXPECT_EQ(spec.excessAir, 0.15);
-    EXPECT_EQ(spec.airTemperature, 288.15);
-    EXPECT_EQ(spec.casingLoss, 0.015);
+    EXPECT_EQ(burnerSettings.excessAir, 0.15);
+    EXPECT_EQ(burnerSettings.airTemperature, 288.15);
+    EXPECT_EQ(burnerSettings.casingLoss, 0.015);
 
-    const Combustion c = Combustion::compute(spec);
-    EXPECT_EQ(c.spec, spec);
+    const Combustion c = Combustion::compute(burnerSettings);
+    EXPECT_EQ(c.spec, burnerSettings);
     EXPECT_EQ(c.airAtBurner, 288.15);
     EXPECT_NEAR(c.lhvMolar, 813430.1, 1e-6);
     // Stoichiometric O2 2.0255 mol/mol; the excess 15 % of it stays in the flue.
@@ -46,10 +46,10 @@ TEST(Combustion, DefaultFuelAndSpec) {
 }
 
 TEST(Combustion, ZeroFuelBurnsAsMethane) {
-    FiredHeaterSpec spec;
-    spec.fuel = FuelGas{0, 0, 0, 0, 0, 0};
-    const Combustion c = Combustion::compute(spec);
-    EXPECT_EQ(Combustion::normalizedFuel(spec.fuel), (FuelGas{1, 0, 0, 0, 0, 0}));
+    FiredHeaterSpec burnerSettings;
+    burnerSettings.fuel = FuelGas{0, 0, 0, 0, 0, 0};
+    const Combustion c = Combustion::compute(burnerSettings);
+    EXPECT_EQ(Combustion::normalizedFuel(burnerSettings.fuel), (FuelGas{1, 0, 0, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(c.flueMoles[0], 1);
     EXPECT_DOUBLE_EQ(c.flueMoles[1], 2);
     EXPECT_DOUBLE_EQ(c.flueMoles[3], 0.3);
@@ -59,9 +59,9 @@ TEST(Combustion, ZeroFuelBurnsAsMethane) {
 }
 
 TEST(Combustion, FlameTemperatureIsTheBisectionOfTheHeatBalance) {
-    const FiredHeaterSpec spec;
-    const Combustion cold = Combustion::compute(spec);
-    const Combustion hot = Combustion::compute(spec, 600.0);
+    const FiredHeaterSpec burnerSettings;
+    const Combustion cold = Combustion::compute(burnerSettings);
+    const Combustion hot = Combustion::compute(burnerSettings, 600.0);
     EXPECT_EQ(hot.airAtBurner, 600.0);
     EXPECT_GT(hot.adiabaticTemperature, cold.adiabaticTemperature + 100);
     // The flue at the flame temperature holds the heat released, less the
@@ -72,7 +72,7 @@ TEST(Combustion, FlameTemperatureIsTheBisectionOfTheHeatBalance) {
                              n2 * Combustion::speciesEnthalpy(FlueSpecies::nitrogen, 600);
     EXPECT_NEAR(hot.flueMolarEnthalpy(hot.adiabaticTemperature), available, 1e-6 * available);
     // Heat beyond what the flue holds at 3500 K stops at the top of the bracket.
-    const Combustion extreme = Combustion::compute(spec, 3400.0);
+    const Combustion extreme = Combustion::compute(burnerSettings, 3400.0);
     EXPECT_NEAR(extreme.adiabaticTemperature, 3500, 1e-9);
 }
 
@@ -143,16 +143,16 @@ TEST(Combustion, FlueGasFluidTable) {
 }
 
 TEST(Combustion, JsonRoundTripAndDamage) {
-    FiredHeaterSpec spec;
-    spec.excessAir = 0.2;
-    spec.fuel.ethane = 0.04;
-    const Combustion c = Combustion::compute(spec, 500.0);
+    FiredHeaterSpec burnerSettings;
+    burnerSettings.excessAir = 0.2;
+    burnerSettings.fuel.ethane = 0.04;
+    const Combustion c = Combustion::compute(burnerSettings, 500.0);
     const nlohmann::json j = c;
     EXPECT_EQ(j.size(), 8u);
     EXPECT_EQ(j.at("spec").size(), 7u);
     EXPECT_EQ(j.at("spec").at("fuel").size(), 6u);
     EXPECT_EQ(j.get<Combustion>(), c);
-    EXPECT_EQ(nlohmann::json(spec).get<FiredHeaterSpec>(), spec);
+    EXPECT_EQ(nlohmann::json(burnerSettings).get<FiredHeaterSpec>(), burnerSettings);
 
     // Extra keys are ignored.
     nlohmann::json extra = j;

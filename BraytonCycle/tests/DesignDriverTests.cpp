@@ -55,10 +55,10 @@ TEST(DesignDriver, WarningOrderAndTheCriticalTemperatureFilter) {
 }
 
 TEST(DesignDriver, FiredHeaterTexts) {
-    FiredHeaterSpec spec;
-    spec.minimumStackTemperature = 623.15; // 350 C
+    FiredHeaterSpec burnerSettings;
+    burnerSettings.minimumStackTemperature = 623.15; // 350 C
     FiredSummary f;
-    f.combustion = Combustion::compute(spec);
+    f.combustion = Combustion::compute(burnerSettings);
     f.combustion.adiabaticTemperature = 2073.15;
     f.flueLeavingHeater = 773.15;
     f.stackTemperature = 598.15; // 325 C: below the minimum and above 300 C
@@ -70,7 +70,7 @@ TEST(DesignDriver, FiredHeaterTexts) {
     const double dewC = f.combustion.waterDewPoint() - 273.15;
     ASSERT_GT(dewC, 40);
     ASSERT_LT(dewC, 70);
-    const std::vector<std::string> texts = firedWarnings(spec, f, R);
+    const std::vector<std::string> texts = firedWarnings(burnerSettings, f, R);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0],
               "Fired heater: flame 1800 C, flue leaves the heater at 500 C and the stack at 325 C; 60.0 % of the fuel "
@@ -83,18 +83,18 @@ TEST(DesignDriver, FiredHeaterTexts) {
               "recovery (CHP)");
 
     f.stackTemperature = 573.15; // exactly 300 C, above the minimum
-    spec.minimumStackTemperature = 393.15;
-    EXPECT_EQ(firedWarnings(spec, f, R).size(), 1u);
+    burnerSettings.minimumStackTemperature = 393.15;
+    EXPECT_EQ(firedWarnings(burnerSettings, f, R).size(), 1u);
 }
 
 TEST(DesignDriver, FiredFiguresWithAndWithoutPreheat) {
-    FiredHeaterSpec spec;
+    FiredHeaterSpec burnerSettings;
     CycleResults R;
     R.m_hot = 0.5;
     R.T_hot_out = 650;
     R.Q_heater = 8.0e5;
-    const FiredSummary none = firedFigures(spec, spec.airTemperature, R);
-    EXPECT_EQ(none.airAfterPreheater, spec.airTemperature);
+    const FiredSummary none = firedFigures(burnerSettings, burnerSettings.airTemperature, R);
+    EXPECT_EQ(none.airAfterPreheater, burnerSettings.airTemperature);
     EXPECT_EQ(none.stackTemperature, none.flueLeavingHeater);
     EXPECT_DOUBLE_EQ(none.fuelFlow * (1 + none.combustion.airPerFuel), 0.5);
     EXPECT_DOUBLE_EQ(none.airFlow, none.combustion.airPerFuel * none.fuelFlow);
@@ -102,8 +102,8 @@ TEST(DesignDriver, FiredFiguresWithAndWithoutPreheat) {
     EXPECT_DOUBLE_EQ(none.furnaceEfficiency, 8.0e5 / none.fuelInput);
     EXPECT_DOUBLE_EQ(none.co2Emission, none.combustion.co2PerKgFuel() * none.fuelFlow);
 
-    spec.airPreheaterEffectiveness = 1.0; // limited to 0.95
-    const FiredSummary pre = firedFigures(spec, 400, R);
+    burnerSettings.airPreheaterEffectiveness = 1.0; // limited to 0.95
+    const FiredSummary pre = firedFigures(burnerSettings, 400, R);
     EXPECT_DOUBLE_EQ(pre.airAfterPreheater, 288.15 + 0.95 * (650 - 288.15));
     EXPECT_EQ(pre.combustion.airAtBurner, 400);
     // The heat the air takes leaves the flue: the stack is cooler, by the
@@ -116,7 +116,7 @@ TEST(DesignDriver, FiredFiguresWithAndWithoutPreheat) {
 
     // A flue no hotter than the air: no preheat.
     R.T_hot_out = 280;
-    const FiredSummary cold = firedFigures(spec, 288.15, R);
+    const FiredSummary cold = firedFigures(burnerSettings, 288.15, R);
     EXPECT_EQ(cold.airAfterPreheater, 288.15);
     EXPECT_EQ(cold.stackTemperature, 280);
 }

@@ -28,19 +28,19 @@ TEST_F(CycleModelTest, FreshModelHoldsTheDefaults)
     EXPECT_EQ(model.fuelInput(), 1.5e6);
     EXPECT_EQ(model.returnTemperature(), 423.15);
 
-    const FiredHeaterSpec& spec = model.firedSpec();
-    EXPECT_EQ(spec.fuel.methane, 0.95);
-    EXPECT_EQ(spec.fuel.ethane, 0.025);
-    EXPECT_EQ(spec.fuel.propane, 0.005);
-    EXPECT_EQ(spec.fuel.butane, 0.002);
-    EXPECT_EQ(spec.fuel.carbonDioxide, 0.008);
-    EXPECT_EQ(spec.fuel.nitrogen, 0.01);
-    EXPECT_EQ(spec.excessAir, 0.15);
-    EXPECT_EQ(spec.airTemperature, 288.15);
-    EXPECT_EQ(spec.airPreheaterEffectiveness, 0);
-    EXPECT_EQ(spec.casingLoss, 0.015);
-    EXPECT_EQ(spec.turbineInletTemperature, 823.15);
-    EXPECT_EQ(spec.minimumStackTemperature, 393.15);
+    const FiredHeaterSpec& burnerSettings = model.firedSpec();
+    EXPECT_EQ(burnerSettings.fuel.methane, 0.95);
+    EXPECT_EQ(burnerSettings.fuel.ethane, 0.025);
+    EXPECT_EQ(burnerSettings.fuel.propane, 0.005);
+    EXPECT_EQ(burnerSettings.fuel.butane, 0.002);
+    EXPECT_EQ(burnerSettings.fuel.carbonDioxide, 0.008);
+    EXPECT_EQ(burnerSettings.fuel.nitrogen, 0.01);
+    EXPECT_EQ(burnerSettings.excessAir, 0.15);
+    EXPECT_EQ(burnerSettings.airTemperature, 288.15);
+    EXPECT_EQ(burnerSettings.airPreheaterEffectiveness, 0);
+    EXPECT_EQ(burnerSettings.casingLoss, 0.015);
+    EXPECT_EQ(burnerSettings.turbineInletTemperature, 823.15);
+    EXPECT_EQ(burnerSettings.minimumStackTemperature, 393.15);
 
     EXPECT_FALSE(model.results());
     EXPECT_TRUE(model.plantLinkKey().empty());
@@ -194,8 +194,8 @@ TEST_F(CycleModelTest, EffectiveInputsFollowTheHeatSourceChoices)
         {"burner, available mode", true, HeatMode::available, false, HeatSourceSpec::availableHeat(2.2e6),
          std::nullopt},
     };
-    FiredHeaterSpec spec;
-    spec.turbineInletTemperature = 800;
+    FiredHeaterSpec burnerSettings;
+    burnerSettings.turbineInletTemperature = 800;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,13 +215,13 @@ TEST_F(CycleModelTest, EffectiveInputsFollowTheHeatSourceChoices)
         model.setAvailableHeat(8e5);
         model.setReturnTemperature(430);
         model.setFuelInput(2.2e6);
-        model.setFiredSpec(spec);
+        model.setFiredSpec(burnerSettings);
 
         const CycleInputs solver = model.effectiveInputs();
         EXPECT_EQ(solver.heatSource, c.heatSource);
         EXPECT_EQ(solver.T_hot_return, c.returnTemperature);
         if (c.fired) {
-            EXPECT_EQ(solver.firedHeater, spec);
+            EXPECT_EQ(solver.firedHeater, burnerSettings);
         } else {
             EXPECT_FALSE(solver.firedHeater);
         }
@@ -244,9 +244,9 @@ TEST_F(CycleModelTest, LoadExampleResetsThePageButKeepsTheBurnerAndPlantSettings
     model.setHotFlow(4);
     model.setUseReturnTemperature(true);
     model.setUseFiredHeater(true);
-    FiredHeaterSpec spec;
-    spec.excessAir = 0.3;
-    model.setFiredSpec(spec);
+    FiredHeaterSpec burnerSettings;
+    burnerSettings.excessAir = 0.3;
+    model.setFiredSpec(burnerSettings);
     model.setFuelInput(3e6);
     model.setAvailableHeat(7e5);
     model.setReturnTemperature(410);
@@ -277,7 +277,7 @@ TEST_F(CycleModelTest, LoadExampleResetsThePageButKeepsTheBurnerAndPlantSettings
 
     // Kept: the next calculation of the example is a fired one.
     EXPECT_TRUE(model.useFiredHeater());
-    EXPECT_EQ(model.firedSpec(), spec);
+    EXPECT_EQ(model.firedSpec(), burnerSettings);
     EXPECT_EQ(model.fuelInput(), 3e6);
     EXPECT_EQ(model.availableHeat(), 7e5);
     EXPECT_EQ(model.returnTemperature(), 410);

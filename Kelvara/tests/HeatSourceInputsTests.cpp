@@ -198,8 +198,8 @@ TEST_F(HeatSourceInputsTest, FuelFractionsStayAtOrAboveZeroAndNeedNotAddUp)
 
 TEST_F(HeatSourceInputsTest, PreviewFollowsTheBurnerSettingsButNotThePreheater)
 {
-    const FiredHeaterSpec spec = model.firedSpec();
-    const Combustion combustion = Combustion::compute(spec);
+    const FiredHeaterSpec burnerSettings = model.firedSpec();
+    const Combustion combustion = Combustion::compute(burnerSettings);
     const QString expected = QStringLiteral("LHV %1 MJ/kg · air/fuel %2 · flame %3 °C (no preheat)")
                                  .arg(combustion.lhvMolar / combustion.fuelMolarMass / 1e6, 0, 'f', 2)
                                  .arg(combustion.airPerFuel, 0, 'f', 1)

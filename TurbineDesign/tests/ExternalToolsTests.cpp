@@ -48,7 +48,7 @@ std::string run(const std::string& command) {
 
 struct Kind {
     const char* name;
-    RotorSpec spec;
+    RotorSpec rotorShape;
 };
 
 std::vector<Kind> kinds() {
@@ -96,7 +96,7 @@ TEST(ExternalTools, AdmeshReadsEveryStlAsOutwardSolids) {
     if (!onPath("admesh")) GTEST_SKIP() << "admesh not installed";
     const fs::path dir = scratch();
     for (const Kind& k : kinds()) {
-        const RotorMesh m = RotorModelBuilder::mesh(k.spec, MeshDetail::display);
+        const RotorMesh m = RotorModelBuilder::mesh(k.rotorShape, MeshDetail::display);
         // Part by part: hub, blades and shaft touch each other, which admesh
         // would count as one shell.
         for (const auto& part : m.parts) {
@@ -124,7 +124,7 @@ TEST(ExternalTools, FreeCadImportsEveryStepAsPositiveSolids) {
     std::string script = "import Part\n";
     std::vector<double> expected;
     for (const Kind& k : kinds()) {
-        const RotorMesh m = RotorModelBuilder::mesh(k.spec, MeshDetail::step);
+        const RotorMesh m = RotorModelBuilder::mesh(k.rotorShape, MeshDetail::step);
         const fs::path file = dir / (std::string(k.name) + ".step");
         std::ofstream(file) << StepWriter::write(m, std::string("Test ") + k.name, file.filename().string(), "Kelvara");
         script += "s = Part.Shape()\ns.read('" + file.string() + "')\n"

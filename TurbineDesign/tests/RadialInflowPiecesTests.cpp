@@ -282,8 +282,8 @@ TEST(RadialInflow, ProfileLines) {
 
 TEST(RadialInflow, RotorGeometry) {
     const RID::Core c = sampleCore();
-    const RotorSpec spec = RID::rotorSpec(c);
-    const auto* r = spec.get<RotorSpec::Radial>();
+    const RotorSpec rotorShape = RID::rotorSpec(c);
+    const auto* r = rotorShape.get<RotorSpec::Radial>();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(*r, (RotorSpec::Radial{0.05, 0.004, 0.03, 0.0105, 0.032, 14, 80.0, 0.025 * 0.05, 0.02, 0.046}));
     RID::Core small = c;

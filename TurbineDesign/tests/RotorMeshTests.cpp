@@ -203,13 +203,13 @@ TEST(MeshDetail, DerivedCounts) {
 }
 
 TEST(RotorSpec, CasesHoldTheirPayload) {
-    RotorSpec spec = RotorSpec::Radial{0.06, 0.005, 0.04, 0.014, 0.04, 14, 30, 0.0015, 0.02, 0.05};
-    ASSERT_TRUE(spec.is<RotorSpec::Radial>());
-    EXPECT_EQ(spec.get<RotorSpec::Radial>()->blades, 14);
-    EXPECT_EQ(spec.get<RotorSpec::Bucket>(), nullptr);
+    RotorSpec rotorShape = RotorSpec::Radial{0.06, 0.005, 0.04, 0.014, 0.04, 14, 30, 0.0015, 0.02, 0.05};
+    ASSERT_TRUE(rotorShape.is<RotorSpec::Radial>());
+    EXPECT_EQ(rotorShape.get<RotorSpec::Radial>()->blades, 14);
+    EXPECT_EQ(rotorShape.get<RotorSpec::Bucket>(), nullptr);
 
     RotorSpec axial = RotorSpec::Axial{{RotorSpec::BladeRow{0.1, 0.12, 0, 0, 0.0, 0.02, 40, 0.1, -1.0}}, 0.1, 0.03, 0.3};
-    EXPECT_NE(spec, axial);
+    EXPECT_NE(rotorShape, axial);
     EXPECT_EQ(axial.get<RotorSpec::Axial>()->rows.size(), 1u);
 }
 

@@ -79,9 +79,9 @@ TEST(RotorModelBuilder, RadialInflowDisplayCounts) {
 }
 
 TEST(RotorModelBuilder, ShaftTrianglesAtBothDetails) {
-    for (const RotorSpec& spec : everyKind()) {
-        EXPECT_EQ(RotorModelBuilder::mesh(spec, MeshDetail::display).parts[2].triangleCount(), 288);
-        EXPECT_EQ(RotorModelBuilder::mesh(spec, MeshDetail::step).parts[2].triangleCount(), 144);
+    for (const RotorSpec& rotorShape : everyKind()) {
+        EXPECT_EQ(RotorModelBuilder::mesh(rotorShape, MeshDetail::display).parts[2].triangleCount(), 288);
+        EXPECT_EQ(RotorModelBuilder::mesh(rotorShape, MeshDetail::step).parts[2].triangleCount(), 144);
     }
 }
 
@@ -125,13 +125,13 @@ TEST(RotorModelBuilder, RadialOutflowWithoutRowsStillHasDiskAndShaft) {
 TEST(RotorModelBuilder, RadialInflowBladeStartsAtTipOnBackFace) {
     // Zero thickness collapses the blade onto its mid-surface, whose first
     // corner is at (r2, θ0 = 0, z = 0) and whose last row ends at r3s on z = Lz.
-    RotorSpec::Radial spec = radialSpec(1);
-    spec.thickness = 0;
-    const RotorMesh m = RotorModelBuilder::buildRadialInflow(spec, MeshDetail::step);
+    RotorSpec::Radial rotorShape = radialSpec(1);
+    rotorShape.thickness = 0;
+    const RotorMesh m = RotorModelBuilder::buildRadialInflow(rotorShape, MeshDetail::step);
     bool foundTip = false, foundExit = false;
     for (const Vec3f& p : m.parts[1].positions) {
-        if (std::abs(p.x - spec.r2) < 1e-6 && std::abs(p.y) < 1e-7 && std::abs(p.z) < 1e-7) foundTip = true;
-        if (std::abs(std::hypot(p.x, p.y) - spec.r3s) < 1e-6 && std::abs(p.z - spec.Lz) < 1e-6) foundExit = true;
+        if (std::abs(p.x - rotorShape.r2) < 1e-6 && std::abs(p.y) < 1e-7 && std::abs(p.z) < 1e-7) foundTip = true;
+        if (std::abs(std::hypot(p.x, p.y) - rotorShape.r3s) < 1e-6 && std::abs(p.z - rotorShape.Lz) < 1e-6) foundExit = true;
     }
     EXPECT_TRUE(foundTip);
     EXPECT_TRUE(foundExit);
@@ -140,14 +140,14 @@ TEST(RotorModelBuilder, RadialInflowBladeStartsAtTipOnBackFace) {
 // Every body of every rotor kind is a closed, outward-wound solid, and the
 // mesh is deterministic.
 TEST(RotorModelBuilder, EveryKindGivesClosedBodies) {
-    for (const RotorSpec& spec : everyKind()) {
+    for (const RotorSpec& rotorShape : everyKind()) {
         for (MeshDetail detail : {MeshDetail::display, MeshDetail::step}) {
-            const RotorMesh m = RotorModelBuilder::mesh(spec, detail);
-            EXPECT_EQ(m, RotorModelBuilder::mesh(spec, detail));
+            const RotorMesh m = RotorModelBuilder::mesh(rotorShape, detail);
+            EXPECT_EQ(m, RotorModelBuilder::mesh(rotorShape, detail));
             const auto bodies = StepWriter::bodies(m);
             ASSERT_FALSE(bodies.empty());
             for (const auto& b : bodies) {
-                EXPECT_TRUE(b.closed) << spec.value.index();
+                EXPECT_TRUE(b.closed) << rotorShape.value.index();
                 double V = 0;
                 for (const auto& t : b.tris) {
                     const auto& a = b.points[t[0]];
