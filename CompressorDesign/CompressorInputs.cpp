@@ -1,0 +1,28 @@
+#include "CompressorDesign/CompressorInputs.hpp"
+
+std::string_view rawValue(CompressorInputs::Duty duty) {
+    return duty == CompressorInputs::Duty::recompressor ? "Recompressor" : "Main compressor";
+}
+
+std::optional<CompressorInputs::Duty> compressorDutyFromRaw(std::string_view text) {
+    for (auto duty : allCompressorDuties)
+        if (rawValue(duty) == text) return duty;
+    return std::nullopt;
+}
+
+void CompressorInputs::takeDuty(const CycleResults& results, Duty duty) {
+    const bool recompression = results.layout == CycleLayout::recompression;
+    const bool recompressor = duty == Duty::recompressor && recompression;
+    const std::string_view prefix = recompressor ? "6 " : "1 ";
+    for (const auto& point : results.states) {
+        if (std::string_view(point.name).starts_with(prefix)) {
+            p01 = point.p;
+            T01 = point.T;
+            break;
+        }
+    }
+    p03 = results.P_hi;
+    if (!recompression) massFlow = results.m_co2;
+    else massFlow = recompressor ? results.m_co2 * results.split : results.m_co2 * (1 - results.split);
+    name = recompressor ? "K-102 recompressor" : "K-101 main compressor";
+}
