@@ -1,4 +1,4 @@
-#include "Kelvara/KelvaraApp.hpp"
+#include "Kelvara/Shell/KelvaraApp.hpp"
 
 #include <QApplication>
 

@@ -4,7 +4,8 @@
 // first-stator nozzle, meridional profile and rotor geometry.
 #include <vector>
 
-#include "TurbineDesign/MultiStageDesigner.hpp"
+#include "TurbineDesign/MultiStageStage.hpp"
+#include "TurbineDesign/TurbineRecords.hpp"
 #include "TurbineDesign/TurbomachineryCorrelations.hpp"
 
 namespace MultiStageLayout {

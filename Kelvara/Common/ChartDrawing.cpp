@@ -1,0 +1,101 @@
+#include "Kelvara/Common/ChartDrawing.hpp"
+
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+void addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
+                   const QColor& color, LabelPlacement placement, double markSize)
+{
+    auto* item = new QGraphicsSimpleTextItem(text, chart);
+    item->setFont(font);
+    item->setBrush(color);
+    item->setZValue(100);
+    const QPointer<QChart> owner(chart);
+    auto place = [owner, item, value, placement, markSize] {
+        if (!owner) return;
+        const QPointF at = owner->mapToPosition(value);
+        const QRectF box = item->boundingRect();
+        const double gap = markSize / 2.0 + 2.0;
+        QPointF topLeft;
+        switch (placement) {
+        case LabelPlacement::aboveLeading:
+            topLeft = QPointF(at.x(), at.y() - gap - box.height());
+            break;
+        case LabelPlacement::topLeading:
+            topLeft = QPointF(at.x() - gap - box.width() / 2.0 - 2.0, at.y() - gap - box.height());
+            break;
+        case LabelPlacement::trailing:
+            topLeft = QPointF(at.x() + gap, at.y() - box.height() / 2.0);
+            break;
+        }
+        item->setPos(topLeft);
+        item->setVisible(owner->plotArea().contains(at));
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+    place();
+}
+
+namespace {
+
+// Point-sized fonts are resolved against each paint device's resolution, so
+// a chart scaled onto a 1200-dpi PDF page would get its text twelve times
+// too large. Pixel sizes scale with the drawing instead.
+QFont pixelFont(QFont font)
+{
+    if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, qRound(font.pointSizeF() * 96.0 / 72.0)));
+    return font;
+}
+
+void usePixelFonts(QChart* chart)
+{
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsFont(pixelFont(axis->labelsFont()));
+        axis->setTitleFont(pixelFont(axis->titleFont()));
+    }
+    for (QGraphicsItem* child : chart->childItems()) {
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(child)) text->setFont(pixelFont(text->font()));
+    }
+}
+
+} // namespace
+
+void drawChartOffscreen(QChart* chart, QPainter& painter, const QRectF& target)
+{
+    // Laid out in 96-dpi units (the points of an image), then scaled onto
+    // the target, whatever the device's resolution and the painter's scale.
+    const int dpi = painter.device() ? painter.device()->logicalDpiX() : 96;
+    const QTransform& transform = painter.worldTransform();
+    const double painterScale = std::hypot(transform.m11(), transform.m12());
+    const double scale = dpi > 0 && painterScale > 0 ? painterScale * 96.0 / dpi : 1.0;
+    const QRectF frame(QPointF(0, 0), target.size() * scale);
+    usePixelFonts(chart);
+    QGraphicsScene scene;
+    scene.addItem(chart);
+    scene.setSceneRect(frame);
+    chart->setGeometry(frame);
+    // Lay the plot area out now rather than on the next turn of the event loop.
+    if (chart->layout()) chart->layout()->activate();
+    scene.render(&painter, target, frame);
+    scene.removeItem(chart);
+}
+
+QImage chartImage(QChart* chart, const QSize& size, double devicePixelRatio)
+{
+    QImage image(QSize(qRound(size.width() * devicePixelRatio), qRound(size.height() * devicePixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    drawChartOffscreen(chart, painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Shared set-up of the application tests: one QApplication on the offscreen
+// platform, stored settings in a private temporary folder (never the user's),
+// and a recorder in place of the desktop so no browser or mail program starts.
+#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Shell/KelvaraApp.hpp"
+#include "Kelvara/Shell/Resources.hpp"
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+inline std::vector<QUrl>& openedUrls()
+{
+    static std::vector<QUrl> urls;
+    return urls;
+}
+
+inline QApplication& testApplication()
+{
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
+        static QTemporaryDir settingsFolder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+        static int argc = 1;
+        static char name[] = "KelvaraTests";
+        static char* argv[] = {name, nullptr};
+        auto* app = new QApplication(argc, argv);  // lives until the process ends
+        KelvaraApp::configureApplication();
+        DesktopServices::setOpenUrlHandler([](const QUrl& url) {
+            openedUrls().push_back(url);
+            return true;
+        });
+        return app;
+    }();
+    return *application;
+}
+
+// Fixture: a running application with every stored setting at its default.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApplication();
+        AppSettings& settings = AppSettings::instance();
+        for (const QString& key : {AppSettings::unitSystemKey, AppSettings::acceptedAgreementVersionKey,
+                                   AppSettings::reportPreparedByKey, AppSettings::su2PathKey}) {
+            settings.remove(key);
+        }
+        openedUrls().clear();
+        Bundle::setSearchFolders({});
+    }
+
+    void TearDown() override
+    {
+        Bundle::setSearchFolders({});
+    }
+
+    // Stores a raw value behind the settings object's back, as another
+    // program version or a hand-edited file would.
+    static void storeRaw(const QString& key, const QVariant& value)
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brenmoor"),
+                           QStringLiteral("Kelvara"));
+        settings.setValue(key, value);
+        settings.sync();
+    }
+};
