@@ -15,7 +15,7 @@ PACKAGES=(
   libgl1-mesa-dev libxkbcommon-dev
   locales
   # independent readers that the file-format tests use to check our output
-  admesh python3-ezdxf librsvg2-bin libxml2-utils
+  admesh python3-ezdxf librsvg2-bin libxml2-utils python3-meshio poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
