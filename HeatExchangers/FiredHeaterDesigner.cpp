@@ -62,56 +62,89 @@ void requireBore(double d_o, double t, std::string_view label) {
                                            t * 1000, label, d_o * 1000));
 }
 
-// The CO2 state leaving the heater, read by every radiant pass.
-struct Outlet {
-    std::optional<CO2State> state;
-    double rho = 100;   // kg/m³
-    double mu = 4e-5;   // Pa·s
-};
+std::string_view fluxWarning(BridgewallCase c) {
+    switch (c) {
+    case BridgewallCase::fluxLow:
+        return "Radiant flux target is low for this duty; the bridgewall sits at its lower limit.";
+    case BridgewallCase::fluxHigh:
+        return "Radiant flux target cannot be reached even at the flame temperature; lower the flux.";
+    default: return {};
+    }
+}
 
-struct RadiantContext {
-    const HXDuty& duty;
-    const HXSettings& settings;
-    const Combustion& flue;
-    const HXMaterial& material;
-    const Outlet& outlet;
-    double Q, m_g, m_c, p, P_d, k_w, h_f, T_lo, T_hi;
-};
+} // namespace
 
-// Three radiant passes, each from the wall and film coefficient of the one
-// before.
-RadiantSection radiantPasses(const RadiantContext& c) {
-    const HXSettings& s = c.settings;
-    const double d_o = s.radiantTubeOD;
-    const double r_p = s.radiantPitchRatio;
-    const double q_t = s.radiantFlux;
-    const double T_co = c.duty.cold.TOut;
-    const auto avail = [&](double T) { return (c.h_f - c.flue.flueEnthalpy(T)) * c.m_g; };
+const HXMaterial& wallMaterial(const HXSettings& settings, double T_co) {
+    return settings.materialName == "Auto" ? HXMaterial::automatic(T_co + 90) : HXMaterial::named(settings.materialName);
+}
 
+int radiantTubeCount(double tubes) {
+    const int n = roundedCount(tubes);
+    return n < 5 ? 4 : n;
+}
+
+RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings) {
+    const HXStream& hot = duty.hot;
+    const HXStream& cold = duty.cold;
+    const Combustion* flueRecord = hot.fluid.combustion();
+    if (!flueRecord) throw HXError::invalid("Fired heater needs a flue-gas stream");
+    const Combustion& flue = *flueRecord;
+
+    const double T_co = cold.TOut;
     RadiantSection r;
+    r.material = wallMaterial(settings, T_co);
+
+    const double Q = duty.Q();
+    const double m_g = hot.m;
+    const double m_c = cold.m;
+    if (!(Q > 1 && m_g > 0 && m_c > 0)) throw HXError::invalid("Primary heater: no heat duty in this cycle");
+    if (!(hot.TOut > cold.TIn)) throw HXError::invalid("Primary heater: flue leaves colder than the CO₂ enters");
+    for (double v : {Q, m_g, m_c, hot.TIn, hot.TOut, cold.pIn, cold.hIn, cold.hOut, cold.TIn, T_co})
+        if (!std::isfinite(v))
+            throw HXError::invalid("Fired heater: the duty's flows, pressure, enthalpies and temperatures must be "
+                                   "finite numbers.");
+    checkSettings(settings);
+
+    const double p = cold.pIn;
+    const double d_o = settings.radiantTubeOD;
+    const double r_p = settings.radiantPitchRatio;
+    const double q_t = settings.radiantFlux;
+    r.P_d = settings.designPressureFactor * p;
+    r.k_w = r.material.conductivity(T_co + 60);
+    r.h_f = flue.flueEnthalpy(hot.TIn);
+    r.T_lo = std::max(T_co + 60, hot.TOut + 30);
+    r.T_hi = hot.TIn - 5;
+    const std::optional<CO2State> outlet = co2StatePH(p, cold.hOut);
+    if (outlet) {
+        r.rho_out = outlet->rho;
+        r.mu_out = outlet->viscosity.value_or(4e-5);
+    }
+    const auto avail = [&](double T) { return (r.h_f - flue.flueEnthalpy(T)) * m_g; };
+
+    // Three passes, each from the wall and film coefficient of the one before.
     r.h_i = 2500;
     r.t = 0.006;
     for (int pass = 0; pass < 3; ++pass) {
         requireBore(d_o, r.t, "radiant tube OD");
         const double d_i = d_o - 2 * r.t;
-        const double R = d_o * std::log(d_o / d_i) / (2 * c.k_w) + d_o / (d_i * r.h_i);
-        if (!(c.T_lo < c.T_hi))
+        r.R = d_o * std::log(d_o / d_i) / (2 * r.k_w) + d_o / (d_i * r.h_i);
+        if (!(r.T_lo < r.T_hi))
             throw HXError::invalid("Fired heater: the flame is not hot enough for this turbine inlet temperature");
         const auto balance = [&](double T) {
-            return radiantBalance(T, c.m_g, c.h_f, c.Q, c.m_c, c.p, R, c.flue, c.duty.cold, s);
+            return radiantBalance(T, m_g, r.h_f, Q, m_c, p, r.R, flue, duty.cold, settings);
         };
-        const RadiantBalance atLo = balance(c.T_lo);
-        const RadiantBalance atHi = balance(c.T_hi);
+        const RadiantBalance atLo = balance(r.T_lo);
+        const RadiantBalance atHi = balance(r.T_hi);
         if (atLo.failed || atHi.failed) throw HXError::invalid("Fired heater: CO₂ state out of range");
 
         RadiantBalance at;
-        if (avail(c.T_lo) >= c.Q && atLo.residual >= 0) {
+        if (avail(r.T_lo) >= Q && atLo.residual >= 0) {
             // The radiant section alone takes the duty: the bridgewall is
             // where the flue has given it all.
-            double lo = c.T_lo, hi = c.T_hi;
+            double lo = r.T_lo, hi = r.T_hi;
             for (int k = 0; k < 50; ++k) {
                 const double mid = (lo + hi) / 2;
-                if (avail(mid) > c.Q) lo = mid;
+                if (avail(mid) > Q) lo = mid;
                 else hi = mid;
             }
             r.T_bw = (lo + hi) / 2;
@@ -119,15 +152,15 @@ RadiantSection radiantPasses(const RadiantContext& c) {
             if (at.failed) at = atLo;
             r.bridgewallCase = BridgewallCase::radiantOnly;
         } else if (atLo.residual > 0) {
-            r.T_bw = c.T_lo;
+            r.T_bw = r.T_lo;
             at = atLo;
             r.bridgewallCase = BridgewallCase::fluxLow;
         } else if (atHi.residual < 0) {
-            r.T_bw = c.T_hi;
+            r.T_bw = r.T_hi;
             at = atHi;
             r.bridgewallCase = BridgewallCase::fluxHigh;
         } else {
-            double lo = c.T_lo, hi = c.T_hi;
+            double lo = r.T_lo, hi = r.T_hi;
             bool stopped = false;
             for (int k = 0; k < 60; ++k) {
                 const double mid = (lo + hi) / 2;
@@ -157,14 +190,12 @@ RadiantSection radiantPasses(const RadiantContext& c) {
         r.exchangeFactor = at.exchangeFactor;
         r.beamLength = at.geometry.beamLength;
 
-        // Whole tubes; never fewer than four.
-        const int tubes = roundedCount(at.geometry.tubes);
-        r.N_t = tubes < 5 ? 4 : tubes;
+        r.N_t = radiantTubeCount(at.geometry.tubes);
 
         // Wall at the design metal temperature of the peak flux.
         r.f_pk = interpolate(peakPitchRatio, peakFluxFactor, r_p);
-        const double T_d = T_co + 15 + r.f_pk * q_t * 1.15 * R;
-        r.t = tubeWall(c.P_d, d_o, c.material.allowableStress(T_d));
+        const double T_d = T_co + 15 + r.f_pk * q_t * 1.15 * r.R;
+        r.t = tubeWall(r.P_d, d_o, r.material.allowableStress(T_d));
         requireBore(d_o, r.t, "radiant tube OD");
         r.d_i = d_o - 2 * r.t;
 
@@ -176,81 +207,45 @@ RadiantSection radiantPasses(const RadiantContext& c) {
         r.n_p = r.N_t;
         for (int j = 1; j <= r.N_t; ++j) {
             if (r.N_t % j != 0) continue;
-            const double G = c.m_c / (j * bore);
-            const double f = tubeFriction(r.d_i * G / c.outlet.mu);
-            const double dp = (double(r.N_t) / j) * r.L_path * (f / r.d_i) * G * G / (2 * c.outlet.rho);
-            if (dp < 0.006 * c.p) {
+            const double G = m_c / (j * bore);
+            const double f = tubeFriction(r.d_i * G / r.mu_out);
+            const double dp = (double(r.N_t) / j) * r.L_path * (f / r.d_i) * G * G / (2 * r.rho_out);
+            if (dp < 0.006 * p) {
                 r.n_p = j;
                 break;
             }
         }
-        r.G = c.m_c / (r.n_p * bore);
+        r.G = m_c / (r.n_p * bore);
 
-        const std::optional<CO2State>& o = c.outlet.state;
-        if (o && o->cp && o->viscosity && o->conductivity) {
-            const double Pr = *o->viscosity * *o->cp / *o->conductivity;
-            r.h_i = gnielinskiNusselt(r.d_i * r.G / *o->viscosity, Pr) * *o->conductivity / r.d_i;
+        if (outlet && outlet->cp && outlet->viscosity && outlet->conductivity) {
+            const double mu = *outlet->viscosity, k = *outlet->conductivity;
+            r.h_i = gnielinskiNusselt(r.d_i * r.G / mu, mu * *outlet->cp / k) * k / r.d_i;
         }
     }
     return r;
 }
 
-std::string_view fluxWarning(BridgewallCase c) {
-    switch (c) {
-    case BridgewallCase::fluxLow:
-        return "Radiant flux target is low for this duty; the bridgewall sits at its lower limit.";
-    case BridgewallCase::fluxHigh:
-        return "Radiant flux target cannot be reached even at the flame temperature; lower the flux.";
-    default: return {};
-    }
-}
-
-} // namespace
-
 HXDesign design(const HXDuty& duty, const HXSettings& settings) {
+    const RadiantSection r = radiantSection(duty, settings);
     const HXStream& hot = duty.hot;
     const HXStream& cold = duty.cold;
     const Combustion* flue = hot.fluid.combustion();
-    if (!flue) throw HXError::invalid("Fired heater needs a flue-gas stream");
-
-    const double T_co = cold.TOut;
-    const HXMaterial& material =
-        settings.materialName == "Auto" ? HXMaterial::automatic(T_co + 90) : HXMaterial::named(settings.materialName);
-
+    const HXMaterial& material = r.material;
     const double Q = duty.Q();
     const double m_g = hot.m;
     const double m_c = cold.m;
-    if (!(Q > 1 && m_g > 0 && m_c > 0)) throw HXError::invalid("Primary heater: no heat duty in this cycle");
     const double T_f = hot.TIn;
     const double T_fo = hot.TOut;
     const double T_ci = cold.TIn;
-    if (!(T_fo > T_ci)) throw HXError::invalid("Primary heater: flue leaves colder than the CO₂ enters");
-    for (double v : {Q, m_g, m_c, T_f, cold.pIn, cold.hIn, cold.hOut, T_co})
-        if (!std::isfinite(v))
-            throw HXError::invalid("Fired heater: the duty's flows, pressure, enthalpies and temperatures must be "
-                                   "finite numbers.");
-    checkSettings(settings);
-
+    const double T_co = cold.TOut;
     const double p = cold.pIn;
     const double h_ci = cold.hIn;
-    const double h_co = cold.hOut;
     const double q_t = settings.radiantFlux;
     const double d_o = settings.radiantTubeOD;
     const double r_p = settings.radiantPitchRatio;
-    const double P_d = settings.designPressureFactor * p;
-    const double k_w = material.conductivity(T_co + 60);
-    const double h_f = flue->flueEnthalpy(T_f);
-
-    Outlet outlet;
-    outlet.state = co2StatePH(p, h_co);
-    if (outlet.state) {
-        outlet.rho = outlet.state->rho;
-        outlet.mu = outlet.state->viscosity.value_or(4e-5);
-    }
-
-    const RadiantContext context{duty, settings, *flue, material, outlet, Q, m_g, m_c, p, P_d, k_w, h_f,
-                                 std::max(T_co + 60, T_fo + 30), T_f - 5};
-    const RadiantSection r = radiantPasses(context);
+    const double P_d = r.P_d;
+    const double k_w = r.k_w;
+    const double h_f = r.h_f;
 
     // Peak metal and the wall it needs.
     const double q_pk = r.f_pk * q_t * 1.15;
@@ -266,8 +261,8 @@ HXDesign design(const HXDuty& duty, const HXSettings& settings) {
     // Radiant CO2 drop on the mean of the outlet and radiant-inlet densities.
     const std::optional<CO2State> radiantInlet = co2StatePH(p, r.h_ri);
     const double rho_ri = radiantInlet ? radiantInlet->rho : 100;
-    const double f_rad = tubeFriction(r.d_i * r.G / outlet.mu);
-    const double dpRadiant = f_rad * (double(r.N_t) / r.n_p) * (r.L_path / r.d_i) * r.G * r.G / (outlet.rho + rho_ri);
+    const double f_rad = tubeFriction(r.d_i * r.G / r.mu_out);
+    const double dpRadiant = f_rad * (double(r.N_t) / r.n_p) * (r.L_path / r.d_i) * r.G * r.G / (r.rho_out + rho_ri);
 
     ConvectionInputs ci;
     ci.Q_conv = std::max(0.0, Q - r.Q_r);
@@ -407,7 +402,7 @@ HXDesign design(const HXDuty& duty, const HXSettings& settings) {
     z.D = D;
     z.pinch = d.pinch;
     z.dpCold = d.dpCold;
-    z.rho_out = outlet.rho;
+    z.rho_out = r.rho_out;
     z.rho_ri = rho_ri;
     const std::optional<CO2State> inlet = co2StatePH(p, h_ci);
     z.rho_ci = inlet ? inlet->rho : 300;
@@ -434,8 +429,7 @@ HXDesign design(const HXDuty& duty, const HXSettings& settings) {
         d.warnings.emplace_back("The convection bank did not reach the flue outlet temperature within 80 rows; raise "
                                 "the flue mass velocity or the cycle's heater approach.");
     if (stack.draft == Draft::induced)
-        d.warnings.push_back(fmt::format(
-            "Natural draft would need a {:.0f} m stack; an induced-draft fan is assumed instead.", stack.naturalHeight));
+        d.warnings.push_back(naturalDraftWarning(stack.naturalHeight));
     if (r.bridgewallCase == BridgewallCase::radiantOnly)
         d.warnings.emplace_back("At this flux the radiant section alone carries the whole duty; there is no "
                                 "convection bank. Lower the flux or raise the heater approach.");

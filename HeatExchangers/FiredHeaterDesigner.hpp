@@ -57,6 +57,15 @@ enum class BridgewallCase {
 
 // The radiant section after its three passes.
 struct RadiantSection {
+    HXMaterial material;    // the tube wall
+    double P_d = 0;         // Pa, design pressure
+    double k_w = 0;         // W/(m·K), radiant tube wall conductivity
+    double h_f = 0;         // J/kg, flue at the flame temperature
+    double T_lo = 0;        // K, bounds of the bridgewall search
+    double T_hi = 0;
+    double R = 0;           // m²·K/W, film and wall resistance the last pass balanced with
+    double rho_out = 100;   // kg/m³, CO2 leaving the heater
+    double mu_out = 4e-5;   // Pa·s
     BridgewallCase bridgewallCase = BridgewallCase::balanced;
     double T_bw = 0;        // K, bridgewall
     double Q_r = 0;         // W, radiant duty
@@ -104,6 +113,20 @@ double gasEmissivity(const Combustion& combustion, double T, double L);
 // and wall resistance on the outside area (m²·K/W).
 RadiantBalance radiantBalance(double T, double m_g, double h_f, double Q, double m_c, double p, double R,
                               const Combustion& combustion, const HXStream& cold, const HXSettings& settings);
+
+// The wall material: by the CO2 outlet temperature + 90 K when the settings
+// say exactly "Auto", else the material of that name.
+const HXMaterial& wallMaterial(const HXSettings& settings, double T_co);
+
+// Whole radiant tubes from the firebox's real count: rounded half away from
+// zero, and never fewer than four.
+int radiantTubeCount(double tubes);
+
+// The checks of the duty and the settings and the three radiant passes.
+// Throws HXError for a duty that is not a fired heater's, for settings that
+// leave the geometry undefined, for a flame too cool for the CO2 outlet and
+// when the CO2 state at a search bound fails.
+RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings);
 
 // Sizes the heater for a duty whose hot stream is natural-gas flue gas.
 // Throws HXError with the reason; never returns a partial design.

@@ -45,6 +45,11 @@ Draft chooseDraft(double naturalHeight, bool preheated) {
     return naturalHeight > maxNaturalStack ? Draft::induced : Draft::natural;
 }
 
+std::string naturalDraftWarning(double naturalHeight) {
+    return fmt::format("Natural draft would need a {:.0f} m stack; an induced-draft fan is assumed instead.",
+                       naturalHeight);
+}
+
 StackDraft stackAndDraft(const RadiantSection& radiant, const ConvectionBank& bank, const FiredSummary& burner,
                          const Combustion& flue, double m_g, double T_fo) {
     StackDraft s;

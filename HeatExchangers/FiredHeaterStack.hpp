@@ -5,6 +5,7 @@
 // and check rows. Plain computations on fixed values; nothing here throws.
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "BraytonCycle/Combustion.hpp"
@@ -45,6 +46,9 @@ struct StackDraft {
 // The stack and draft. T_fo is the flue leaving the convection bank.
 StackDraft stackAndDraft(const RadiantSection& radiant, const ConvectionBank& bank, const FiredSummary& burner,
                          const Combustion& flue, double m_g, double T_fo);
+
+// The warning of an induced-draft heater, naming the natural stack height.
+std::string naturalDraftWarning(double naturalHeight);
 
 // Everything the mass, the rows and the checks read.
 struct FiredSizing {
