@@ -99,6 +99,63 @@ double usDisplay(Quantity quantity, double x) {
     return x;
 }
 
+// The inverses of the two tables above, each undoing its entry with the same
+// constant: multiplying where the display divides and dividing where it
+// multiplies. Dividing by the display value of one internal unit instead
+// would turn a typed -5 bar into -499999.99999999994 Pa, since 1e-5 has no
+// exact binary form.
+double siInternal(Quantity quantity, double d) {
+    switch (quantity) {
+    case Quantity::temperature: return d + 273.15;
+    case Quantity::temperatureDifference: return d;
+    case Quantity::pressure: return d * 100000.0;
+    case Quantity::density: return d;
+    case Quantity::specificVolume: return d;
+    case Quantity::specificEnergy: return d * 1000.0;
+    case Quantity::specificEntropy: return d * 1000.0;
+    case Quantity::speed: return d;
+    case Quantity::viscosity: return d / 1000000.0;
+    case Quantity::kinematicViscosity: return d / 1000000.0;
+    case Quantity::conductivity: return d / 1000.0;
+    case Quantity::jouleThomson: return d / 1000000.0;
+    case Quantity::dimensionless: return d;
+    case Quantity::massFlow: return d / 3600.0;
+    case Quantity::power: return d * 1000.0;
+    case Quantity::heatRate: return d;
+    case Quantity::length: return d / 1000.0;
+    case Quantity::conductance: return d * 1000.0;
+    case Quantity::volumeFlow: return d / 3600.0;
+    case Quantity::heatFlow: return d * 1000.0;
+    }
+    return d;
+}
+
+double usInternal(Quantity quantity, double d) {
+    switch (quantity) {
+    case Quantity::temperature: return (d + 459.67) * 5.0 / 9.0;
+    case Quantity::temperatureDifference: return d / 1.8;
+    case Quantity::pressure: return d * psi;
+    case Quantity::density: return d * lbPerFt3;
+    case Quantity::specificVolume: return d / lbPerFt3;
+    case Quantity::specificEnergy: return d * 2326.0;
+    case Quantity::specificEntropy: return d * 4186.8;
+    case Quantity::speed: return d * 0.3048;
+    case Quantity::viscosity: return d / 1000.0;
+    case Quantity::kinematicViscosity: return d * 0.09290304;
+    case Quantity::conductivity: return d * 1.730734666;
+    case Quantity::jouleThomson: return d / (1.8 * psi);
+    case Quantity::dimensionless: return d;
+    case Quantity::massFlow: return d * 0.45359237 / 3600.0;
+    case Quantity::power: return d * 1000.0;
+    case Quantity::heatRate: return d * 1.05505585262;
+    case Quantity::length: return d * 0.0254;
+    case Quantity::conductance: return d * 0.52752793;
+    case Quantity::volumeFlow: return d / 2118.880003;
+    case Quantity::heatFlow: return d * 1000.0;
+    }
+    return d;
+}
+
 } // namespace
 
 std::string rawValue(Quantity quantity) { return textOf(quantity).name; }
@@ -120,8 +177,6 @@ double toDisplay(UnitSystem system, Quantity quantity, double internal) {
 }
 
 double fromDisplay(UnitSystem system, Quantity quantity, double displayed) {
-    if (quantity == Quantity::temperature)
-        return system == UnitSystem::si ? displayed + 273.15
-                                        : (displayed + 459.67) * 5.0 / 9.0;
-    return displayed / toDisplay(system, quantity, 1.0);
+    return system == UnitSystem::si ? siInternal(quantity, displayed)
+                                    : usInternal(quantity, displayed);
 }

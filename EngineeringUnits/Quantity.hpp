@@ -60,6 +60,7 @@ std::string unitLabel(UnitSystem system, Quantity quantity);
 double toDisplay(UnitSystem system, Quantity quantity, double internal);
 
 // Displayed value -> internal value. Temperatures undo their offset; every
-// other kind divides by its scale factor, so a temperature difference of
-// 18 °F is 10 K, never a temperature.
+// other kind applies its scale factor the other way round (a whole number of
+// bar gives an exact number of Pa), so a temperature difference of 18 °F is
+// 10 K, never a temperature.
 double fromDisplay(UnitSystem system, Quantity quantity, double displayed);

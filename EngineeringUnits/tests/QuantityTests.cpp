@@ -82,6 +82,36 @@ TEST(Quantity, ConversionsRoundTripInBothSystems) {
             }
 }
 
+TEST(Quantity, WholeNumbersTypedInDisplayUnitsGiveTheExactSIValue) {
+    // The SI values are exact products of the typed number and the factor;
+    // dividing by 1e-5 instead would give -499999.99999999994 Pa for -5 bar.
+    struct Typed {
+        UnitSystem system;
+        Quantity quantity;
+        double shown;
+        double si;
+    };
+    const Typed cases[] = {
+        {UnitSystem::si, Quantity::pressure, -5, -500000},
+        {UnitSystem::si, Quantity::pressure, 250, 25000000},
+        {UnitSystem::si, Quantity::pressure, 3, 300000},
+        {UnitSystem::si, Quantity::specificEnergy, 3, 3000},
+        {UnitSystem::si, Quantity::specificEntropy, 7, 7000},
+        {UnitSystem::si, Quantity::power, 183, 183000},
+        {UnitSystem::si, Quantity::heatFlow, 9, 9000},
+        {UnitSystem::si, Quantity::conductance, 12, 12000},
+        {UnitSystem::si, Quantity::length, 3, 0.003},
+        {UnitSystem::si, Quantity::massFlow, 7200, 2},
+        {UnitSystem::us, Quantity::pressure, 3, 3 * 6894.757293168},
+        {UnitSystem::us, Quantity::specificEnergy, 3, 6978},
+        {UnitSystem::us, Quantity::length, 3, 3 * 0.0254},
+        {UnitSystem::us, Quantity::speed, 10, 10 * 0.3048},
+    };
+    for (const Typed& c : cases)
+        EXPECT_EQ(fromDisplay(c.system, c.quantity, c.shown), c.si)
+            << rawValue(c.quantity) << " " << rawValue(c.system) << " " << c.shown;
+}
+
 TEST(Quantity, RawTextsAreExact) {
     for (Quantity q : allQuantities) EXPECT_EQ(quantityFromRaw(rawValue(q)), q);
     EXPECT_EQ(rawValue(Quantity::kinematicViscosity), "kinematicViscosity");

@@ -22,10 +22,7 @@ double unitRead(Quantity quantity, UnitSystem units, double si)
 
 double unitWrite(Quantity quantity, UnitSystem units, double displayed)
 {
-    if (quantity == Quantity::temperature) {
-        return units == UnitSystem::us ? (displayed + 459.67) * 5.0 / 9.0 : displayed + 273.15;
-    }
-    return displayed / toDisplay(units, quantity, 1.0);
+    return fromDisplay(units, quantity, displayed);
 }
 
 double percentRead(double fraction)
@@ -273,9 +270,13 @@ QWidget* labelledRow(const QString& label, QWidget* control, int labelWidth)
     title->setFixedWidth(labelWidth);
     title->setWordWrap(true);
     if (auto* picker = qobject_cast<QComboBox*>(control)) {
-        // Long entries must not widen the column.
+        // Long entries must not widen the column...
         picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         picker->setMinimumContentsLength(8);
+        // ...nor be cut ("Steam (atmospheric, superheated)"): a picker's
+        // label takes only the room of its text, the picker the rest.
+        const int textWidth = title->fontMetrics().horizontalAdvance(label) + 12;
+        title->setFixedWidth(std::min(labelWidth, textWidth));
     }
     title->setBuddy(control);
     layout->addWidget(title);

@@ -34,9 +34,9 @@ namespace NumberBindings {
 
 // Stored SI value -> display value.
 double unitRead(Quantity quantity, UnitSystem units, double si);
-// Display value -> SI value: temperatures undo their offset, every other
-// quantity divides by the display value of one SI unit, so the write is the
-// exact inverse of the read for all linear units.
+// Display value -> SI value (fromDisplay): temperatures undo their offset,
+// every other quantity applies its factor the other way round, so a whole
+// number typed in bar, kJ/kg or kW gives the exact SI value.
 double unitWrite(Quantity quantity, UnitSystem units, double displayed);
 // A fraction shown in per cent.
 double percentRead(double fraction);

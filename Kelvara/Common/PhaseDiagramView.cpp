@@ -47,6 +47,33 @@ QLineSeries* lineSeries(const std::vector<DiagramPoint>& points, const QPen& pen
     return series;
 }
 
+// Sets the axis to the smallest range of whole steps (1, 2, 2.5 or 5 times
+// a power of ten, at most eight of them) that holds lo…hi; Qt's own nice
+// numbers take steps so coarse that a small dome ends up in one corner.
+void fitAxis(QValueAxis* axis, double lo, double hi)
+{
+    constexpr int maxSteps = 8;
+    const double rough = (hi - lo) / maxSteps;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * decade;
+    for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+        if (factor * decade >= rough) {
+            step = factor * decade;
+            break;
+        }
+    }
+    // A step that leaves the rounded range one step too long is widened.
+    double first = std::floor(lo / step) * step;
+    double last = std::ceil(hi / step) * step;
+    while (std::lround((last - first) / step) > maxSteps) {
+        step *= 2;
+        first = std::floor(lo / step) * step;
+        last = std::ceil(hi / step) * step;
+    }
+    axis->setRange(first, last);
+    axis->setTickCount(static_cast<int>(std::lround((last - first) / step)) + 1);
+}
+
 } // namespace
 
 std::string_view rawValue(ChartKind kind)
@@ -211,6 +238,7 @@ QChart* PhaseDiagramView::buildChart() const
     chart->addAxis(yAxis, Qt::AlignLeft);
 
     std::vector<QXYSeries*> series;
+    QXYSeries* isobar = nullptr;
 
     QPen domePen(QColor(0x00, 0x7A, 0xFF), 2.0);
     domePen.setCapStyle(Qt::FlatCap);
@@ -224,7 +252,8 @@ QChart* PhaseDiagramView::buildChart() const
         QPen isobarPen(orange, 1.5);
         // Qt counts dash lengths in pen widths: 5 pt drawn, 3 pt gap.
         isobarPen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
-        series.push_back(lineSeries(isobarPoints(), isobarPen));
+        isobar = lineSeries(isobarPoints(), isobarPen);
+        series.push_back(isobar);
     }
 
     std::optional<QPointF> critical;
@@ -255,8 +284,10 @@ QChart* PhaseDiagramView::buildChart() const
         series.push_back(mark);
     }
 
-    // Automatic domains over every mark: attached series do not widen an
-    // axis beyond the first one's data on their own.
+    // Domains over the dome, the critical point and the state (attached
+    // series do not widen an axis beyond the first one's data on their own).
+    // The isobar runs from the triple point to 1100 K and is cut at the
+    // edges: spanning it would flatten the dome into the bottom of the chart.
     double xLo = std::numeric_limits<double>::infinity();
     double xHi = -xLo;
     double yLo = xLo;
@@ -265,6 +296,7 @@ QChart* PhaseDiagramView::buildChart() const
         chart->addSeries(s);
         s->attachAxis(xAxis);
         s->attachAxis(yAxis);
+        if (s == isobar) continue;
         for (const QPointF& point : s->points()) {
             if (!std::isfinite(point.x()) || !std::isfinite(point.y())) continue;
             if (m_kind == ChartKind::pressureEnthalpy && point.y() <= 0) continue;
@@ -274,19 +306,26 @@ QChart* PhaseDiagramView::buildChart() const
             yHi = std::max(yHi, point.y());
         }
     }
-    if (xLo < xHi) {
+    if (m_kind == ChartKind::temperatureEntropy && xLo < xHi && yLo < yHi) {
+        // Room around the marks, so the state and its label stand clear of the frame.
+        const double dx = 0.06 * (xHi - xLo);
+        const double dy = 0.06 * (yHi - yLo);
+        xLo -= dx;
+        xHi += dx;
+        yLo -= dy;
+        yHi += dy;
+    }
+    if (m_kind == ChartKind::temperatureEntropy) {
+        if (xLo < xHi) fitAxis(xAxis, xLo, xHi);
+        if (yLo < yHi) fitAxis(static_cast<QValueAxis*>(yAxis), yLo, yHi);
+    } else if (xLo < xHi) {
         xAxis->setRange(xLo, xHi);
         xAxis->applyNiceNumbers();
     }
-    if (yLo < yHi) {
+    if (m_kind == ChartKind::pressureEnthalpy && yLo < yHi) {
         // A logarithmic axis gets room above and below its marks, since it
         // has no nice numbers of its own.
-        if (m_kind == ChartKind::pressureEnthalpy) {
-            yLo /= 1.5;
-            yHi *= 1.5;
-        }
-        yAxis->setRange(yLo, yHi);
-        if (auto* valueAxis = qobject_cast<QValueAxis*>(yAxis)) valueAxis->applyNiceNumbers();
+        yAxis->setRange(yLo / 1.5, yHi * 1.5);
     }
 
     if (critical) {

@@ -501,7 +501,10 @@ void CycleResultsView::setUnits(UnitSystem units)
 
 void CycleResultsView::rebuild()
 {
-    delete m_body;
+    // The old body goes only once the new one stands in its place, shown at
+    // once: the column never passes through a shorter layout, so a reader
+    // scrolled down to the state points stays there when new results come.
+    QWidget* old = m_body;
     m_sectionBoxes.clear();
     m_warningsBox = nullptr;
 
@@ -561,4 +564,6 @@ void CycleResultsView::rebuild()
     layout->addWidget(m_diagramBox);
 
     m_layout->addWidget(m_body);
+    m_body->show();
+    delete old;
 }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -145,8 +146,10 @@ QToolBar* CycleView::buildToolbar()
                               QStringLiteral("Calculate"), this);
     m_calculate->setObjectName(QStringLiteral("calculate"));
     m_calculate->setShortcuts({calculateShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // Only while this page (or a field on it) has the focus.
-    m_calculate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Whenever this page is the one shown in its window, wherever the focus
+    // is (the sidebar included). Only the shown page exists, so no other
+    // page reacts to it.
+    m_calculate->setShortcutContext(Qt::WindowShortcut);
     m_calculate->setToolTip(QStringLiteral("Calculate (%1)").arg(calculateShortcut.toString(QKeySequence::NativeText)));
     // A number still being typed counts: the toolbar and the shortcut do not
     // take the focus from the field, so commit it first.
@@ -264,11 +267,15 @@ QScrollArea* CycleView::buildResultsColumn()
     m_resultsLayout->setContentsMargins(20, 20, 20, 20);
     m_resultsLayout->setSpacing(18);
 
-    m_runningLine = new QWidget;
+    // The running line floats over the top edge of the column instead of
+    // taking a place in the stack: the results stay where they are while a
+    // new run is solved, rather than dropping by one line and coming back.
+    m_runningLine = new QWidget(m_resultsColumn);
     m_runningLine->setObjectName(QStringLiteral("runningLine"));
+    m_runningLine->setAutoFillBackground(true);
     {
         auto* row = new QHBoxLayout(m_runningLine);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(20, 4, 20, 4);
         row->setSpacing(10);
         auto* spinner = new QProgressBar;
         spinner->setRange(0, 0);  // indeterminate
@@ -281,7 +288,7 @@ QScrollArea* CycleView::buildResultsColumn()
         row->addWidget(text, 0, Qt::AlignVCenter);
         row->addStretch(1);
     }
-    m_resultsLayout->addWidget(m_runningLine);
+    m_resultsColumn->installEventFilter(this);
 
     m_errorLine = new QWidget;
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
@@ -337,7 +344,23 @@ QScrollArea* CycleView::buildResultsColumn()
     m_resultsLayout->addStretch(1);
 
     m_resultsColumn->setWidget(content);
+    m_runningLine->raise();
+    placeRunningLine();
     return m_resultsColumn;
+}
+
+void CycleView::placeRunningLine()
+{
+    // Across the top of the visible part of the column, inside its margins.
+    const QRect viewport = m_resultsColumn->viewport()->geometry();
+    m_runningLine->setGeometry(viewport.left(), viewport.top(), viewport.width(), m_runningLine->sizeHint().height());
+}
+
+bool CycleView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_resultsColumn && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeRunningLine();
+    return QWidget::eventFilter(watched, event);
 }
 
 QAbstractButton* CycleView::unitsSegment(UnitSystem units) const

@@ -3,7 +3,7 @@
 // button), the results column on the right (running line, error line, the
 // solved cycle and the sweep, or the "No cycle yet" placeholder) and the
 // page's toolbar with "Load example", "Calculate" (Ctrl+Return while the
-// page has focus) and the "Units" picker. A thin view over the shared cycle
+// page is shown) and the "Units" picker. A thin view over the shared cycle
 // model: it keeps nothing but its copy of the unit-system setting.
 #include "EngineeringUnits/UnitSystem.hpp"
 
@@ -61,8 +61,12 @@ public:
     CycleResultsView* resultsView() const { return m_resultsView; }
     SweepPanel* sweepPanel() const { return m_sweepPanel; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QToolBar* buildToolbar();
+    void placeRunningLine();
     QScrollArea* buildInputsColumn();
     QScrollArea* buildResultsColumn();
 

@@ -5,7 +5,9 @@
 #include "Kelvara/Common/TextStyles.hpp"
 
 #include <QHeaderView>
+#include <QResizeEvent>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -63,6 +65,7 @@ StateTable::StateTable(std::vector<CycleStatePoint> states, UnitSystem units, QW
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(minimumWidth(1));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int column = 0; column < columnCount; ++column) setColumnWidth(column, idealWidth(column));
     // The header has one minimum for all sections; the wider minimums of the
     // name and phase columns are held here.
@@ -71,6 +74,27 @@ StateTable::StateTable(std::vector<CycleStatePoint> states, UnitSystem units, QW
     });
 
     rebuild();
+}
+
+void StateTable::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void StateTable::fitColumns()
+{
+    // The numbers and the phase take the width of their text; the name
+    // column takes what is left (elided, its full text in the tooltip) and
+    // scrolls sideways only below its own minimum.
+    int others = 0;
+    for (int column = 1; column < columnCount; ++column) {
+        const int width = std::max({minimumWidth(column), sizeHintForColumn(column),
+                                    horizontalHeader()->sectionSizeHint(column)});
+        setColumnWidth(column, width);
+        others += width;
+    }
+    setColumnWidth(stateColumn, std::max(minimumWidth(stateColumn), viewport()->width() - others));
 }
 
 void StateTable::setStates(std::vector<CycleStatePoint> states)
@@ -140,4 +164,5 @@ void StateTable::rebuild()
             setItem(row, column, item);
         }
     }
+    if (isVisible()) fitColumns();
 }

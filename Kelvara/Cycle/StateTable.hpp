@@ -1,7 +1,8 @@
 #pragma once
 // The numbered state points of a solved cycle, one row per point, with
 // temperature, pressure, enthalpy, entropy, density and phase in the chosen
-// unit system. No selection, no sorting, no editing.
+// unit system. No selection, no sorting, no editing. The columns fit the
+// table's width: long names are elided and shown whole in their tooltip.
 #include "BraytonCycle/CycleResults.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
 
@@ -34,6 +35,14 @@ public:
     // Narrowest and starting width of each column, in points.
     static int minimumWidth(int column);
     static int idealWidth(int column);
+
+    // Sizes the six value columns to their text (never below their
+    // minimum) and gives the rest of the width to the name column, which
+    // stays at least at its minimum. Runs on every resize.
+    void fitColumns();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();

@@ -302,7 +302,8 @@ PropertiesView::PropertiesView(QWidget* parent) : QWidget(parent)
 
     connect(m_calculate, &QPushButton::clicked, this, &PropertiesView::calculate);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Whenever the page is shown in its window, the sidebar's focus included.
+    shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &PropertiesView::calculate);
     connect(m_pairPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(allInputPairs.size()))

@@ -5,6 +5,8 @@
 #include "Kelvara/Shell/SettingsView.hpp"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <clocale>
@@ -46,6 +48,10 @@ void KelvaraApp::showSettings()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsView);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        // Escape closes it, as it does a dialog; choices are already stored.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        close->setContext(Qt::WindowShortcut);
+        connect(close, &QShortcut::activated, window, &QWidget::close);
         m_settingsWindow = window;
     }
     m_settingsWindow->show();

@@ -216,6 +216,46 @@ TEST_F(PhaseDiagramTest, ChartContentFollowsKindStateAndUnits)
     EXPECT_EQ(series[1]->count(), 0);
 }
 
+TEST_F(PhaseDiagramTest, TemperatureEntropyAxesFitTheDomeAndTheStateNotTheIsobar)
+{
+    // The dome spans -56.6 to 31.0 °C; the isobar runs on to 827 °C.
+    const struct {
+        std::optional<CO2State> state;
+        double yLowAtLeast, yLowBelow, yHighAbove, yHighAtMost;
+    } cases[] = {
+        {std::nullopt, -80, -56.6, 31.0, 50},
+        {CO2::stateTP(823.15, 25e6), -120, -56.6, 550, 650},
+        {CO2::stateTP(300, 5e6), -80, -56.6, 31.0, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state ? c.state->T : 0.0);
+        PhaseDiagramView view(ChartKind::temperatureEntropy, c.state, UnitSystem::si);
+        QSignalSpy loads(&view, &PhaseDiagramView::isobarChanged);
+        if (c.state) {
+            ASSERT_TRUE(loads.wait(5000));
+        }
+        auto* y = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).value(0));
+        auto* x = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(y, nullptr);
+        ASSERT_NE(x, nullptr);
+        EXPECT_GE(y->min(), c.yLowAtLeast);
+        EXPECT_LT(y->min(), c.yLowBelow);
+        EXPECT_GT(y->max(), c.yHighAbove);
+        EXPECT_LE(y->max(), c.yHighAtMost);
+        // Every dome point and the state lie inside, away from the frame.
+        for (const DiagramPoint& p : view.domePoints()) {
+            EXPECT_GT(p.x, x->min());
+            EXPECT_LT(p.x, x->max());
+        }
+        if (c.state) {
+            const auto [sx, sy] = view.axisValues(*c.state);
+            EXPECT_GT(sx, x->min());
+            EXPECT_LT(sx, x->max());
+            EXPECT_LT(sy, y->max());
+        }
+    }
+}
+
 TEST_F(PhaseDiagramTest, RendersTheExpanderInletOfTheExampleOffscreen)
 {
     // The example cycle's expander inlet, as the property page would show it.

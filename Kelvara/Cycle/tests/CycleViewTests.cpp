@@ -2,7 +2,8 @@
 // calculated in the background while the page stays usable, its key figures
 // match a direct cycle design, the unit picker converts them, a short sweep
 // fills the sweep panel; plus the error line, the placeholder, the unit
-// setting's odd values and the page-scoped shortcut.
+// setting's odd values. The Calculate shortcut is tried in the main window
+// (MainWindowTests).
 //
 // With KELVARA_SCREENSHOT_DIR set, the end-to-end test saves pictures of the
 // page at each stage there (for a look under a real display server).
@@ -24,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QChart>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -258,30 +261,6 @@ TEST_F(CycleViewTest, UnitSettingThatNamesNoSystemDrawsSIWithNoSegmentChosen)
     EXPECT_EQ(AppSettings::instance().unitSystemRaw(), "US customary");
 }
 
-TEST_F(CycleViewTest, CtrlReturnCalculatesOnlyFromThisPage)
-{
-    CycleModel model;
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* page = new CycleView(model);
-    auto* elsewhere = new QPushButton("Another page");
-    layout->addWidget(page);
-    layout->addWidget(elsewhere);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    elsewhere->setFocus();
-    QTest::keyClick(elsewhere, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_FALSE(model.running());
-
-    page->calculateButton()->setFocus();
-    QTest::keyClick(page->calculateButton(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(model.running());
-    ASSERT_TRUE(waitUntil([&] { return !model.running(); }));
-    EXPECT_TRUE(model.hasResults());
-}
-
 TEST_F(CycleViewTest, ToolbarCalculateTakesTheNumberStillBeingTyped)
 {
     CycleModel model;
@@ -299,4 +278,61 @@ TEST_F(CycleViewTest, ToolbarCalculateTakesTheNumberStillBeingTyped)
     EXPECT_NEAR(model.inputs().P_max, 22e6, 1.0);
     ASSERT_TRUE(waitUntil([&] { return !model.running(); }));
     EXPECT_TRUE(model.hasResults());
+}
+
+TEST_F(CycleViewTest, EveryPickerShowsItsEntriesWhole)
+{
+    CycleModel model;
+    CycleView page(model);
+    page.resize(1230, 900);
+    page.show();
+    QCoreApplication::processEvents();
+    for (QComboBox* picker : page.inputsForm()->findChildren<QComboBox*>()) {
+        if (!picker->isVisibleTo(&page)) continue;
+        for (int i = 0; i < picker->count(); ++i) {
+            // The width the style needs around the text of the entry.
+            QStyleOptionComboBox option;
+            option.initFrom(picker);
+            const int text = picker->fontMetrics().horizontalAdvance(picker->itemText(i));
+            const int needed =
+                picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, 10), picker).width();
+            EXPECT_GE(picker->width(), needed) << picker->itemText(i).toStdString();
+        }
+    }
+}
+
+TEST_F(CycleViewTest, ARecalculationLeavesTheResultsWhereTheReaderScrolledThem)
+{
+    MainWindow window;
+    window.resize(MainWindow::defaultWindowSize);
+    window.show();
+    auto* page = qobject_cast<CycleView*>(window.contentView()->detailPage());
+    ASSERT_NE(page, nullptr);
+    CycleModel& model = page->model();
+    page->calculateAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !model.running() && page->resultsView(); }));
+
+    QScrollBar* bar = page->resultsColumn()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 300; }, 10000));
+    bar->setValue(300);
+    QWidget* viewport = page->resultsColumn()->viewport();
+    auto stateBoxTop = [&] {
+        auto* box = page->resultsColumn()->widget()->findChild<QWidget*>(QStringLiteral("stateBox"));
+        return box ? box->mapTo(viewport, QPoint()).y() : -1;
+    };
+    const int before = stateBoxTop();
+
+    page->calculateAction()->trigger();
+    QCoreApplication::processEvents();
+    // The running line stands over the column's top edge, taking no room.
+    EXPECT_TRUE(shown(page->runningLine()));
+    EXPECT_EQ(page->runningLine()->mapTo(page->resultsColumn(), QPoint()).y(), viewport->geometry().top());
+    EXPECT_EQ(bar->value(), 300);
+    EXPECT_EQ(stateBoxTop(), before);
+
+    ASSERT_TRUE(waitUntil([&] { return !model.running(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(page->runningLine()));
+    EXPECT_EQ(bar->value(), 300);
+    EXPECT_EQ(stateBoxTop(), before);
 }

@@ -4,7 +4,10 @@
 
 #include "Kelvara/Cycle/StateTable.hpp"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <limits>
 #include <vector>
@@ -121,4 +124,40 @@ TEST_F(StateTableTest, ColumnsStartAtTheirIdealWidthsAndKeepTheirMinimums)
     EXPECT_EQ(table.columnWidth(6), 90);
     table.setColumnWidth(2, 10);
     EXPECT_EQ(table.columnWidth(2), 55);
+}
+
+TEST_F(StateTableTest, ColumnsFitTheWidthWithTheNameColumnTakingTheRest)
+{
+    for (UnitSystem units : allUnitSystems) {
+        for (int width : {700, 820, 1200}) {
+            SCOPED_TRACE(width);
+            StateTable table(fixtureStates(), units);
+            table.resize(width, 200);
+            table.show();
+            QCoreApplication::processEvents();
+            int total = 0;
+            for (int column = 0; column < table.columnCount; ++column) {
+                total += table.columnWidth(column);
+                EXPECT_GE(table.columnWidth(column), StateTable::minimumWidth(column));
+                // The value columns show their text whole.
+                for (int row = 0; column > 0 && row < table.rowCount(); ++row) {
+                    const QTableWidgetItem* item = table.item(row, column);
+                    EXPECT_GT(table.columnWidth(column), QFontMetrics(item->font()).horizontalAdvance(item->text()))
+                        << item->text().toStdString();
+                }
+            }
+            EXPECT_EQ(total, table.viewport()->width());
+            EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+            // The name column is elided, never cut without a trace.
+            EXPECT_EQ(table.item(2, 0)->toolTip(), "5 Heater inlet (after recuperator)");
+        }
+    }
+    // Narrower than the minimums: the name column keeps its minimum and the
+    // table scrolls.
+    StateTable narrow(fixtureStates(), UnitSystem::si);
+    narrow.resize(400, 200);
+    narrow.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(narrow.columnWidth(0), StateTable::minimumWidth(0));
+    EXPECT_GT(narrow.horizontalScrollBar()->maximum(), 0);
 }

@@ -108,6 +108,19 @@ TEST_F(PropertiesViewTest, BadInputShowsTheSolverMessageAndKeepsTheInput)
     EXPECT_EQ(view.secondSI(), 0.25);
 }
 
+TEST_F(PropertiesViewTest, WholeNumbersTypedInBarReachTheSolverExactly)
+{
+    PropertiesView view;
+    type(view.secondRow(), "-5");
+    view.calculate();
+    EXPECT_EQ(view.secondSI(), -500000.0);
+    ASSERT_TRUE(view.errorMessage());
+    EXPECT_TRUE(view.errorMessage()->startsWith("Out of range: pressure -500000.0 Pa"))
+        << view.errorMessage()->toStdString();
+    type(view.secondRow(), "250");
+    EXPECT_EQ(view.secondSI(), 25e6);
+}
+
 TEST_F(PropertiesViewTest, UnitSwitchConvertsWithoutRecalculating)
 {
     PropertiesView view;

@@ -13,12 +13,19 @@
 #include "Kelvara/Shell/PlaceholderPage.hpp"
 #include "Kelvara/Shell/SettingsView.hpp"
 #include "Kelvara/Common/Symbols.hpp"
+#include "Kelvara/Common/NumberRow.hpp"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -60,6 +67,24 @@ void choose(QListWidget* list, AppModule module)
         }
     }
     FAIL() << "no sidebar row for " << rawValue(module).toStdString();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void pressCtrlReturn(QWidget* widget)
+{
+    QCoreApplication::processEvents();  // a page added to the window shows on the next turn
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return, Qt::ControlModifier);
 }
 
 class MainWindowTest : public AppTest {
@@ -227,4 +252,55 @@ TEST_F(MainWindowTest, SettingsItemOpensOneSettingsWindow)
 
     settings->trigger();
     EXPECT_EQ(app.settingsWindow(), window);
+
+    // Escape closes it, wherever its focus; it opens again from the menu.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    view->usButton()->setFocus();
+    QTest::keyClick(view->usButton(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    settings->trigger();
+    EXPECT_EQ(app.settingsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, CtrlReturnActsOnTheShownPageWhereverTheFocusAndNowhereElse)
+{
+    KelvaraApp app;
+    app.show();
+    MainWindow& window = app.mainWindow();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ContentView* content = window.contentView();
+    QListWidget* list = content->sidebarList();
+    CycleModel& model = content->cycleModel();
+
+    // At start the cycle page is shown and the focus may sit in the sidebar.
+    pressCtrlReturn(list);
+    EXPECT_TRUE(model.running());
+    ASSERT_TRUE(waitUntil([&] { return !model.running(); }));
+    EXPECT_TRUE(model.hasResults());
+
+    // The properties page after a click on its sidebar row: the typed
+    // temperature is calculated from the sidebar too.
+    choose(list, AppModule::properties);
+    auto* properties = qobject_cast<PropertiesView*>(content->detailPage());
+    ASSERT_NE(properties, nullptr);
+    properties->firstRow()->field()->setFocus();
+    properties->firstRow()->field()->setText(QStringLiteral("400"));
+    properties->firstRow()->field()->setModified(true);
+    pressCtrlReturn(list);
+    ASSERT_TRUE(properties->result());
+    EXPECT_NEAR(properties->result()->T, 673.15, 1e-9);
+
+    // Any other page, and another window, leave the cycle alone.
+    model.loadExample();
+    choose(list, AppModule::legend);
+    pressCtrlReturn(list);
+    EXPECT_FALSE(model.running());
+    choose(list, AppModule::cycle);
+    app.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.settingsWindow()));
+    pressCtrlReturn(app.settingsWindow()->findChild<SettingsView*>()->siButton());
+    EXPECT_FALSE(model.running());
+    EXPECT_FALSE(model.hasResults());
 }
