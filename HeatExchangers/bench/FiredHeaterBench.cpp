@@ -32,6 +32,13 @@ static void FiredHeaterDesign(benchmark::State& state) {
 }
 BENCHMARK(FiredHeaterDesign)->Unit(benchmark::kMillisecond);
 
+// The three radiant passes alone, with the duty and settings checks.
+static void FiredHeaterRadiantPasses(benchmark::State& state) {
+    const HXSettings s = HXSettings::recommended(duty());
+    for (auto _ : state) benchmark::DoNotOptimize(FiredHeaterDesigner::radiantSection(duty(), s));
+}
+BENCHMARK(FiredHeaterRadiantPasses)->Unit(benchmark::kMillisecond);
+
 // The bank alone, for the radiant section's hand-over of that design.
 static void FiredHeaterConvectionBank(benchmark::State& state) {
     const HXSettings s = HXSettings::recommended(duty());
@@ -39,8 +46,9 @@ static void FiredHeaterConvectionBank(benchmark::State& state) {
     FiredHeaterDesigner::ConvectionInputs in;
     in.Q_conv = d.fired->convectionDuty;
     in.T_bw = d.fired->bridgewallTemperature;
-    in.h_ri = duty().cold.hOut - d.fired->radiantDuty / duty().cold.m;
-    in.T_ri = d.segments.front().TcIn;
+    const FiredHeaterDesigner::RadiantSection r = FiredHeaterDesigner::radiantSection(duty(), s);
+    in.h_ri = r.h_ri;
+    in.T_ri = r.T_ri;
     in.D = std::get<HXShapes::Fired>(d.shape).fireboxD;
     in.P_d = s.designPressureFactor * duty().cold.pIn;
     in.m_g = duty().hot.m;
