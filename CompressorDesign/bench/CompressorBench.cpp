@@ -9,6 +9,8 @@
 #include <numbers>
 
 #include "CO2Properties/CO2.hpp"
+#include "BraytonCycle/BraytonDesign.hpp"
+#include "CompressorDesign/CompressorDesigner.hpp"
 #include "CompressorDesign/InducerSizing.hpp"
 #include "CompressorDesign/StageModel.hpp"
 
@@ -103,5 +105,84 @@ void ChokedMassFlux(benchmark::State& state) {
     reportFlashes(state, before);
 }
 BENCHMARK(ChokedMassFlux)->Unit(benchmark::kMillisecond);
+
+CompressorInputs cycleDuty(CompressorInputs::Duty duty) {
+    CycleInputs ci = CycleInputs::example();
+    ci.layout = CycleLayout::recompression;
+    CompressorInputs in;
+    in.takeDuty(BraytonDesign::design(ci, false), duty);
+    if (duty == CompressorInputs::Duty::recompressor) in.maxRPM = 300000; // a 0.23 kg/s wheel
+    return in;
+}
+
+void runDesign(benchmark::State& state, const CompressorInputs& in) {
+    const long before = flashes.load();
+    for (auto _ : state) benchmark::DoNotOptimize(design(in));
+    reportFlashes(state, before);
+}
+
+void DesignDefaults(benchmark::State& state) { runDesign(state, CompressorInputs{}); }
+BENCHMARK(DesignDefaults)->Unit(benchmark::kMillisecond);
+
+void DesignDefaultsFixedSpeed(benchmark::State& state) {
+    CompressorInputs in;
+    in.speedMode = SpeedMode::fixed;
+    runDesign(state, in);
+}
+BENCHMARK(DesignDefaultsFixedSpeed)->Unit(benchmark::kMillisecond);
+
+void DesignCycleMainCompressor(benchmark::State& state) {
+    runDesign(state, cycleDuty(CompressorInputs::Duty::main));
+}
+BENCHMARK(DesignCycleMainCompressor)->Unit(benchmark::kMillisecond);
+
+void DesignCycleRecompressor(benchmark::State& state) {
+    runDesign(state, cycleDuty(CompressorInputs::Duty::recompressor));
+}
+BENCHMARK(DesignCycleRecompressor)->Unit(benchmark::kMillisecond);
+
+// Liquid inlet just below the critical point: the speed cut bisects.
+void DesignNearCriticalSpeedCut(benchmark::State& state) {
+    CompressorInputs in;
+    in.T01 = 300;
+    in.p01 = 7.4e6;
+    runDesign(state, in);
+}
+BENCHMARK(DesignNearCriticalSpeedCut)->Unit(benchmark::kMillisecond);
+
+const std::vector<double> pageFractions{0.7, 0.8, 0.9, 1.0, 1.05};
+
+void MapParallel(benchmark::State& state) {
+    const CompressorDesign d = design(CompressorInputs{});
+    const long before = flashes.load();
+    for (auto _ : state) benchmark::DoNotOptimize(CompressorDesigner::map(d, pageFractions, 34));
+    reportFlashes(state, before);
+}
+BENCHMARK(MapParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 5 × 34 points one after the other on this thread.
+void MapSerial(benchmark::State& state) {
+    const CompressorDesign d = design(CompressorInputs{});
+    const Duty duty;
+    const auto& g = d.geometry;
+    const double r1rms = std::sqrt((g.r1s * g.r1s + g.r1h * g.r1h) / 2);
+    const long before = flashes.load();
+    for (auto _ : state) {
+        int nextId = 0;
+        for (size_t k = 0; k < pageFractions.size(); ++k) {
+            const double w = std::numbers::pi * d.rpm / 30 * pageFractions[k];
+            const double relative = chokedMassFlux(duty.st.h + std::pow(r1rms * w, 2) / 2, duty.st.s);
+            std::vector<std::optional<StagePoint>> points;
+            for (int i = 0; i < 34; ++i) {
+                const double m = (0.25 + 1.35 * i / 33.0) * d.inputs.massFlow * pageFractions[k];
+                auto e = evaluateStage(g, duty.inlet, d.inputs, std::nullopt, true, w, m, relative, false);
+                points.push_back(e ? std::optional<StagePoint>(e->point) : std::nullopt);
+            }
+            benchmark::DoNotOptimize(speedLine(points, int(k), pageFractions[k], d.rpm, nextId));
+        }
+    }
+    reportFlashes(state, before);
+}
+BENCHMARK(MapSerial)->Unit(benchmark::kMillisecond);
 
 } // namespace
