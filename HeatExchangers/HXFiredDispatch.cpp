@@ -1,9 +1,10 @@
+#include "HeatExchangers/FiredHeaterDesigner.hpp"
 #include "HeatExchangers/HXConstructions.hpp"
 
 namespace HXDesigner {
 
-HXDesign designFired(const HXDuty& duty, const HXSettings&) {
-    throw HXError::invalid(std::string(rawValue(duty.role)) + ": the direct-fired heater design is not available");
+HXDesign designFired(const HXDuty& duty, const HXSettings& settings) {
+    return FiredHeaterDesigner::design(duty, settings);
 }
 
 } // namespace HXDesigner
