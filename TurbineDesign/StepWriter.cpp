@@ -86,7 +86,7 @@ std::string encodeString(std::string_view utf8) {
     return out;
 }
 
-int emit(const std::string& text, int& counter, std::vector<std::string>& lines) {
+int addEntity(const std::string& text, int& counter, std::vector<std::string>& lines) {
     const int id = counter++;
     lines.push_back("#" + std::to_string(id) + "=" + text + ";");
     return id;
@@ -124,7 +124,7 @@ std::string write(const RotorMesh& mesh, std::string_view productName, std::stri
 
     int counter = 1;
     std::vector<std::string> lines;
-    auto put = [&](const std::string& entity) { return emit(entity, counter, lines); };
+    auto put = [&](const std::string& entity) { return addEntity(entity, counter, lines); };
 
     put("APPLICATION_CONTEXT('automotive design')");
     put("APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000,#1)");

@@ -57,7 +57,7 @@ std::string number(double x);
 std::string encodeString(std::string_view utf8);
 
 // Appends "#id=text;" to the lines and returns the new id.
-int emit(const std::string& text, int& counter, std::vector<std::string>& lines);
+int addEntity(const std::string& text, int& counter, std::vector<std::string>& lines);
 
 // "Hub", "Shaft", or "Blade N" counting blade bodies from 1.
 std::string bodyName(RotorMesh::PartKind kind, int& bladeCounter);
