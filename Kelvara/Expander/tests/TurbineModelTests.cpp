@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 
 namespace {
@@ -156,13 +155,12 @@ TEST_F(TurbineModelTest, AnOlderRunFinishingLastStoresNothing)
     TurbineModel model;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> calls{0};
-    model.setDesigner([&, released](const TurbineInputs& inputs) {
+    const TurbineInputs first = model.inputs();
+    model.setDesigner([first, released](const TurbineInputs& inputs) {
         TurbineDesign design = TurbineDesigner::design(inputs);
-        if (calls.fetch_add(1) == 0) released.wait();  // the first run is slow
+        if (inputs == first) released.wait();  // the first run is slow
         return design;
     });
-    TurbineInputs first = model.inputs();
     model.runDesign();
     TurbineInputs second = first;
     second.massFlow *= 1.5;
