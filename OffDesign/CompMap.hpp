@@ -9,6 +9,7 @@
 // (volume flow proportional to speed, head to speed squared).
 #include <vector>
 
+#include "CompressorDesign/CompressorDesignRecord.hpp"
 #include "CompressorDesign/CompressorInputs.hpp"
 #include "CompressorDesign/CompressorRecords.hpp"
 
@@ -50,6 +51,9 @@ struct CompMap {
     // too few speed lines" when fewer than two lines remain, and passes on
     // the CO2Error of the inlet state.
     static CompMap init(const CompressorInputs& inputs, const std::vector<SpeedLine>& speedLines);
+    static CompMap init(const CompressorDesign& design, const std::vector<SpeedLine>& speedLines) {
+        return init(design.inputs, speedLines);
+    }
 
     // Head, efficiency and margins at speed fraction N (> 0) and inlet volume
     // flow Q (m3/s), blended between the two bracketing lines, extrapolating

@@ -15,6 +15,7 @@
 #include "BraytonCycle/Combustion.hpp"
 #include "BraytonCycle/CycleResults.hpp"
 #include "BraytonCycle/HeatFluid.hpp"
+#include "CompressorDesign/CompressorDesignRecord.hpp"
 #include "CompressorDesign/CompressorRecords.hpp"
 #include "OffDesign/CompMap.hpp"
 #include "OffDesign/OffDesignRecords.hpp"
@@ -29,6 +30,8 @@ struct OffDesignBasis {
     };
 
     CycleResults design;                       // the design cycle the basis was built from
+    CompressorDesign compressor;               // main compressor
+    std::optional<CompressorDesign> recompressor; // recompression layout only
     CompMap map;                               // main-compressor map, calibrated
     std::optional<CompMap> rcMap;              // recompressor map, calibrated
     std::vector<SpeedLine> mapLines;           // raw speed lines of `map` (for display)
@@ -85,6 +88,14 @@ struct OffDesignBasis {
     // OffDesignError when the results lack state "1 " or "3 ".
     static OffDesignCondition designCondition(const CycleResults& design);
 
+    // Freezes the hardware of a solved cycle. A handed-in compressor or
+    // recompressor design is used unchanged; a missing one is designed for its
+    // duty (a recompressor that cannot be designed is tried once more at
+    // 400000 rpm and 560 m/s). Throws OffDesignError, the compressor
+    // designer's error or CO2Error; never returns a partial basis.
+    static OffDesignBasis make(const CycleResults& design, const std::optional<CompressorDesign>& compressor,
+                               const std::optional<CompressorDesign>& recompressor, ShaftArrangement shafts);
+
     // A compressor's inputs and the speed lines of its map.
     struct MachineMap {
         CompressorInputs inputs;
@@ -96,7 +107,8 @@ struct OffDesignBasis {
     // for (once, after the main map is built and calibrated) through
     // `recompressor`. Fills every field but the compressor designs; builds
     // and calibrates the maps, derives turbines, exchangers and streams and
-    // solves the design point. Throws as make() does.
+    // solves the design point. Throws as make() does. make() is this with
+    // the designed or handed-in compressors and their nine-line maps.
     static OffDesignBasis assemble(const CycleResults& design, const MachineMap& mainCompressor,
                                    const std::function<MachineMap()>& recompressor, ShaftArrangement shafts);
 };

@@ -1,5 +1,7 @@
-// Wall time of one operating-point solve on one core, and of one basis build.
-// Each solve reports the CO2 property calls it made.
+// Wall time of one operating-point solve on one core, and of one basis build
+// (make: compressors designed and mapped, the maps evaluated in parallel;
+// assemble: on hand-made maps). Each solve reports the CO2 property calls it
+// made.
 #include <benchmark/benchmark.h>
 
 #include "../tests/OffDesignFixtures.hpp"
@@ -25,6 +27,14 @@ void solvePoint(benchmark::State& state, Plant plant, ShaftArrangement shafts, d
     state.counters["converged"] = converged ? 1 : 0;
 }
 
+void makeBasis(benchmark::State& state, Plant plant, ShaftArrangement shafts) {
+    const CycleResults& R = cycle(plant);
+    for (auto _ : state) {
+        OffDesignBasis B = OffDesignBasis::make(R, std::nullopt, std::nullopt, shafts);
+        benchmark::DoNotOptimize(B);
+    }
+}
+
 void buildBasis(benchmark::State& state, Plant plant, ShaftArrangement shafts) {
     const CycleResults& R = cycle(plant);
     for (auto _ : state) {
@@ -47,6 +57,12 @@ BENCHMARK_CAPTURE(solvePoint, simple_design, Plant::simple, ShaftArrangement::si
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(solvePoint, fired_design, Plant::fired, ShaftArrangement::single, 1.0)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(makeBasis, recuperated, Plant::recuperated, ShaftArrangement::single)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(makeBasis, recompression, Plant::recompression, ShaftArrangement::single)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(buildBasis, recuperated_hand_made_map, Plant::recuperated, ShaftArrangement::single)
     ->Unit(benchmark::kMillisecond);
 

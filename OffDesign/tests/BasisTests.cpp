@@ -18,12 +18,6 @@ std::string errorOf(const std::function<void()>& f) {
     return "no error";
 }
 
-OffDesignBasis assembleOnHandMadeMaps(const CycleResults& R, ShaftArrangement shafts) {
-    return OffDesignBasis::assemble(
-        R, handMadeMachine(R, CompressorInputs::Duty::main),
-        [&] { return handMadeMachine(R, CompressorInputs::Duty::recompressor); }, shafts);
-}
-
 TEST(OffDesignBasis, StateLookupByPrefix) {
     CycleResults R;
     for (const char* name : {"1 Compressor inlet", "2 Compressor outlet", "5 Heater inlet", "3 Expander inlet",
@@ -110,7 +104,7 @@ TEST(OffDesignBasis, FieldsOfEachLayout) {
 TEST(OffDesignBasis, RecompressionWithoutMixingEnthalpyUsesTheHeaterInlet) {
     CycleResults R = cycle(Plant::recompression);
     R.hMix.reset();
-    const OffDesignBasis B = assembleOnHandMadeMaps(R, ShaftArrangement::single);
+    const OffDesignBasis B = handMadeBasis(R, ShaftArrangement::single);
     EXPECT_EQ(B.hMix_d, state(R, "5 ").h);
 }
 
@@ -129,10 +123,10 @@ TEST(OffDesignBasis, SplitShaftTurbines) {
     // Compressor work that leaves less than 1 kJ/kg above the exhaust.
     CycleResults greedy = R;
     greedy.W_compressor = R.m_co2 * (state(R, "3 ").h - state(R, "4 ").h - 900);
-    EXPECT_EQ(errorOf([&] { assembleOnHandMadeMaps(greedy, ShaftArrangement::split); }),
+    EXPECT_EQ(errorOf([&] { handMadeBasis(greedy, ShaftArrangement::split); }),
               "Split shaft: the compressor needs nearly all the turbine work; no power turbine is left");
     // The single shaft does not care.
-    EXPECT_NO_THROW(assembleOnHandMadeMaps(greedy, ShaftArrangement::single));
+    EXPECT_NO_THROW(handMadeBasis(greedy, ShaftArrangement::single));
 }
 
 TEST(OffDesignBasis, ErrorsInTheOrderOfTheSteps) {

@@ -85,7 +85,8 @@ inline OffDesignBasis::MachineMap handMadeMachine(const CycleResults& R, Compres
     return machine;
 }
 
-// The basis of a plant on hand-made maps, built once per shaft arrangement.
+// The basis of a plant with its compressors designed and mapped by the
+// compressor designer, built once per shaft arrangement.
 inline const OffDesignBasis& basis(Plant plant, ShaftArrangement shafts = ShaftArrangement::single) {
     static std::mutex lock;
     static std::map<std::pair<Plant, ShaftArrangement>, OffDesignBasis> built;
@@ -94,12 +95,16 @@ inline const OffDesignBasis& basis(Plant plant, ShaftArrangement shafts = ShaftA
     const auto key = std::make_pair(plant, shafts);
     auto it = built.find(key);
     if (it == built.end()) {
-        OffDesignBasis B = OffDesignBasis::assemble(
-            R, handMadeMachine(R, CompressorInputs::Duty::main),
-            [&] { return handMadeMachine(R, CompressorInputs::Duty::recompressor); }, shafts);
-        it = built.emplace(key, std::move(B)).first;
+        it = built.emplace(key, OffDesignBasis::make(R, std::nullopt, std::nullopt, shafts)).first;
     }
     return it->second;
+}
+
+// The basis of a cycle on hand-made maps.
+inline OffDesignBasis handMadeBasis(const CycleResults& R, ShaftArrangement shafts) {
+    return OffDesignBasis::assemble(
+        R, handMadeMachine(R, CompressorInputs::Duty::main),
+        [&] { return handMadeMachine(R, CompressorInputs::Duty::recompressor); }, shafts);
 }
 
 inline const CycleStatePoint& state(const CycleResults& R, const std::string& prefix) {

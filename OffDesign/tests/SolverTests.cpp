@@ -92,6 +92,21 @@ TEST(OperatingPointSolver, CoolingOffRejectsNoHeat) {
     ASSERT_TRUE(p.converged);
     EXPECT_EQ(p.Q_cooler, 0);
     EXPECT_EQ(p.coolingFlowFraction, 0);
+    EXPECT_GT(p.T1, B.T1_d + 100); // the inlet floats up towards the cooler inlet
+    EXPECT_LT(p.W_net, 0);
+
+    // On the hand-made map the re-rated inlet is too hot for the compressor:
+    // the second pass finds no bracket and the first pass's solution stands,
+    // reported at the inlet temperature it was evaluated at, so that T1
+    // agrees with the states and powers of the point.
+    const OffDesignBasis hand = handMadeBasis(B.design, ShaftArrangement::single);
+    const OffDesignPoint kept = solve(hand, c);
+    ASSERT_TRUE(kept.converged);
+    EXPECT_EQ(kept.Q_cooler, 0);
+    const double h1 = CO2::thermoTP(kept.T1, kept.P_lo).h;
+    const double h2 = CO2::thermoTP(kept.T2, kept.P_hi).h;
+    EXPECT_NEAR(kept.W_compressor, kept.m * (h2 - h1), 0.002 * kept.W_compressor);
+    EXPECT_NEAR(kept.T1, hand.T1_d, 1e-9);
 }
 
 TEST(OperatingPointSolver, LayoutFieldsOfThePoint) {
