@@ -6,11 +6,13 @@
 
 #include <optional>
 
+#include "CompressorDesign/CompressorInputs.hpp"
+
 class CompressorModel : public QObject {
     Q_OBJECT
 public:
     // Which machine of the cycle the duty comes from.
-    enum class Duty { mainCompressor, recompressor };
+    using Duty = CompressorInputs::Duty;
 
     explicit CompressorModel(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -25,7 +27,7 @@ signals:
     void changed();
 
 private:
-    Duty m_duty = Duty::mainCompressor;
+    Duty m_duty = Duty::main;
     QString m_errorText;
     bool m_running = false;
     bool m_mapRunning = false;
