@@ -49,9 +49,11 @@ struct Search {
     StageInlet inlet;
     std::optional<DomeCrossing> dome;
     double dhRequired;
+    mutable InducerFlowCache eyes{};
 
     InducerSizing size(double omega) const {
-        return sizeInducer(st01, dome, in, omega, in.hubTipRatio, in.massFlow, st01.h, st01.s, kGolden, dhRequired);
+        return sizeInducer(st01, dome, in, omega, in.hubTipRatio, in.massFlow, st01.h, st01.s, kGolden, dhRequired,
+                           &eyes);
     }
 
     Inducer inducer(double omega, const InducerSizing& sizing) const {

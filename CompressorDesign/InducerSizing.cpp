@@ -6,6 +6,13 @@
 
 namespace CompressorDesigner {
 
+const InducerFlowCache::Entry* InducerFlowCache::find(double r) const {
+    const auto it = entries_.find(r);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+void InducerFlowCache::store(double r, Entry entry) { entries_.emplace(r, entry); }
+
 namespace {
 
 struct EyeFlow {
@@ -15,8 +22,18 @@ struct EyeFlow {
 
 struct EyeModel {
     double rho01, omega, nu, m, h01, s01;
+    InducerFlowCache* cache;
 
     EyeFlow at(double r) const {
+        if (cache) {
+            if (const auto* e = cache->find(r)) return {e->cm, e->failed ? 1e9 : std::sqrt(omega * r * omega * r + e->cm * e->cm)};
+        }
+        const EyeFlow f = solve(r);
+        if (cache) cache->store(r, {f.cm, f.W1s == 1e9});
+        return f;
+    }
+
+    EyeFlow solve(double r) const {
         const double A = std::numbers::pi * r * r * (1 - nu * nu) * 0.98;
         double rho = rho01;
         double cm = 0;
@@ -66,8 +83,9 @@ double goldenMinimum(double a, double b, double g, F&& f) {
 
 InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossing>& dome,
                           const CompressorInputs& inputs, double omega, double nu, double massFlow,
-                          double h01, double s01, double g, double dhRequired) {
-    const EyeModel eye{inlet.rho, omega, nu, massFlow, h01, s01};
+                          double h01, double s01, double g, double dhRequired,
+                          InducerFlowCache* cache) {
+    const EyeModel eye{inlet.rho, omega, nu, massFlow, h01, s01, cache};
     auto W = [&](double x) { return eye.at(std::exp(x)).W1s; };
 
     // Coarse scan, 1 mm to 400 mm evenly in ln r.

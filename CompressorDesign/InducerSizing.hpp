@@ -5,6 +5,7 @@
 // the least local pressure drop when no eye size can. Pure; never throws.
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "CO2Properties/CO2.hpp"
 #include "CompressorDesign/CompressorInputs.hpp"
@@ -20,11 +21,31 @@ struct InducerSizing {
 
 namespace CompressorDesigner {
 
+// The inducer axial velocity at a trial eye radius depends on the inlet and
+// the flow only, not on the speed: one design sizes its inducer at many
+// speeds with the same radii, so it keeps them here. Not shared between
+// threads; one per design call.
+class InducerFlowCache {
+public:
+    struct Entry {
+        double cm = 0;       // m/s, last of the density iteration
+        bool failed = false; // a state of the iteration could not be formed
+    };
+    const Entry* find(double r) const;
+    void store(double r, Entry entry);
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    std::unordered_map<double, Entry> entries_;
+};
+
 // inlet: the inlet total state (its density starts the iteration); dome: the
 // crossing of the inlet isentrope, if any; nu: hub-to-tip ratio; g: the
-// golden-section factor; dhRequired: the margin as an enthalpy (J/kg).
+// golden-section factor; dhRequired: the margin as an enthalpy (J/kg);
+// cache: the inducer velocities of earlier sizings of the same inlet and flow.
 InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossing>& dome,
                           const CompressorInputs& inputs, double omega, double nu, double massFlow,
-                          double h01, double s01, double g, double dhRequired);
+                          double h01, double s01, double g, double dhRequired,
+                          InducerFlowCache* cache = nullptr);
 
 } // namespace CompressorDesigner

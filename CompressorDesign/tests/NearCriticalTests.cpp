@@ -251,6 +251,24 @@ TEST(InducerSizing, WithoutSuctionAccelerationTheLeastDropIsTheLargestEye) {
     EXPECT_NEAR(std::log(s.r1s), std::log(rW) + 1.2, 1e-6);
 }
 
+TEST(InducerSizing, SharedFlowCacheGivesTheSameSizes) {
+    SizingCase c;
+    const auto dome = domeCrossing(c.st.s);
+    InducerFlowCache cache;
+    for (double fraction : {1.0, 0.15, 0.6, 0.61, 1.0}) {
+        SCOPED_TRACE(fraction);
+        const double omega = fraction * c.omega;
+        const auto fresh = sizeInducer(c.st, dome, c.inputs, omega, c.nu, c.inputs.massFlow, c.st.h, c.st.s,
+                                       0.6180339887, c.dhReq);
+        const auto cached = sizeInducer(c.st, dome, c.inputs, omega, c.nu, c.inputs.massFlow, c.st.h, c.st.s,
+                                        0.6180339887, c.dhReq, &cache);
+        EXPECT_EQ(cached.rule, fresh.rule);
+        EXPECT_EQ(cached.marginMet, fresh.marginMet);
+        EXPECT_NEAR(cached.r1s, fresh.r1s, 1e-9 * fresh.r1s);
+    }
+    EXPECT_GT(cache.size(), 61u);
+}
+
 TEST(InducerSizing, DefaultDutyAtTheSpeedLimit) {
     const SizingCase c;
     const auto s = c.size(domeCrossing(c.st.s), c.dhReq);
