@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "CFD/PengRobinsonCO2.hpp"
 #include "CO2Properties/CO2.hpp"
 
 std::string_view rawValue(CFDSolverModel model) {
@@ -39,26 +40,11 @@ void from_json(const nlohmann::json& j, CFDRowBoundary& b) {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr double gasConstant = 188.9241; // J/(kg·K), as the solver is given it
 
 struct ExitEstimate {
     SU2Writer::GasProperties gas;
     double speedOfSound = 300; // m/s
 };
-
-// Ideal-gas heat-capacity ratio from the reference model's enthalpy at low
-// pressure, where CO2 is nearly ideal; 1.23 when the model cannot answer.
-double idealGammaAt(double T) {
-    try {
-        const double hMinus = CO2::thermoTP(T - 2.0, 1000.0).h;
-        const double hPlus = CO2::thermoTP(T + 2.0, 1000.0).h;
-        const double cp = (hPlus - hMinus) * 0.25;
-        const double gamma = cp / (cp - gasConstant);
-        return std::isfinite(gamma) ? gamma : 1.23;
-    } catch (const std::exception&) {
-        return 1.23;
-    }
-}
 
 ExitEstimate exitEstimate(double T0, double pExit) {
     ExitEstimate e;
@@ -75,7 +61,7 @@ ExitEstimate exitEstimate(double T0, double pExit) {
         e.gas.density = 100;
         e.speedOfSound = 300;
     }
-    e.gas.gamma = idealGammaAt(0.5 * (T0 + Tx));
+    e.gas.gamma = PengRobinsonCO2::idealGamma(0.5 * (T0 + Tx));
     e.gas.temperature = Tx;
     return e;
 }
