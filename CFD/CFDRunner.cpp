@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -223,6 +225,8 @@ std::pair<PassageMesh, fs::path> CFDRunner::writeCase(const CFDRow& row, const s
 CFDRowRun CFDRunner::runSU2(const CFDRow& row, int index, const CFDSettings& runSettings,
                             const CFDProgressCallback& progress, const CFDRowBoundary& inlet) {
     if (isStopped()) throw CFDRunError::cancelled();
+    // Never a path that the search of a shell or the row folder could complete.
+    if (!solver.is_absolute()) throw CFDRunError::noSolver();
     auto [mesh, dir] = writeCase(row, runSettings, inlet);
     const fs::path historyPath = dir / "history.csv";
     const fs::path logPath = dir / "su2_log.txt";
@@ -265,6 +269,19 @@ CFDRowRun CFDRunner::runSU2(const CFDRow& row, int index, const CFDSettings& run
         process->kill();
         process->wait();
     };
+
+    // Whatever leaves this run early (an error, an exception of the progress
+    // receiver) ends and reaps the solver first.
+    struct EndOnUnwind {
+        std::function<void()> end;
+        int exceptions = std::uncaught_exceptions();
+        ~EndOnUnwind() {
+            if (std::uncaught_exceptions() > exceptions) end();
+        }
+    } endOnUnwind{[&] {
+        if (process) endProcess(stopGrace);
+        clearProcess();
+    }};
 
     while (true) {
         log.append(fmt::format("Kelvara: {} config.cfg (attempt {})\n", solver.string(), attempt));

@@ -337,7 +337,7 @@ int main(int argc, char** argv) {
     } else {
         for (iter = every; iter <= iterations; iter += every) {
             dieIfAsked();
-            residual -= 0.1;
+            residual = -1.0 - 0.1 * (iter / every);
             writeRow(iter, residual);
             if (residual <= target) break;
             sleepMs(2);
