@@ -3,6 +3,7 @@
 // "summary.txt".
 #include "CFD/CFDRunner.hpp"
 
+#include <clocale>
 #include <cstdio>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -205,6 +206,12 @@ TEST(CFDRowRuns, SummaryTextExact) {
                     "(deg), mass flow (kg/s), TPLC\n"
                     "S1 stator, yes, 700, -8.04, 200.000, 190.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n"
                     "\"R1, \"\"odd\"\" name\", no, 700, -8.04, 200.000, 0.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n");
+
+    // The same bytes in a comma-decimal locale.
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        EXPECT_EQ(cfdSummaryText(plan, {a, b}, "/opt/su2/bin/SU2_CFD", CFDSolverModel::euler), text);
+        std::setlocale(LC_ALL, "C");
+    }
 
     // With a summary the efficiency block follows.
     a.T0In = 660;

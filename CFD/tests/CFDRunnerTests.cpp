@@ -93,6 +93,24 @@ TEST(CFDRunner, FinishedRunAndTheChildAsStarted) {
     for (long pid : pids(log)) EXPECT_TRUE(gone(pid));
 }
 
+// An iteration column that does not parse shows as "–" and counts as none.
+TEST(CFDRunner, IterationThatDoesNotParse) {
+    mode("nan-iteration");
+    CaseFolder f;
+    auto r = runner(f);
+    Progress progress;
+    const CFDRow row = stator();
+    const CFDRowRun run = r->runSU2(row, 0, r->rowSettings(row), progress.callback(), inletOf(row));
+    EXPECT_EQ(run.result.iterations, 0);
+    EXPECT_TRUE(run.result.converged);
+    bool dash = false;
+    for (const auto& s : progress.statuses()) {
+        EXPECT_EQ(s.find("nan"), std::string::npos) << s;
+        dash = dash || s.rfind("S1 stator: iteration –, residual -", 0) == 0;
+    }
+    EXPECT_TRUE(dash);
+}
+
 TEST(CFDRunner, OpenMPThreadsKeptOnlyWhenSensible) {
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     const std::string fallback = std::to_string(std::max(1L, processors - 1));

@@ -2,7 +2,9 @@
 // early-stop and steady mass-flow tests and the evaluation of a finished row.
 #include "CFD/SU2History.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -298,4 +300,22 @@ TEST(SU2History, MissingDataGivesZeros) {
         const auto r = SU2History::evaluate(stator(), fmt::format("Inner_Iter,rms[Rho]\n10,-5\n{},-5\n", last), CFDSettings{}, {});
         EXPECT_EQ(r.iterations, 0) << last;
     }
+}
+
+TEST(SU2History, ResultEncodesEveryFieldByName) {
+    CFDRowResult r;
+    r.warnings = {"w"};
+    const nlohmann::json j = r;
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> expected = {"rowID", "name", "converged", "iterations", "finalResidual", "inlet", "p0In",
+                                         "T0In", "p0Out", "T0Out", "pOut", "TOut", "alphaOut", "betaOut", "machOut",
+                                         "massFlow2D", "massFlowMachine", "lossCoefficient", "kineticLoss", "eulerWork",
+                                         "bladeExitAngle", "exitAngleAchieved", "corrections", "warnings"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+    const CFDRowBoundary b{1, 2, 3, 4};
+    EXPECT_EQ(nlohmann::json(b).get<CFDRowBoundary>(), b);
+    EXPECT_EQ(nlohmann::json(b).dump(), R"({"T0":2.0,"alphaDeg":3.0,"p0":1.0,"pExit":4.0})");
 }

@@ -18,6 +18,7 @@
 //   angle-stuck     converges with an exit angle of 66° whatever the blade
 //   conserved       converges; point files hold only the conserved variables
 //   rms-only        converges; the history has no turbomachinery columns
+//   nan-iteration   converges; the iteration column holds "nan"
 // Everything it reads of the case and of its start is echoed to standard
 // output, which the runner sends to "su2_log.txt".
 #include <atomic>
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
     if (!history) return 3;
     auto writeRow = [&](int iter, double residual) {
         const std::map<std::string, double> v = {
-            {"Inner_Iter", iter},         {"rms[Rho]", residual},        {"rms[RhoU]", residual + 1},
+            {"Inner_Iter", mode == "nan-iteration" ? NAN : iter},         {"rms[Rho]", residual},        {"rms[RhoU]", residual + 1},
             {"rms[RhoV]", residual + 1},  {"rms[RhoE]", residual + 2},   {"TotPressureIn_1", p0},
             {"TotPressureOut_1", 0.97 * p0}, {"PressureIn_1", 0.98 * p0}, {"PressureOut_1", pOut},
             {"TotTemperatureIn_1", T0},   {"TotTemperatureOut_1", U > 0 ? T0 - 20 : T0},

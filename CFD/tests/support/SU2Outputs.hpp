@@ -4,6 +4,7 @@
 // turbomachinery zone, and the point files with VOLUME_OUTPUT= (COORDINATES,
 // SOLUTION, PRIMITIVE) in 2-D. Header names are quoted and padded as the
 // solver pads them; SU2 8.1 writes no relative exit flow angle.
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ inline std::string row(const std::vector<std::string>& names, const std::map<std
         if (k) out += ',';
         const auto it = values.find(names[k]);
         const double v = it == values.end() ? 0.0 : it->second;
-        if (names[k].find("_Iter") != std::string::npos || names[k] == "PointID")
+        if (!std::isfinite(v))
+            out += fmt::format("{:>14}", "nan");
+        else if (names[k].find("_Iter") != std::string::npos || names[k] == "PointID")
             out += fmt::format("{:>14}", static_cast<long>(v));
         else
             out += fmt::format("{:>14.6e}", v);
