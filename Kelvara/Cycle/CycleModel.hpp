@@ -78,6 +78,10 @@ struct SweepPoint {
 // calculation ends, so the results shown always belong to the inputs shown.
 enum class CalculationRequest { user, program };
 
+// Project records (Kelvara/Projects/ProjectRecords.hpp).
+struct CycleUIState;
+struct ProjectRevision;
+
 class CycleModel final : public QObject {
     Q_OBJECT
 public:
@@ -136,6 +140,18 @@ public:
     // message. The burner settings, fuel input, available heat, return
     // temperature, plant options, sweep settings and running flags stay.
     void loadExample();
+
+    // ---- Project revisions (CycleModelProjects.cpp) -------------------------
+
+    // The page's heat-source settings as a revision stores them.
+    CycleUIState uiState() const;
+
+    // Puts a stored revision on the page: its inputs without the fired heater
+    // (the page holds that in useFiredHeater and firedSpec), its heat-source
+    // settings ("Available heat" gives the available-heat mode, every other
+    // text the flow mode), no results; then solves. A solve already running
+    // is followed by one of the loaded inputs.
+    void loadRevision(const ProjectRevision& revision);
 
     // ---- Calculation --------------------------------------------------------
 
