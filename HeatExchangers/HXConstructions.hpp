@@ -31,6 +31,11 @@ struct KindResult {
 // finite or beyond any exchanger.
 int wholeCount(double x, const HXDuty& duty, std::string_view what);
 
+// The laminar and Ngo-range warnings of one side ("hot", "cold") from its
+// lowest and highest Reynolds numbers.
+void reynoldsWarnings(std::vector<std::string>& warnings, std::string_view word, const SideModel& side,
+                      std::pair<double, double> re);
+
 // The direct-fired heater's design of a flue-gas duty, passed through unchanged.
 HXDesign designFired(const HXDuty& duty, const HXSettings& settings);
 

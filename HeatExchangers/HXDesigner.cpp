@@ -104,11 +104,20 @@ void prepareShellTube(Preparation& p, const HXDuty& duty) {
     p.search.construction.tubeWall = p.tubeWall.chosen;
 }
 
+// Internal volume per metre of flow length of a CO2 side.
+double crossSection(const SideModel& side) {
+    if (const auto* ch = std::get_if<SideModel::Channel>(&side.kind)) return side.flowArea * ch->pathFactor;
+    if (const auto* sh = std::get_if<SideModel::ShellKern>(&side.kind)) return 0.55 * std::numbers::pi * sh->Ds * sh->Ds / 4;
+    return 0;
+}
+
 std::string capitalised(std::string_view word) {
     std::string s(word);
     if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
     return s;
 }
+
+} // namespace
 
 void reynoldsWarnings(std::vector<std::string>& warnings, std::string_view word, const SideModel& side,
                       std::pair<double, double> re) {
@@ -119,15 +128,6 @@ void reynoldsWarnings(std::vector<std::string>& warnings, std::string_view word,
                                            capitalised(word), re.first, re.second));
     }
 }
-
-// Internal volume per metre of flow length of a CO2 side.
-double crossSection(const SideModel& side) {
-    if (const auto* ch = std::get_if<SideModel::Channel>(&side.kind)) return side.flowArea * ch->pathFactor;
-    if (const auto* sh = std::get_if<SideModel::ShellKern>(&side.kind)) return 0.55 * std::numbers::pi * sh->Ds * sh->Ds / 4;
-    return 0;
-}
-
-} // namespace
 
 Preparation prepare(const HXDuty& duty, const HXSettings& settings) {
     Preparation p;
