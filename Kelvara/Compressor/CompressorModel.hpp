@@ -1,36 +1,92 @@
 #pragma once
-// Model of the compressor page. Created by the main window; the compressor,
-// off-design, transients and projects pages read it.
+// Model of the compressor page: the inputs being edited, which of the cycle's
+// compressors is designed, the last design (with its performance map once
+// computed) or the message of the last failure, and the cycle's compressor
+// efficiency beside a duty taken from it. Designs run in the background on a
+// copy of the inputs; after each successful design the map is computed in a
+// second background task and stored only while the shown design still has
+// the inputs it was computed for. Design runs are numbered so that only the
+// newest stores its outcome.
+//
+// Created once by the main window; the compressor page edits it, the
+// off-design, transients and projects pages and the report read its design.
+#include "BraytonCycle/CycleResults.hpp"
+#include "CompressorDesign/CompressorDesignRecord.hpp"
+#include "CompressorDesign/CompressorInputs.hpp"
+
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
-
-#include "CompressorDesign/CompressorInputs.hpp"
+#include <vector>
 
 class CompressorModel : public QObject {
     Q_OBJECT
 public:
-    // Which machine of the cycle the duty comes from.
     using Duty = CompressorInputs::Duty;
 
-    explicit CompressorModel(QObject* parent = nullptr) : QObject(parent) {}
+    // Speed fractions and points per line of the page's map.
+    static const std::vector<double>& mapSpeedFractions();
+    static constexpr int mapPointsPerLine = 34;
 
+    explicit CompressorModel(QObject* parent = nullptr);
+    ~CompressorModel() override;
+
+    const CompressorInputs& inputs() const { return m_inputs; }
+    // An equal record changes nothing.
+    void setInputs(const CompressorInputs& inputs);
     Duty duty() const { return m_duty; }
-    const QString& errorText() const { return m_errorText; }
-    bool isRunning() const { return m_running; }
-    bool isMapRunning() const { return m_mapRunning; }
+    void setDuty(Duty duty);
+
+    const std::optional<CompressorDesign>& design() const { return m_design; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    bool running() const { return m_running; }
+    bool mapRunning() const { return m_mapRunning; }
     std::optional<double> cycleEfficiency() const { return m_cycleEfficiency; }
-    bool isDutyFromCycle() const { return m_dutyFromCycle; }
+    bool dutyFromCycle() const { return m_dutyFromCycle; }
+
+    // Takes the chosen compressor's duty from the cycle into the inputs,
+    // records the cycle's compressor efficiency and designs; without results
+    // nothing happens.
+    void takeDuty(const std::optional<CycleResults>& results);
+    void runDesign();
+    // The map of the current design, in the background.
+    void computeMap();
+
+    // The designer and the map function the runs call; tests replace them to
+    // hold a run back. Empty functions restore the real ones.
+    using Designer = std::function<CompressorDesign(const CompressorInputs&)>;
+    using Mapper = std::function<std::vector<SpeedLine>(const CompressorDesign&)>;
+    void setDesigner(Designer designer);
+    void setMapper(Mapper mapper);
 
 signals:
-    void changed();
+    void inputsChanged();
+    void dutyChanged();
+    void designChanged();
+    void errorMessageChanged();
+    void runningChanged();
+    void mapRunningChanged();
+    void cycleEfficiencyChanged();
+    void dutyFromCycleChanged();
 
 private:
+    void setRunning(bool running);
+    void setErrorMessage(std::optional<QString> message);
+    void updateMapRunning();
+
+    CompressorInputs m_inputs;
     Duty m_duty = Duty::main;
-    QString m_errorText;
+    std::optional<CompressorDesign> m_design;
+    std::optional<QString> m_errorMessage;
     bool m_running = false;
     bool m_mapRunning = false;
     std::optional<double> m_cycleEfficiency;
     bool m_dutyFromCycle = false;
+    Designer m_designer;
+    Mapper m_mapper;
+    std::uint64_t m_designRun = 0;
+    int m_mapsOutstanding = 0;
 };

@@ -1,0 +1,153 @@
+#include "Kelvara/Compressor/CompressorModel.hpp"
+
+#include "CompressorDesign/CompressorDesigner.hpp"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrent>
+
+#include <exception>
+#include <variant>
+
+namespace {
+
+using DesignOutcome = std::variant<CompressorDesign, QString>;
+
+CompressorDesign realDesign(const CompressorInputs& inputs) { return CompressorDesigner::design(inputs); }
+
+std::vector<SpeedLine> realMap(const CompressorDesign& design)
+{
+    return CompressorDesigner::map(design, CompressorModel::mapSpeedFractions(), CompressorModel::mapPointsPerLine);
+}
+
+DesignOutcome designOrMessage(const CompressorModel::Designer& designer, const CompressorInputs& inputs)
+{
+    try {
+        return designer(inputs);
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    } catch (...) {
+        return QStringLiteral("The compressor could not be designed.");
+    }
+}
+
+} // namespace
+
+const std::vector<double>& CompressorModel::mapSpeedFractions()
+{
+    static const std::vector<double> fractions{0.7, 0.8, 0.9, 1.0, 1.05};
+    return fractions;
+}
+
+CompressorModel::CompressorModel(QObject* parent) : QObject(parent), m_designer(&realDesign), m_mapper(&realMap) {}
+
+CompressorModel::~CompressorModel() = default;
+
+void CompressorModel::setDesigner(Designer designer) { m_designer = designer ? std::move(designer) : Designer(&realDesign); }
+
+void CompressorModel::setMapper(Mapper mapper) { m_mapper = mapper ? std::move(mapper) : Mapper(&realMap); }
+
+void CompressorModel::setInputs(const CompressorInputs& inputs)
+{
+    if (inputs == m_inputs) return;
+    m_inputs = inputs;
+    emit inputsChanged();
+}
+
+void CompressorModel::setDuty(Duty duty)
+{
+    if (duty == m_duty) return;
+    m_duty = duty;
+    emit dutyChanged();
+}
+
+void CompressorModel::setRunning(bool running)
+{
+    if (running == m_running) return;
+    m_running = running;
+    emit runningChanged();
+}
+
+void CompressorModel::setErrorMessage(std::optional<QString> message)
+{
+    if (message == m_errorMessage) return;
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+}
+
+void CompressorModel::updateMapRunning()
+{
+    const bool running = m_mapsOutstanding > 0;
+    if (running == m_mapRunning) return;
+    m_mapRunning = running;
+    emit mapRunningChanged();
+}
+
+void CompressorModel::takeDuty(const std::optional<CycleResults>& results)
+{
+    if (!results) return;
+    // Taking the duty always tells the views, even when it changes nothing.
+    m_inputs.takeDuty(*results, m_duty);
+    emit inputsChanged();
+    if (m_cycleEfficiency != results->eta_c) {
+        m_cycleEfficiency = results->eta_c;
+        emit cycleEfficiencyChanged();
+    }
+    if (!m_dutyFromCycle) {
+        m_dutyFromCycle = true;
+        emit dutyFromCycleChanged();
+    }
+    runDesign();
+}
+
+void CompressorModel::runDesign()
+{
+    const std::uint64_t run = ++m_designRun;
+    setRunning(true);
+    setErrorMessage(std::nullopt);
+    auto* watcher = new QFutureWatcher<DesignOutcome>(this);
+    connect(watcher, &QFutureWatcher<DesignOutcome>::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        if (run != m_designRun) return;  // a newer run owns the result
+        DesignOutcome outcome = watcher->result();
+        if (auto* design = std::get_if<CompressorDesign>(&outcome)) {
+            m_design = std::move(*design);
+            emit designChanged();
+            setErrorMessage(std::nullopt);
+            setRunning(false);
+            computeMap();
+        } else {
+            const bool hadDesign = m_design.has_value();
+            m_design.reset();
+            if (hadDesign) emit designChanged();
+            setErrorMessage(std::get<QString>(outcome));
+            setRunning(false);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([designer = m_designer, inputs = m_inputs] { return designOrMessage(designer, inputs); }));
+}
+
+void CompressorModel::computeMap()
+{
+    if (!m_design) return;
+    ++m_mapsOutstanding;
+    updateMapRunning();
+    using Lines = std::vector<SpeedLine>;
+    auto* watcher = new QFutureWatcher<Lines>(this);
+    const CompressorInputs mappedInputs = m_design->inputs;
+    connect(watcher, &QFutureWatcher<Lines>::finished, this, [this, watcher, mappedInputs] {
+        watcher->deleteLater();
+        --m_mapsOutstanding;
+        if (m_design && m_design->inputs == mappedInputs) {
+            m_design->map = watcher->result();
+            emit designChanged();
+        }
+        updateMapRunning();
+    });
+    watcher->setFuture(QtConcurrent::run([mapper = m_mapper, design = *m_design] {
+        try {
+            return mapper(design);
+        } catch (...) {
+            return Lines{};
+        }
+    }));
+}
