@@ -5,6 +5,8 @@
 #include "Kelvara/Common/RotorRenderer.hpp"
 #include "Kelvara/Common/RotorScene.hpp"
 
+#include "CompressorDesign/CompressorDesigner.hpp"
+#include "CompressorDesign/ImpellerModelBuilder.hpp"
 #include "TurbineDesign/RotorModelBuilder.hpp"
 #include "TurbineDesign/TurbineDesigner.hpp"
 
@@ -226,4 +228,8 @@ TEST_F(RotorSceneTest, Screenshots)
         ASSERT_TRUE(image);
         image->save(QDir(folder).filePath(QStringLiteral("rotor-%1.png").arg(static_cast<int>(kind))));
     }
+    const auto impeller = displayMesh(CompressorDesigner::design(CompressorInputs{}));
+    const auto image = RotorScene::snapshot(impeller, Qt::white, 900, 700);
+    ASSERT_TRUE(image);
+    image->save(QDir(folder).filePath(QStringLiteral("impeller.png")));
 }
