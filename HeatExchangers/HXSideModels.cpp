@@ -154,8 +154,9 @@ void dropCheck(std::string_view sideWord, const HXStream& stream, std::vector<Me
                double allowance) {
     MechanicalCheck c;
     c.name = fmt::format("Pressure drop, {}", sideWord);
-    c.value = drop >= 10000 ? fmt::format("{:.2f} bar", drop / 100000) : fmt::format("{:.0f} Pa", drop);
-    if (stream.fluid.isCO2()) c.value += fmt::format(" ({:.2f} %)", 100 * drop / stream.pIn);
+    if (!std::isfinite(drop)) c.value = "—";
+    else c.value = drop >= 10000 ? fmt::format("{:.2f} bar", drop / 100000) : fmt::format("{:.0f} Pa", drop);
+    if (stream.fluid.isCO2() && std::isfinite(drop)) c.value += fmt::format(" ({:.2f} %)", 100 * drop / stream.pIn);
     c.limit = allowance >= 10000 ? fmt::format("≤ {:.2f} bar", allowance / 100000)
                                  : fmt::format("≤ {:.0f} Pa", allowance);
     c.ok = drop <= 1.02 * allowance;

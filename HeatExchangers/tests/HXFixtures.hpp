@@ -44,6 +44,17 @@ inline const CycleResults& airCooled() {
     return r;
 }
 
+// Condensing below the critical pressure: the gas cooler's CO2 enters the dome.
+inline const CycleResults& transcritical() {
+    static const CycleResults r = [] {
+        CycleInputs in;
+        in.cycleType = CycleType::transcritical;
+        in.T_cool_in = 288.15;
+        return BraytonDesign::design(in, false);
+    }();
+    return r;
+}
+
 inline HXDuty duty(const CycleResults& cycle, HXRole role) {
     const auto all = HXCycleLink::duties(cycle);
     const auto it = std::find_if(all.begin(), all.end(), [role](const HXDuty& d) { return d.role == role; });

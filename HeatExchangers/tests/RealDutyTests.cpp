@@ -30,7 +30,8 @@ std::vector<Case> cases() {
     } cycles[] = {{"recuperated", &HXFixtures::recuperated()},
                   {"recompression", &HXFixtures::recompression()},
                   {"air-cooled", &HXFixtures::airCooled()},
-                  {"fired", &HXFixtures::fired()}};
+                  {"fired", &HXFixtures::fired()},
+                  {"transcritical", &HXFixtures::transcritical()}};
     for (const auto& c : cycles) {
         for (const HXDuty& d : HXCycleLink::duties(*c.cycle)) {
             const std::string base = std::string(c.name) + " " + std::string(rawValue(d.role));
@@ -184,6 +185,22 @@ TEST(RealDuties, RecommendedConstructions) {
     const HXDesign g = HXDesigner::design(cool, HXSettings::recommended(cool));
     EXPECT_GT(g.co2VolumeHot, 0);
     EXPECT_EQ(g.co2VolumeCold, 0);
+}
+
+TEST(RealDuties, CorrelationNotes) {
+    // The example's gas cooler runs near the pseudo-critical line; the
+    // transcritical cycle's condenses inside the dome.
+    const HXDuty near = HXFixtures::duty(HXFixtures::recuperated(), HXRole::cooler);
+    const HXDesign n = HXDesigner::design(near, HXSettings::recommended(near));
+    EXPECT_TRUE(HXDesigner::nearPseudoCritical(n.segments));
+    EXPECT_EQ(n.correlationsUsed.back(), "Near the pseudo-critical line: Jackson (2002) heating, Dang & Hihara (2004) cooling");
+    const HXDuty cond = HXFixtures::duty(HXFixtures::transcritical(), HXRole::cooler);
+    const HXDesign c = HXDesigner::design(cond, HXSettings::recommended(cond));
+    EXPECT_TRUE(HXDesigner::twoPhaseUsed(c.segments));
+    EXPECT_EQ(c.correlationsUsed.back(), "Two-phase CO₂: Shah (1979) condensation, homogeneous friction");
+    const HXDuty rec = HXFixtures::duty(HXFixtures::recuperated(), HXRole::recuperator);
+    const HXDesign r = HXDesigner::design(rec, HXSettings::recommended(rec));
+    EXPECT_EQ(r.correlationsUsed.size(), 2u);
 }
 
 TEST(RealDuties, EqualResultsFromEightThreads) {

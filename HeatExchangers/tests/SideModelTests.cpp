@@ -132,6 +132,7 @@ TEST(SideModels, DropCheckRows) {
         {&co2, 81600, 80000, "0.82 bar (1.02 %)", "≤ 0.80 bar", true},   // 2 % over passes
         {&co2, 81680, 80000, "0.82 bar (1.02 %)", "≤ 0.80 bar", false},  // 2.1 % over fails
         {&water, 200, 250, "200 Pa", "≤ 250 Pa", true},
+        {&co2, std::nan(""), 80000, "—", "≤ 0.80 bar", false},
     };
     for (const auto& c : cases) {
         std::vector<MechanicalCheck> rows;
