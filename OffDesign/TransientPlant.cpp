@@ -1,0 +1,346 @@
+// The lumped dynamic plant: one explicit evaluation of the machines,
+// exchangers, pressures, shaft and controllers for the time integration.
+#include <algorithm>
+#include <cmath>
+
+#include "OffDesign/PropertyCalls.hpp"
+#include "OffDesign/TransientSimulator.hpp"
+
+namespace TransientSimulator {
+namespace {
+
+// Counter-flow effectiveness (Incropera, Fundamentals of Heat and Mass
+// Transfer, Table 11.3).
+double effectiveness(double UA, double C1, double C2) {
+    const double Cmin = std::min(C1, C2);
+    const double Cmax = std::max(C1, C2);
+    const double NTU = UA / Cmin;
+    const double Cr = Cmin / Cmax;
+    if (Cr < 0.999) {
+        const double e = std::exp(-NTU * (1 - Cr));
+        return (1 - e) / (1 - Cr * e);
+    }
+    return NTU / (1 + NTU);
+}
+
+// Conductance with each side's film resistance scaled by its flow ratio^-0.8.
+double scaledUA(double UA, double ra, double rb) {
+    return UA / (0.5 * std::pow(std::max(0.001, ra), -0.8) + 0.5 * std::pow(std::max(0.001, rb), -0.8));
+}
+
+} // namespace
+
+std::pair<double, double> inventoryDemand(double x, double e, double P_lo_d) {
+    const double raw = 1 + x + 0.3 * e;
+    const double s = std::clamp(raw, 0.5, 1.0);
+    const bool windup = (raw > 1 && e > 0) || (raw < 0.5 && e < 0);
+    return {P_lo_d * s, windup ? 0.0 : e / 90};
+}
+
+TransientState advance(const TransientState& s, const TransientState& d, double h) {
+    TransientState n;
+    n.speed = std::max(0.02, s.speed + h * d.speed);
+    n.P_hi = s.P_hi + h * d.P_hi;
+    n.P_lo = s.P_lo + h * d.P_lo;
+    n.T1 = s.T1 + h * d.T1;
+    n.T3 = s.T3 + h * d.T3;
+    n.T5 = s.T5 + h * d.T5;
+    n.T6 = s.T6 + h * d.T6;
+    n.M_hi = s.M_hi + h * d.M_hi;
+    n.M_lo = s.M_lo + h * d.M_lo;
+    n.heatIntegral = s.heatIntegral + h * d.heatIntegral;
+    n.coolingIntegral = s.coolingIntegral + h * d.coolingIntegral;
+    n.generatorIntegral = s.generatorIntegral + h * d.generatorIntegral;
+    n.inventoryIntegral = std::clamp(s.inventoryIntegral + h * d.inventoryIntegral, -1.0, 1.0);
+    n.loadIntegral = std::clamp(s.loadIntegral + h * d.loadIntegral, -2.0, 2.0);
+    return n;
+}
+
+std::array<double, 8> stateTemperatures(const TransientState& s, double T2, double T4) {
+    return {s.T1, T2, s.T5, s.T3, T4, s.T6, T2, T4};
+}
+
+std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 8>& temperatures,
+                                   double P) {
+    double mass = 0;
+    double derivative = 0;
+    for (const auto& [volume, codes] : sections) {
+        double rhoSum = 0;
+        double dSum = 0;
+        int used = 0;
+        for (int code : codes) {
+            if (code < 0 || code > 7) continue;
+            const double T = temperatures[static_cast<std::size_t>(code)];
+            try {
+                const double rho = OffDesignProps::TP(T, P).rho;
+                const double rhoUp = OffDesignProps::TP(T, 1.002 * P).rho;
+                rhoSum += rho;
+                dSum += (rhoUp - rho) / (0.002 * P);
+                ++used;
+            } catch (const CO2Error&) {
+            }
+        }
+        if (used == 0) continue;
+        mass += volume * rhoSum / used;
+        derivative += volume * dSum / used;
+    }
+    return {mass, std::max(1e-9, derivative)};
+}
+
+void correctPressures(const std::optional<TransientStep>& last, const OffDesignPoint& designPoint,
+                      TransientState& state, const SectionsBySide& sides, TransientShared& shared) {
+    const double T2 = last ? last->T2 : designPoint.T2;
+    const double T4 = last ? last->T4 : designPoint.T4;
+    const std::array<double, 8> temperatures = stateTemperatures(state, T2, T4);
+    const auto [Mhi, dMhi] = sideMass(sides.high, temperatures, state.P_hi);
+    const auto [Mlo, dMlo] = sideMass(sides.low, temperatures, state.P_lo);
+    if (state.M_hi == 0) {
+        state.M_hi = Mhi;
+        state.M_lo = Mlo;
+    }
+    state.P_hi = std::max(5e5, state.P_hi + (state.M_hi - Mhi) / dMhi);
+    state.P_lo = std::max(5e5, state.P_lo + (state.M_lo - Mlo) / dMlo);
+    shared.dMdP_hi = dMhi;
+    shared.dMdP_lo = dMlo;
+    try {
+        shared.rho2 = OffDesignProps::TP(T2, state.P_hi).rho;
+    } catch (const CO2Error&) {
+    }
+}
+
+std::optional<TransientStep> plantDerivatives(const TransientState& x, const TransientControls& u,
+                                              const OffDesignBasis& B, const TransientDesign& d,
+                                              const TransientShared& shared) {
+    TransientStep out;
+    TransientState& dx = out.derivative;
+    dx = TransientState{};
+    dx.speed = 0; // the record's default is a state, not a derivative
+    const double n = std::max(0.05, x.speed);
+    const double H = d.inertiaH;
+    const double Wref = d.Wref;
+
+    // 1. Compressor inlet and isentropic outlet.
+    CO2Thermo in;
+    double dhs = 0;
+    try {
+        in = OffDesignProps::TP(x.T1, x.P_lo);
+        const double h2s = OffDesignProps::PS(std::max(x.P_hi, 1.0001 * x.P_lo), in.s).h;
+        dhs = std::max(1.0, h2s - in.h);
+    } catch (const CO2Error&) {
+        return std::nullopt;
+    }
+
+    // 2. Operating point on the map; below 45 % speed on the 45 % line by
+    // the fan laws.
+    const double nMap = std::max(0.45, n);
+    const double f = n < 0.45 ? 0.45 / n : 1.0;
+    const double required = dhs * f * f;
+    const double Qref = d.m / B.mapInletDensity;
+    double Qlo = 0.05 * Qref * nMap;
+    double Qhi = 2 * Qref * nMap;
+    double Q = 0;
+    double surge = 0;
+    double etaC = 0;
+    if (B.map.lookup(nMap, Qlo).head < required) {
+        // The compressor cannot make the pressure ratio.
+        Q = 0.5 * Qlo;
+        surge = -1;
+        etaC = 0.3;
+    } else {
+        for (int i = 0; i < 40; ++i) {
+            const double mid = 0.5 * (Qlo + Qhi);
+            if (B.map.lookup(nMap, mid).head > required) {
+                Qlo = mid;
+            } else {
+                Qhi = mid;
+            }
+        }
+        Q = 0.5 * (Qlo + Qhi);
+        const CompMap::Reading r = B.map.lookup(nMap, Q);
+        surge = r.surgeMargin;
+        etaC = std::max(0.2, r.eta);
+    }
+    const double mc = Q / f * in.rho;
+
+    // 3. Recycle and net forward flow.
+    const double mRec = d.K_rec * u.recycle * std::sqrt(std::max(0.0, x.P_hi - x.P_lo) * shared.rho2);
+    const double mNet = std::max(0.0, mc - mRec);
+    const double phiFlow = mNet / d.m;
+
+    // 4. Pressures at the turbine: losses with the square of the flow and
+    // inversely with the pressure level.
+    const double P3 = x.P_hi - d.dP_hi_d * phiFlow * phiFlow * d.P_hi_d / x.P_hi;
+    const double P4 = x.P_lo + d.dP_lo_d * phiFlow * phiFlow * d.P_lo_d / x.P_lo;
+    CO2Thermo s3;
+    try {
+        s3 = OffDesignProps::TP(x.T3, std::max(P3, 1.001 * P4));
+    } catch (const CO2Error&) {
+        return std::nullopt;
+    }
+
+    // 5. Turbine (ellipse law through the trip valve) and bypass.
+    const double pr = P3 > 0 ? P4 / P3 : 1.0;
+    const double mT = B.phi * std::sqrt(std::max(0.0, P3 * s3.rho * (1 - pr * pr))) * u.tripValve;
+    const double mByp = d.K_byp * u.bypass * std::sqrt(std::max(0.0, P3 - P4) * s3.rho);
+
+    // 6. Turbine work.
+    double WT = 0;
+    double T4 = x.T3;
+    if (mT > 0.0001) {
+        try {
+            const double dhsT = s3.h - OffDesignProps::PS(P4, s3.s).h;
+            const double nu = n * std::sqrt(B.dhsT_d / std::max(1.0, dhsT));
+            const double etaT = std::max(0.05, 2 * nu - nu * nu) * B.etaT_d;
+            WT = mT * etaT * dhsT;
+            T4 = x.T3 - etaT * dhsT / d.cpTurbine;
+        } catch (const CO2Error&) {
+            WT = 0;
+            T4 = x.T3;
+        }
+    }
+
+    // 7. Compressor work.
+    const double dhc = dhs / etaC;
+    const double WC = mc * dhc;
+    const double T2 = x.T1 + dhc / d.cpCompressor;
+
+    // 8. Turbine exhaust and bypass mixed.
+    const double mHot = mT + mByp;
+    const double Tmix = mHot > 1e-6 ? (mT * T4 + mByp * x.T3) / mHot : T4;
+
+    // 9. Inventory: PI on the low-side pressure through fill pump and let-down.
+    const double R = shared.inventoryRate;
+    const double eInv = (u.lowPressureSetPoint - x.P_lo) / d.P_lo_d;
+    const double mInv = std::clamp(R * (8 * eInv + x.inventoryIntegral), -R, R);
+    dx.inventoryIntegral = std::abs(mInv) < 0.999 * R ? eInv / 40 : 0.0;
+
+    // 10. Recuperator.
+    double T5t = T2;
+    double T6t = Tmix;
+    if (d.recuperated && mNet > 0.0001 && mHot > 0.0001) {
+        const double Cc = mNet * d.cpRecCold;
+        const double Ch = mHot * d.cpRecHot;
+        const double UA = scaledUA(d.UA_rec, phiFlow, mHot / d.m);
+        const double eps = effectiveness(UA, Cc, Ch);
+        const double Qrec = eps * std::min(Cc, Ch) * (Tmix - T2);
+        T5t = T2 + Qrec / Cc;
+        T6t = Tmix - Qrec / Ch;
+    }
+    // Without recuperator metal (a simple cycle) the lag is the bare 2 s.
+    const double tau5 =
+        d.metalCp * d.recuperatorMetal / std::max(50.0, mNet * d.cpRecCold + mHot * d.cpRecHot) + 2;
+    const double tau6 = d.recuperated ? tau5 : 3.0;
+
+    // 11. Heater.
+    double Qh = 0;
+    if (d.fired) {
+        Qh = d.fuelInput * u.heatInput * d.furnaceEfficiency;
+    } else if (d.hasHotFluid && mNet > 0.0001) {
+        const double Chs = std::max(0.0, u.heatInput) * B.mHot_d * d.cpHeatSource;
+        if (Chs > 1) {
+            const double Cco2 = mNet * d.cpHeater;
+            const double UA = scaledUA(d.UA_htr, phiFlow, u.heatInput);
+            const double eps = effectiveness(UA, Cco2, Chs);
+            Qh = eps * std::min(Cco2, Chs) * std::max(0.0, d.T_hot_in - x.T5);
+        }
+    }
+    double T3t = mNet > 0.0001 ? x.T5 + Qh / (mNet * d.cpHeater)
+                               : x.T3 + 30 * Qh / std::max(1.0, d.metalCp * d.heaterMetal);
+    T3t = std::min(T3t, d.fired ? 1500.0 : d.T_hot_in);
+    const double tau3 = d.metalCp * d.heaterMetal / std::max(50.0, mNet * d.cpHeater) + 2;
+
+    // 12. Cooler; the recycle returns ahead of it.
+    const double mCl = mT + mByp + mRec;
+    double T1t = x.T6;
+    if (mCl > 0.0001) {
+        const double Tin = (x.T6 * (mT + mByp) + T2 * mRec) / mCl;
+        T1t = Tin;
+        const double Cw = std::max(0.0, u.coolingFlow) * B.mCool_d * d.cpCooling;
+        if (Cw > 1) {
+            const double Cco2 = mCl * d.cpCooler;
+            const double UA = scaledUA(d.UA_clr, mCl / d.m, u.coolingFlow);
+            const double eps = effectiveness(UA, Cco2, Cw);
+            const double Qc = eps * std::min(Cco2, Cw) * std::max(0.0, Tin - d.T_cool_in);
+            T1t = Tin - Qc / Cco2;
+        }
+    }
+    const double tau1 = d.metalCp * d.coolerMetal / std::max(50.0, mCl * d.cpCooler) + 2;
+
+    // 13. Exchanger lumps relax to their targets.
+    dx.T1 = (T1t - x.T1) / tau1;
+    dx.T3 = (T3t - x.T3) / tau3;
+    dx.T5 = (T5t - x.T5) / tau5;
+    dx.T6 = (T6t - x.T6) / tau6;
+
+    // 14. Heater controller on the turbine inlet.
+    const double eHeat = (u.turbineInletSetPoint - x.T3) / 100;
+    out.heaterCommand = std::min(u.heatLimit, std::max(0.0, 0.6 * eHeat + x.heatIntegral));
+    dx.heatIntegral = (out.heaterCommand > 0 && out.heaterCommand < u.heatLimit) ? eHeat / 90 : 0.0;
+
+    // 15. Cooling controller on the compressor inlet.
+    const double eCool = (x.T1 - u.compressorInletSetPoint) / 10;
+    out.coolingCommand = std::min(u.coolingLimit, std::max(0.05, 1 + x.coolingIntegral + 0.8 * eCool));
+    dx.coolingIntegral =
+        (out.coolingCommand > 0.05 && out.coolingCommand < u.coolingLimit) ? eCool / 30 : 0.0;
+
+    // 16. Masses and pressures.
+    dx.M_hi = mc - mRec - mT - mByp;
+    dx.M_lo = mInv - dx.M_hi;
+    dx.P_hi = dx.M_hi / shared.dMdP_hi;
+    dx.P_lo = dx.M_lo / shared.dMdP_lo;
+
+    // 17. Generator and shaft.
+    double Wgen = 0;
+    if (u.generatorConnected) {
+        Wgen = (WT - WC) + Wref * (x.generatorIntegral + 4 * H * (n - u.speedSetPoint));
+        if (!u.motoring) Wgen = std::max(0.0, Wgen);
+        dx.generatorIntegral = H * (n - u.speedSetPoint);
+    }
+    dx.speed = (WT - WC - Wgen - 0.002 * Wref * n * n) / (2 * H * Wref * std::max(0.1, n));
+
+    // 18. Load controller.
+    if (u.generatorConnected && !u.motoring && !u.tripped) {
+        const double e = (u.loadDemand * Wref - (WT - WC)) / Wref;
+        const double xl = x.loadIntegral;
+        switch (d.loadFollowing) {
+        case LoadFollowing::inventory: {
+            const auto [set, rate] = inventoryDemand(xl, e, d.P_lo_d);
+            out.lowPressureSetPoint = set;
+            dx.loadIntegral = rate;
+            break;
+        }
+        case LoadFollowing::bypass: {
+            const double v = xl - 0.5 * e;
+            out.bypassCommand = std::clamp(v, 0.0, 1.0);
+            dx.loadIntegral = ((v < 0 && e > 0) || (v > 1 && e < 0)) ? 0.0 : -e / 5;
+            break;
+        }
+        case LoadFollowing::combined: {
+            const auto [set, rate] = inventoryDemand(xl, e, d.P_lo_d);
+            out.lowPressureSetPoint = set;
+            dx.loadIntegral = rate;
+            out.bypassCommand = std::min(0.8, std::max(0.0, -1.2 * e));
+            break;
+        }
+        }
+    }
+
+    // 19. Anti-surge.
+    out.recycleDemand = std::min(1.0, std::max(0.0, 6 * (0.12 - surge)));
+
+    out.T2 = T2;
+    out.T4 = T4;
+    out.mCompressor = mc;
+    out.mTurbine = mT;
+    out.mBypass = mByp;
+    out.mRecycle = mRec;
+    out.mInventory = mInv;
+    out.W_turbine = WT;
+    out.W_compressor = WC;
+    out.W_generator = Wgen;
+    out.Q_heater = Qh;
+    out.surgeMargin = surge;
+    return out;
+}
+
+} // namespace TransientSimulator

@@ -1,0 +1,409 @@
+// A transient run: scenario sequence or disturbance, trips, actuators with
+// their rate limits, Heun integration of the plant, pressure corrections,
+// samples, events and summary.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "OffDesign/PropertyCalls.hpp"
+#include "OffDesign/TransientSimulator.hpp"
+
+namespace TransientSimulator {
+
+void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity) {
+    TransientEvent e;
+    e.t = t;
+    e.text = std::move(text);
+    e.severity = severity;
+    events.push_back(std::move(e));
+}
+
+namespace {
+
+constexpr double kMaxSteps = 2'000'000;
+
+// Moves a position toward a target by at most rate x dt.
+double moveToward(double position, double target, double rate, double dt) {
+    return position + std::clamp(target - position, -rate * dt, rate * dt);
+}
+
+bool finitePositive(double v) { return std::isfinite(v) && v > 0; }
+
+// Settings that would hang the run or divide by zero are refused before any
+// step, naming the setting.
+void checkSettings(const TransientSettings& s, TransientScenario scenario) {
+    if (!finitePositive(s.timeStep)) throw OffDesignError("Time step must be a finite number above 0 s");
+    if (s.duration && !finitePositive(*s.duration)) {
+        throw OffDesignError("Duration must be a finite number above 0 s");
+    }
+    if (scenario == TransientScenario::startUp && !s.duration && !finitePositive(s.heatUpRate)) {
+        throw OffDesignError("Heat-up rate must be a finite number above 0 K/min");
+    }
+    if (!finitePositive(s.inertiaH)) throw OffDesignError("Shaft inertia constant H must be a finite number above 0 s");
+}
+
+std::string tripText(const std::string& cause) {
+    return "TRIP: " + cause + " \u2014 trip valve closes, bypass and recycle open, heat cut, generator off";
+}
+
+} // namespace
+
+TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sections, TransientScenario scenario,
+                    const TransientSettings& settings) {
+    // Set-up: checks, design quantities, settings, sections by side.
+    const TransientDesign d = setUp(B, settings);
+    checkSettings(settings, scenario);
+    const SectionsBySide sides = splitSections(sections);
+    if (sides.high.empty() || sides.low.empty()) {
+        throw OffDesignError("Plant volumes missing: open P&ID and Run Parameters once so the inventory is built");
+    }
+
+    const OffDesignPoint& dp = B.designPoint;
+    const bool startUp = scenario == TransientScenario::startUp;
+    const double dt = settings.timeStep * (startUp ? 2 : 1);
+    double duration = 0;
+    if (settings.duration) {
+        duration = *settings.duration;
+    } else {
+        switch (scenario) {
+        case TransientScenario::startUp: duration = (dp.T3 - dp.T1) / (settings.heatUpRate / 60) + 900; break;
+        case TransientScenario::loadReduction:
+        case TransientScenario::loadIncrease: duration = 1500; break;
+        case TransientScenario::generatorTrip:
+        case TransientScenario::coolingLoss: duration = 90; break;
+        case TransientScenario::heatSourceLoss: duration = 600; break;
+        }
+    }
+    const double t0 = startUp ? 0.0 : (scenario == TransientScenario::loadIncrease ? -1200.0 : -120.0);
+    const double stepCount = std::ceil((duration - t0) / dt);
+    if (!std::isfinite(stepCount) || stepCount > kMaxSteps) {
+        throw OffDesignError(fmt::format("Time step and duration need more than {:.0f} steps: lengthen the time step "
+                                         "or shorten the duration",
+                                         kMaxSteps));
+    }
+    const long stride = std::max(1L, static_cast<long>(duration / dt / 1500));
+    const double heatRate = startUp ? 0.01 : 0.02;
+    const double Tstart = dp.T1 + 5;
+    const double Troll = dp.T1 + 0.6 * (dp.T3 - dp.T1);
+    const double TloadControl = dp.T3 - 2;
+    const double reversePower = 0.05 * d.Wref;
+
+    // Initial state and controls.
+    TransientState x;
+    TransientControls u;
+    x.P_lo = dp.P_lo;
+    if (startUp) {
+        x.speed = 0.5;
+        x.P_hi = 1.15 * dp.P_lo;
+        x.T1 = dp.T1;
+        x.T3 = x.T5 = x.T6 = dp.T1 + 5;
+        x.heatIntegral = 0;
+        u.heatInput = 0;
+        u.tripValve = 0;
+        u.bypass = 1;
+        u.recycle = 1;
+        u.speedSetPoint = 0.5;
+        u.turbineInletSetPoint = Tstart;
+        u.loadDemand = 0.3;
+        u.heatLimit = 1.15;
+        u.motoring = true;
+    } else {
+        x.speed = 1;
+        x.P_hi = dp.P_hi;
+        x.T1 = dp.T1;
+        x.T3 = dp.T3;
+        x.T5 = dp.T5;
+        x.T6 = dp.T6;
+        x.heatIntegral = 1;
+        u.heatInput = 1;
+        u.tripValve = 1;
+        u.bypass = 0;
+        u.recycle = 0;
+        u.speedSetPoint = 1;
+        u.turbineInletSetPoint = dp.T3;
+        u.loadDemand = scenario == TransientScenario::loadIncrease ? 0.6 : 1.0;
+        u.heatLimit = 1;
+        u.motoring = false;
+    }
+    u.generatorConnected = true;
+    u.coolingFlow = 1;
+    u.coolingLimit = 1.5;
+    u.lowPressureSetPoint = dp.P_lo;
+    u.compressorInletSetPoint = dp.T1;
+    u.tripped = false;
+
+    TransientResult result;
+    result.scenario = scenario;
+    std::vector<TransientEvent>& events = result.events;
+    if (startUp) {
+        addEvent(events, 0,
+                 "Warm circulation: compressor at 50 % speed on full recycle, trip valve closed, bypass open; "
+                 "heat-up starts",
+                 0);
+    }
+
+    TransientShared shared;
+    std::optional<TransientStep> last;
+    correctPressures(last, dp, x, sides, shared);
+    shared.inventoryRate = settings.inventoryRate.value_or((x.M_hi + x.M_lo) / 900);
+
+    bool disturbed = false;
+    bool breakerOpen = false;
+    int phase = 0;
+    double rollTime = 0;
+    double sequenceTrip = startUp ? 0.0 : 1.0;
+    double sequenceBypass = 1;
+    double sequenceRecycle = 1;
+    double nextCorrection = t0 + 1;
+    long counted = 0;
+    double peakSpeed = 0;
+    double peakPhi = 0;
+    double lowestSurge = 9;
+    double lowestT3 = 9e9;
+    double highestT3 = 0;
+
+    auto trip = [&](double t, const std::string& text) {
+        addEvent(events, t, text, 2);
+        result.tripped = true;
+        u.tripped = true;
+        u.loadDemand = 0;
+        u.heatLimit = 0;
+        u.generatorConnected = false;
+    };
+
+    // Time is kept as t0 + k dt so that the instants of the sequence do not
+    // drift with the step count.
+    for (long k = 0;; ++k) {
+        const double t = t0 + static_cast<double>(k) * dt;
+        if (!(t < duration)) break;
+
+        // 1. Sequence or disturbance.
+        if (startUp) {
+            if (phase <= 2) {
+                u.turbineInletSetPoint = std::min(dp.T3, Tstart + settings.heatUpRate / 60 * std::max(0.0, t));
+            }
+            if (phase == 0 && x.T3 >= Troll) {
+                addEvent(events, t,
+                         fmt::format("Turbine inlet {:.0f} \u00b0C: trip valve XV-101 opens, turbine rolls; bypass "
+                                     "closing",
+                                     x.T3 - 273.15),
+                         0);
+                rollTime = t;
+                phase = 1;
+            }
+            if (phase == 1) {
+                const double since = t - rollTime;
+                sequenceTrip = since <= 0 ? 0.0 : std::min(1.0, since / 120);
+                sequenceBypass = 1 - sequenceTrip;
+                sequenceRecycle = 1;
+                u.speedSetPoint = since <= 0 ? 0.5 : 0.5 + 0.5 * std::min(1.0, since / 180);
+                if (since > 200 && std::abs(x.speed - 1) < 0.01) {
+                    addEvent(events, t, "Design speed reached; generator synchronised, motoring ends", 0);
+                    u.motoring = false;
+                    phase = 2;
+                }
+            } else if (phase == 2 && x.T3 >= TloadControl) {
+                addEvent(events, t, "Turbine inlet at design: unit in load control", 0);
+                u.loadDemand = 1.0;
+                phase = 3;
+            }
+        } else if (!disturbed && t >= 10) {
+            disturbed = true;
+            switch (scenario) {
+            case TransientScenario::loadReduction:
+                addEvent(events, t, "Load demand 100 \u2192 60 %", 0);
+                u.loadDemand = 0.6;
+                break;
+            case TransientScenario::loadIncrease:
+                addEvent(events, t, "Load demand 60 \u2192 100 %", 0);
+                u.loadDemand = 1.0;
+                break;
+            case TransientScenario::generatorTrip:
+                addEvent(events, t, "Generator breaker opens (load rejection); bypass PV-103 opens", 1);
+                u.generatorConnected = false;
+                breakerOpen = true;
+                break;
+            case TransientScenario::coolingLoss:
+                addEvent(events, t, "Cooling flow lost", 1);
+                u.coolingLimit = 0;
+                u.coolingFlow = 0;
+                break;
+            case TransientScenario::heatSourceLoss:
+                addEvent(events, t, "Heat source lost", 1);
+                u.heatLimit = 0;
+                break;
+            case TransientScenario::startUp: break;
+            }
+        }
+
+        // 2. Trips on the state at the step's start; only the first acts.
+        if (!result.tripped && (t > 0 || startUp)) {
+            if (x.speed > settings.overspeedTrip) {
+                trip(t, tripText(fmt::format("overspeed {:.0f} % (ST-101 HH)", x.speed * 100)));
+            } else if (x.P_hi > settings.highPressureTrip * dp.P_hi) {
+                trip(t, tripText(fmt::format("high-side pressure {:.0f} bar (PT-102 HH)", x.P_hi / 1e5)));
+            } else if (x.T3 > dp.T3 + settings.turbineInletTripMargin) {
+                trip(t, tripText(fmt::format("turbine inlet {:.0f} \u00b0C (TT-103 HH)", x.T3 - 273.15)));
+            } else if (x.T1 > dp.T1 + settings.compressorInletTripMargin) {
+                trip(t, tripText(fmt::format("compressor inlet {:.1f} \u00b0C (TT-101 HH)", x.T1 - 273.15)));
+            }
+        }
+
+        // 3. Reverse power after a loss of heat.
+        if (scenario == TransientScenario::heatSourceLoss && !result.tripped && t > 15 && last &&
+            last->W_turbine - last->W_compressor < reversePower) {
+            trip(t, tripText("net power below 5 % with no heat (reverse power)"));
+        }
+
+        // 4. Actuators from the commands of the last step.
+        if (last) {
+            if (result.tripped) {
+                u.bypass = moveToward(u.bypass, 1, 2, dt);
+                u.recycle = moveToward(u.recycle, 1, 1, dt);
+                u.heatInput = moveToward(u.heatInput, 0, 0.2, dt);
+                u.tripValve = moveToward(u.tripValve, 0, 2, dt);
+            } else {
+                u.heatInput = moveToward(u.heatInput, last->heaterCommand, heatRate, dt);
+                const bool sequenced = startUp && phase <= 1;
+                if (breakerOpen) {
+                    u.bypass = moveToward(u.bypass, 1, 2, dt);
+                } else if (sequenced) {
+                    u.bypass = sequenceBypass;
+                } else if (last->bypassCommand) {
+                    u.bypass = moveToward(u.bypass, *last->bypassCommand, 0.2, dt);
+                } else {
+                    u.bypass = moveToward(u.bypass, 0, 0.05, dt);
+                }
+                if (sequenced) {
+                    u.recycle = sequenceRecycle;
+                } else {
+                    const double rate = last->recycleDemand > u.recycle ? 2.0 : 0.05;
+                    u.recycle = moveToward(u.recycle, last->recycleDemand, rate, dt);
+                }
+                u.tripValve = sequenceTrip;
+                if (last->lowPressureSetPoint) u.lowPressureSetPoint = *last->lowPressureSetPoint;
+            }
+            if (u.coolingLimit == 0) {
+                u.coolingFlow = 0;
+            } else {
+                u.coolingFlow = moveToward(u.coolingFlow, std::min(u.coolingLimit, last->coolingCommand), 0.05, dt);
+            }
+        }
+
+        // 5. Heun's method: the mean slope for the physical states, the first
+        // slope for the controller integrals.
+        const std::optional<TransientStep> k1 = plantDerivatives(x, u, B, d, shared);
+        if (!k1) {
+            addEvent(events, t, "Model left its valid range (property call failed); run stopped", 2);
+            break;
+        }
+        const TransientState predictor = advance(x, k1->derivative, dt);
+        const std::optional<TransientStep> k2 = plantDerivatives(predictor, u, B, d, shared);
+        if (k2) {
+            TransientState slope = k1->derivative;
+            const TransientState& a = k1->derivative;
+            const TransientState& b = k2->derivative;
+            slope.speed = 0.5 * (a.speed + b.speed);
+            slope.P_hi = 0.5 * (a.P_hi + b.P_hi);
+            slope.P_lo = 0.5 * (a.P_lo + b.P_lo);
+            slope.T1 = 0.5 * (a.T1 + b.T1);
+            slope.T3 = 0.5 * (a.T3 + b.T3);
+            slope.T5 = 0.5 * (a.T5 + b.T5);
+            slope.T6 = 0.5 * (a.T6 + b.T6);
+            slope.M_hi = 0.5 * (a.M_hi + b.M_hi);
+            slope.M_lo = 0.5 * (a.M_lo + b.M_lo);
+            x = advance(x, slope, dt);
+        } else {
+            x = predictor;
+        }
+        last = k1;
+
+        // 6. Time and the once-a-second pressure correction.
+        const double tNew = t0 + static_cast<double>(k + 1) * dt;
+        if (tNew >= nextCorrection) {
+            correctPressures(last, dp, x, sides, shared);
+            nextCorrection = tNew + 1;
+        }
+
+        // 7. Statistics and samples from t = 0 on.
+        if (tNew >= 0) {
+            ++counted;
+            peakSpeed = std::max(peakSpeed, x.speed);
+            peakPhi = std::max(peakPhi, x.P_hi);
+            lowestSurge = std::min(lowestSurge, last->surgeMargin);
+            lowestT3 = std::min(lowestT3, x.T3);
+            highestT3 = std::max(highestT3, x.T3);
+            if (counted % stride == 0) {
+                TransientSample s;
+                s.t = tNew;
+                s.speed = x.speed;
+                s.P_hi = x.P_hi;
+                s.P_lo = x.P_lo;
+                s.T1 = x.T1;
+                s.T2 = last->T2;
+                s.T3 = x.T3;
+                s.T4 = last->T4;
+                s.T5 = x.T5;
+                s.T6 = x.T6;
+                s.mCompressor = last->mCompressor;
+                s.mTurbine = last->mTurbine;
+                s.mBypass = last->mBypass;
+                s.mRecycle = last->mRecycle;
+                s.mInventory = last->mInventory;
+                s.W_turbine = last->W_turbine;
+                s.W_compressor = last->W_compressor;
+                s.W_generator = last->W_generator;
+                s.Q_heater = last->Q_heater;
+                s.surgeMargin = last->surgeMargin;
+                s.heatInput = u.heatInput;
+                s.coolingFlow = u.coolingFlow;
+                s.bypass = u.bypass;
+                s.recycle = u.recycle;
+                s.tripValve = u.tripValve;
+                s.loadDemand = u.loadDemand;
+                s.loopMass = x.M_hi + x.M_lo;
+                result.samples.push_back(s);
+            }
+        }
+
+        // 8. Surge event, once per surge episode.
+        if (last->surgeMargin < 0 && x.speed > 0.3 && tNew > 1 &&
+            (events.empty() || events.back().text.rfind("Compressor surge", 0) != 0)) {
+            addEvent(events, tNew,
+                     fmt::format("Compressor surge (margin {:.0f} %): anti-surge recycle opening",
+                                 last->surgeMargin * 100),
+                     1);
+        }
+    }
+
+    const bool sampled = !result.samples.empty();
+    if (sampled) {
+        const TransientSample& s = result.samples.back();
+        addEvent(events, s.t,
+                 fmt::format("End: speed {:.0f} %, net {:.0f} kW, generator {:.0f} kW, TIT {:.0f} \u00b0C",
+                             s.speed * 100, (s.W_turbine - s.W_compressor) / 1000, s.W_generator / 1000,
+                             s.T3 - 273.15),
+                 0);
+    }
+    // A run without samples has no statistics to show.
+    const std::string none = "\u2014";
+    result.summary = {
+        {"Peak speed", sampled ? fmt::format("{:.1f} % (trip at {:.0f} %)", peakSpeed * 100,
+                                             settings.overspeedTrip * 100)
+                               : none},
+        {"Lowest surge margin", sampled ? fmt::format("{:.0f} %", lowestSurge * 100) : none},
+        {"Peak high-side pressure", sampled ? fmt::format("{:.1f} bar (design {:.1f}, trip {:.1f})", peakPhi / 1e5,
+                                                          dp.P_hi / 1e5, dp.P_hi * settings.highPressureTrip / 1e5)
+                                            : none},
+        {"Turbine inlet range", sampled ? fmt::format("{:.0f} \u2013 {:.0f} \u00b0C (design {:.0f})",
+                                                      lowestT3 - 273.15, highestT3 - 273.15, dp.T3 - 273.15)
+                                        : none},
+        {"Shaft inertia constant H", fmt::format("{:.2f} s", settings.inertiaH)},
+        {"Metal: heater / recuperator / cooler",
+         fmt::format("{:.0f} / {:.0f} / {:.0f} kg", d.heaterMetal, d.recuperatorMetal, d.coolerMetal)},
+    };
+    return result;
+}
+
+} // namespace TransientSimulator

@@ -1,0 +1,228 @@
+// The six scenarios on the recuperated example (and the simple one for the
+// full-load cases), each run once per test binary at default settings.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "TransientFixtures.hpp"
+
+namespace {
+
+using namespace OffDesignTest;
+using namespace TransientSimulator;
+
+const TransientResult& result(TransientScenario scenario, Plant plant = Plant::recuperated) {
+    static std::mutex lock;
+    static std::map<std::pair<Plant, TransientScenario>, TransientResult> done;
+    const OffDesignBasis& B = basis(plant);
+    std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_pair(plant, scenario);
+    auto it = done.find(key);
+    if (it == done.end()) {
+        it = done.emplace(key, run(B, loopSections(B.design), scenario, TransientSettings{})).first;
+    }
+    return it->second;
+}
+
+std::vector<const TransientEvent*> eventsStarting(const TransientResult& r, const std::string& prefix) {
+    std::vector<const TransientEvent*> found;
+    for (const TransientEvent& e : r.events) {
+        if (e.text.rfind(prefix, 0) == 0) found.push_back(&e);
+    }
+    return found;
+}
+
+const TransientSample& sampleAt(const TransientResult& r, double t) {
+    return *std::min_element(r.samples.begin(), r.samples.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a.t - t) < std::abs(b.t - t);
+    });
+}
+
+TEST(TransientRun, FullLoadCasesStartAtTheDesignPoint) {
+    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+        const OffDesignPoint& dp = basis(plant).designPoint;
+        for (TransientScenario s : {TransientScenario::loadReduction, TransientScenario::generatorTrip,
+                                    TransientScenario::coolingLoss, TransientScenario::heatSourceLoss}) {
+            SCOPED_TRACE(std::string(rawValue(s)) + (plant == Plant::simple ? " simple" : " recuperated"));
+            const TransientResult& r = result(s, plant);
+            ASSERT_FALSE(r.samples.empty());
+            const TransientSample& first = r.samples.front();
+            EXPECT_GE(first.t, 0);
+            EXPECT_LT(first.t, 1.0);
+            EXPECT_NEAR(first.speed, 1, 0.005);
+            EXPECT_NEAR(first.P_hi, dp.P_hi, 0.02 * dp.P_hi);
+            EXPECT_NEAR(first.T3, dp.T3, 3);
+            // Steady: the generator takes the shaft power less the windage.
+            const double net = first.W_turbine - first.W_compressor;
+            EXPECT_NEAR(first.W_generator, net - 0.002 * dp.W_net, 0.01 * net);
+        }
+    }
+}
+
+TEST(TransientRun, LoopMassChangesOnlyByTheInventoryFlow) {
+    for (TransientScenario s : {TransientScenario::loadReduction, TransientScenario::loadIncrease,
+                                TransientScenario::generatorTrip, TransientScenario::heatSourceLoss}) {
+        SCOPED_TRACE(std::string(rawValue(s)));
+        const TransientResult& r = result(s);
+        ASSERT_GT(r.samples.size(), 2u);
+        double pumped = 0;
+        for (std::size_t i = 1; i < r.samples.size(); ++i) {
+            const TransientSample& a = r.samples[i - 1];
+            const TransientSample& b = r.samples[i];
+            pumped += 0.5 * (a.mInventory + b.mInventory) * (b.t - a.t);
+        }
+        const double charge = r.samples.front().loopMass;
+        EXPECT_NEAR(r.samples.back().loopMass - r.samples.front().loopMass, pumped, 0.01 * charge);
+    }
+    // Load reduction lets CO2 down into the tank, load increase pumps it back.
+    EXPECT_LT(result(TransientScenario::loadReduction).samples.back().loopMass,
+              result(TransientScenario::loadReduction).samples.front().loopMass);
+    EXPECT_GT(result(TransientScenario::loadIncrease).samples.back().loopMass,
+              result(TransientScenario::loadIncrease).samples.front().loopMass);
+}
+
+TEST(TransientRun, LoadStepsFollowTheDemand) {
+    const double Wref = basis(Plant::recuperated).designPoint.W_net;
+    const TransientResult& down = result(TransientScenario::loadReduction);
+    EXPECT_FALSE(down.tripped);
+    ASSERT_EQ(down.samples.size(), 1500u); // 1500 s at 0.05 s, stride 20
+    EXPECT_NEAR(down.samples[1].t - down.samples[0].t, 20 * 0.05, 1e-9);
+    const auto steps = eventsStarting(down, "Load demand 100 \u2192 60 %");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_NEAR(steps[0]->t, 10, 0.051);
+    EXPECT_EQ(steps[0]->severity, 0);
+    const TransientSample& end = down.samples.back();
+    EXPECT_NEAR(end.W_generator, 0.6 * Wref, 0.05 * Wref);
+    EXPECT_NEAR(end.W_generator, end.W_turbine - end.W_compressor - 0.002 * Wref, 0.01 * end.W_generator);
+
+    const TransientResult& up = result(TransientScenario::loadIncrease);
+    ASSERT_FALSE(up.samples.empty());
+    EXPECT_LT(up.samples.front().t, 1.01); // samples from t = 0 after the settling time
+    ASSERT_FALSE(up.events.empty());
+    EXPECT_GE(up.events.front().t, 10 - 0.051); // the settling records nothing
+    EXPECT_EQ(up.events.front().text, "Load demand 60 \u2192 100 %");
+    EXPECT_NEAR(sampleAt(up, 9).W_generator, 0.6 * Wref, 0.05 * Wref);
+    EXPECT_NEAR(up.samples.back().W_generator, Wref, 0.05 * Wref);
+}
+
+TEST(TransientRun, GeneratorTripOverspeed) {
+    const TransientResult& r = result(TransientScenario::generatorTrip);
+    EXPECT_TRUE(r.tripped);
+    const auto breaker = eventsStarting(r, "Generator breaker opens");
+    ASSERT_EQ(breaker.size(), 1u);
+    EXPECT_NEAR(breaker[0]->t, 10, 0.051);
+    EXPECT_EQ(breaker[0]->severity, 1);
+    const auto trips = eventsStarting(r, "TRIP: ");
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0]->text.rfind("TRIP: overspeed", 0), 0u);
+    EXPECT_EQ(trips[0]->severity, 2);
+    // Every step is stored (stride 1 for 90 s), each sample the state at the
+    // start of the next step: the trip acts on the first step that starts
+    // above 1.10.
+    const double dt = 0.05;
+    EXPECT_GT(sampleAt(r, trips[0]->t).speed, 1.10);
+    EXPECT_LE(sampleAt(r, trips[0]->t - dt).speed, 1.10);
+    // The trip closes the valve and the shaft runs down.
+    EXPECT_LT(r.samples.back().speed, 0.5);
+    EXPECT_EQ(r.samples.back().tripValve, 0);
+    EXPECT_EQ(r.samples.back().loadDemand, 0);
+}
+
+TEST(TransientRun, LossOfCoolingTripsOnTheCompressorInlet) {
+    const TransientResult& r = result(TransientScenario::coolingLoss);
+    const OffDesignPoint& dp = basis(Plant::recuperated).designPoint;
+    const auto lost = eventsStarting(r, "Cooling flow lost");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_GT(sampleAt(r, lost[0]->t).coolingFlow, 0.99); // the step before
+    EXPECT_EQ(sampleAt(r, lost[0]->t + 0.05).coolingFlow, 0);
+    const auto trips = eventsStarting(r, "TRIP: ");
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_NE(trips[0]->text.find("(TT-101 HH)"), std::string::npos) << trips[0]->text;
+    EXPECT_GT(sampleAt(r, trips[0]->t).T1, dp.T1 + 8);
+    EXPECT_LE(sampleAt(r, trips[0]->t - 0.05).T1, dp.T1 + 8);
+}
+
+TEST(TransientRun, LossOfHeatTripsOnReversePowerAfterFifteenSeconds) {
+    const TransientResult& r = result(TransientScenario::heatSourceLoss);
+    const auto trips = eventsStarting(r, "TRIP: ");
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0]->text, "TRIP: net power below 5 % with no heat (reverse power) \u2014 trip valve closes, bypass "
+                              "and recycle open, heat cut, generator off");
+    EXPECT_GT(trips[0]->t, 15);
+    const double Wref = basis(Plant::recuperated).designPoint.W_net;
+    const TransientSample& before = sampleAt(r, trips[0]->t - 1);
+    EXPECT_LT(before.W_turbine - before.W_compressor, 0.1 * Wref);
+    EXPECT_LT(r.samples.back().T3, basis(Plant::recuperated).designPoint.T3 - 50);
+}
+
+TEST(TransientRun, StartUpSequence) {
+    const TransientResult& r = result(TransientScenario::startUp);
+    const OffDesignPoint& dp = basis(Plant::recuperated).designPoint;
+    const double duration = (dp.T3 - dp.T1) / (3.0 / 60) + 900;
+    ASSERT_FALSE(r.samples.empty());
+    // dt 0.1 s; about 1500 samples over the duration.
+    const double every = 0.1 * std::floor(duration / 0.1 / 1500);
+    EXPECT_NEAR(r.samples[1].t - r.samples[0].t, every, 1e-6);
+    EXPECT_NEAR(r.samples.back().t, duration, every);
+    EXPECT_NEAR(static_cast<double>(r.samples.size()), 1500, 20);
+    const std::vector<std::string> order = {"Warm circulation", "Turbine inlet", "Design speed reached",
+                                            "Turbine inlet at design", "End: "};
+    std::size_t next = 0;
+    for (const TransientEvent& e : r.events) {
+        if (next < order.size() && e.text.rfind(order[next], 0) == 0) ++next;
+    }
+    EXPECT_EQ(next, order.size());
+    EXPECT_FALSE(r.tripped);
+    EXPECT_NEAR(r.samples.front().speed, 0.5, 0.01);
+    EXPECT_NEAR(r.samples.back().speed, 1, 0.01);
+    EXPECT_NEAR(r.samples.back().T3, dp.T3, 5);
+    EXPECT_NEAR(r.samples.back().W_generator, dp.W_net, 0.05 * dp.W_net);
+}
+
+TEST(TransientRun, StrideAndSummary) {
+    const OffDesignBasis& B = basis(Plant::recuperated);
+    const std::vector<LoopSection> loop = loopSections(B.design);
+    // A step larger than duration / 1500 stores every step, from the one
+    // that ends at t = 0 to the one that ends at the duration.
+    TransientSettings s;
+    s.duration = 10;
+    const TransientResult shortRun = run(B, loop, TransientScenario::loadReduction, s);
+    ASSERT_EQ(shortRun.samples.size(), 201u);
+    EXPECT_NEAR(shortRun.samples.front().t, 0, 1e-9);
+    EXPECT_NEAR(shortRun.samples.back().t, 10, 1e-9);
+
+    const TransientResult& r = result(TransientScenario::generatorTrip);
+    ASSERT_EQ(r.summary.size(), 6u);
+    const char* labels[] = {"Peak speed", "Lowest surge margin", "Peak high-side pressure", "Turbine inlet range",
+                            "Shaft inertia constant H", "Metal: heater / recuperator / cooler"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r.summary[i].first, labels[i]);
+    EXPECT_TRUE(r.summary[0].second.ends_with(" % (trip at 110 %)")) << r.summary[0].second;
+    EXPECT_TRUE(r.summary[3].second.ends_with(" \u00b0C (design 296)")) << r.summary[3].second;
+    EXPECT_EQ(r.summary[4].second, "0.60 s");
+    const TransientDesign d = setUp(B, TransientSettings{});
+    EXPECT_EQ(r.summary[5].second, fmt::format("{:.0f} / {:.0f} / {:.0f} kg", d.heaterMetal, d.recuperatorMetal,
+                                               d.coolerMetal));
+    const TransientEvent& end = r.events.back();
+    EXPECT_EQ(end.text.rfind("End: speed ", 0), 0u);
+    EXPECT_EQ(end.t, r.samples.back().t);
+
+    // A plant that leaves the property range at once: the run stops with its
+    // event, keeps what it has and shows no statistics.
+    OffDesignBasis broken = B;
+    broken.designPoint.T1 = 150;
+    const TransientResult stopped = run(broken, loop, TransientScenario::loadReduction, TransientSettings{});
+    EXPECT_TRUE(stopped.samples.empty());
+    ASSERT_EQ(stopped.events.size(), 1u);
+    EXPECT_EQ(stopped.events[0].text, "Model left its valid range (property call failed); run stopped");
+    EXPECT_EQ(stopped.events[0].severity, 2);
+    EXPECT_EQ(stopped.events[0].t, -120);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(stopped.summary[i].second, "\u2014");
+    EXPECT_EQ(stopped.summary[4].second, "0.60 s");
+}
+
+} // namespace
