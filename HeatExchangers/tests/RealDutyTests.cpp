@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,13 @@ TEST(RealDuties, DesignsHoldTheirIdentities) {
         EXPECT_EQ(d.coldOutletPressure, c.duty.cold.pIn - d.dpCold);
         EXPECT_GT(d.mass, 0);
         for (double e : d.envelope) EXPECT_GT(e, 0);
+        // No text carries a failed number.
+        static const std::regex bad("\\b(nan|inf)\\b", std::regex::icase);
+        std::vector<std::string> texts = d.warnings;
+        texts.insert(texts.end(), d.correlationsUsed.begin(), d.correlationsUsed.end());
+        for (const MechanicalCheck& m : d.checks) texts.insert(texts.end(), {m.name, m.value, m.limit, m.note});
+        for (const GeometryItem& g : d.geometry) texts.push_back(g.text);
+        for (const std::string& t : texts) EXPECT_FALSE(std::regex_search(t, bad)) << t;
 
         if (c.duty.hot.fluid.isFlue()) {
             // Passed through from the direct-fired heater unchanged.
