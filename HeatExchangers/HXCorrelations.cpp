@@ -37,7 +37,7 @@ struct NearCritical {
 };
 
 std::optional<NearCritical> nearCriticalFactor(const SideModel& side, const NodeState& mean, double Re, double Pr,
-                                               double Tw) {
+                                               double Tw, BulkEnthalpy* bulk) {
     const double P = mean.p / 100000;
     if (!(P > 73.8 && P < 150) || !(Re > 4000)) return std::nullopt;
     const double Tb = mean.T;
@@ -46,15 +46,23 @@ std::optional<NearCritical> nearCriticalFactor(const SideModel& side, const Node
     if (!(std::abs(Tw - Tb) > 0.05)) return std::nullopt;
 
     CO2State wall;
-    CO2Thermo bulk;
     try {
         wall = CO2::stateTP(Tw, mean.p);
-        bulk = CO2::thermoTP(Tb, mean.p);
     } catch (const CO2Error&) {
         return std::nullopt;
     }
-    if (!wall.cp) return std::nullopt;
-    const double cpBar = (wall.h - bulk.h) / (Tw - Tb);
+    BulkEnthalpy local;
+    BulkEnthalpy& b = bulk ? *bulk : local;
+    if (!b.known) {
+        b.known = true;
+        try {
+            b.h = CO2::thermoTP(Tb, mean.p).h;
+        } catch (const CO2Error&) {
+            b.h.reset();
+        }
+    }
+    if (!b.h || !wall.cp) return std::nullopt;
+    const double cpBar = (wall.h - *b.h) / (Tw - Tb);
     const double rho = mean.props.rho, cp = mean.props.cp, mu = mean.props.mu, k = mean.props.k;
 
     const double ReG = std::max(2300.0, Re);
@@ -92,7 +100,7 @@ std::optional<NearCritical> nearCriticalFactor(const SideModel& side, const Node
 }
 
 SideResult channelSide(const SideModel& side, const SideModel::Channel& ch, const NodeState& mean, double m,
-                       double Tw) {
+                       double Tw, BulkEnthalpy* bulk) {
     const double G = m / side.flowArea;
     const FluidProps& pr = mean.props;
     const double Re = G * side.Dh / pr.mu;
@@ -146,7 +154,7 @@ SideResult channelSide(const SideModel& side, const SideModel::Channel& ch, cons
     else r.note = Re < 4000 ? "Transition" : "Gnielinski";
 
     if (side.isCO2) {
-        if (const auto nc = nearCriticalFactor(side, mean, Re, Pr, Tw)) {
+        if (const auto nc = nearCriticalFactor(side, mean, Re, Pr, Tw, bulk)) {
             Nu *= nc->ratio;
             r.note += fmt::format(" × {} {:.2f}", nc->word, nc->ratio);
         }
@@ -224,8 +232,8 @@ double pseudoCriticalTemperature(double p) {
     return -0.0005608 * P * P * P + 0.01773 * std::pow(P, 2.5) - 0.1657 * P * P + 6.124 * P - 122.6 + 273.15;
 }
 
-SideResult sideCoefficient(const SideModel& side, const NodeState& mean, double m, double Tw) {
-    if (const auto* ch = std::get_if<SideModel::Channel>(&side.kind)) return channelSide(side, *ch, mean, m, Tw);
+SideResult sideCoefficient(const SideModel& side, const NodeState& mean, double m, double Tw, BulkEnthalpy* bulk) {
+    if (const auto* ch = std::get_if<SideModel::Channel>(&side.kind)) return channelSide(side, *ch, mean, m, Tw, bulk);
     if (const auto* sh = std::get_if<SideModel::ShellKern>(&side.kind)) return shellSide(side, *sh, mean, m);
     return finSide(side, std::get<SideModel::FinBank>(side.kind), mean, m);
 }

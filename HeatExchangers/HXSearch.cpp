@@ -19,10 +19,10 @@ HXError allowanceError(const HXDuty& duty) {
 }
 
 std::optional<Run> evaluateAt(const SearchInputs& in, double m, const std::vector<NodeState>& hot,
-                              const std::vector<NodeState>& cold, bool keep,
+                              const std::vector<NodeState>& cold, bool keep, Slices* cache,
                               std::optional<double> trialBaffle = std::nullopt) {
     const Sides sides = sideModels(in.construction, m, in.settings, in.kWall, trialBaffle);
-    return evaluate(sides, in.duty, hot, cold, keep);
+    return evaluate(sides, in.duty, hot, cold, keep, cache);
 }
 
 // Drop over allowance of the limited sides.
@@ -37,10 +37,11 @@ double dropRatio(const SearchInputs& in, const Run& run) {
 // when even that exceeds the allowance, 0.2 when that meets it, else six
 // halvings between them. Written back into the inputs; false when a trial
 // finds crossing temperatures.
-bool chooseBaffles(SearchInputs& in, double m, const std::vector<NodeState>& hot, const std::vector<NodeState>& cold) {
+bool chooseBaffles(SearchInputs& in, double m, const std::vector<NodeState>& hot, const std::vector<NodeState>& cold,
+                   Slices* cache) {
     const bool shellIsHot = !in.construction.hotInTubes;
     auto shellRatio = [&](double ratio) -> std::optional<double> {
-        const auto run = evaluateAt(in, m, hot, cold, false, ratio);
+        const auto run = evaluateAt(in, m, hot, cold, false, cache, ratio);
         if (!run) return std::nullopt;
         return shellIsHot ? (run->dpHot + in.hotNozzleDrop) / in.hotAllowance
                           : (run->dpCold + in.coldNozzleDrop) / in.coldAllowance;
@@ -92,10 +93,10 @@ std::vector<NodeState> thinned(const std::vector<NodeState>& nodes, int k) {
 }
 
 std::optional<double> trialRatio(SearchInputs& in, double m, const std::vector<NodeState>& hot,
-                                 const std::vector<NodeState>& cold) {
-    if (in.autoBaffles && in.construction.kind == HXKind::shellTube && !chooseBaffles(in, m, hot, cold))
+                                 const std::vector<NodeState>& cold, Slices* cache) {
+    if (in.autoBaffles && in.construction.kind == HXKind::shellTube && !chooseBaffles(in, m, hot, cold, cache))
         return std::nullopt;
-    const auto run = evaluateAt(in, m, hot, cold, false);
+    const auto run = evaluateAt(in, m, hot, cold, false, cache);
     if (!run) return std::nullopt;
     double r = dropRatio(in, *run);
     if (in.construction.kind == HXKind::shellTube) {
@@ -111,8 +112,12 @@ SearchResult search(SearchInputs& in, const std::vector<NodeState>& hot, const s
     const bool shell = in.construction.kind == HXKind::shellTube;
     const int k = thinningStep(in.n);
     const std::vector<NodeState> th = thinned(hot, k), tc = thinned(cold, k);
+    // The slices of both grids, formed once for all trials.
+    Slices thinSlices = slices(th, tc);
+    Slices fullSlices = k == 1 ? Slices{} : slices(hot, cold);
+    Slices* fullCache = k == 1 ? &thinSlices : &fullSlices;
     auto ratio = [&](double m) {
-        const auto r = trialRatio(in, m, th, tc);
+        const auto r = trialRatio(in, m, th, tc, &thinSlices);
         if (!r) throw crossedError(duty);
         return *r;
     };
@@ -137,21 +142,21 @@ SearchResult search(SearchInputs& in, const std::vector<NodeState>& hot, const s
     }
 
     const bool autoBaffles = in.autoBaffles && shell;
-    if (autoBaffles && !chooseBaffles(in, m, th, tc)) throw crossedError(duty);
+    if (autoBaffles && !chooseBaffles(in, m, th, tc, &thinSlices)) throw crossedError(duty);
 
     // One correction on the full grid, which the thinned grid only samples.
-    if (const auto full = evaluateAt(in, m, hot, cold, false)) {
+    if (const auto full = evaluateAt(in, m, hot, cold, false, fullCache)) {
         double r = dropRatio(in, *full);
         if (shell) {
-            const auto rTrial = trialRatio(in, m, th, tc);
+            const auto rTrial = trialRatio(in, m, th, tc, &thinSlices);
             if (!rTrial) throw crossedError(duty);
             r = std::max(r, *rTrial);
         }
         m = correctedCount(m, r);
     }
 
-    if (autoBaffles && !chooseBaffles(in, m, th, tc)) throw crossedError(duty);
-    auto run = evaluateAt(in, m, hot, cold, true);
+    if (autoBaffles && !chooseBaffles(in, m, th, tc, &thinSlices)) throw crossedError(duty);
+    auto run = evaluateAt(in, m, hot, cold, true, fullCache);
     if (!run) throw crossedError(duty);
     return SearchResult{m, std::move(*run)};
 }

@@ -96,8 +96,23 @@ std::vector<NodeState> coldNodes(const HXDuty& duty, int n, const std::vector<do
     return out;
 }
 
+Slices slices(const std::vector<NodeState>& hot, const std::vector<NodeState>& cold) {
+    Slices s;
+    const std::size_t N = std::min(hot.size(), cold.size());
+    const std::size_t count = N > 0 ? N - 1 : 0;
+    s.hot.reserve(count);
+    s.cold.reserve(count);
+    for (std::size_t g = 0; g < count; ++g) {
+        s.hot.push_back(meanState(hot[g], hot[g + 1]));
+        s.cold.push_back(meanState(cold[g], cold[g + 1]));
+    }
+    s.hotBulk.resize(count);
+    s.coldBulk.resize(count);
+    return s;
+}
+
 std::optional<Run> evaluate(const Sides& sides, const HXDuty& duty, const std::vector<NodeState>& hot,
-                            const std::vector<NodeState>& cold, bool keepSegments) {
+                            const std::vector<NodeState>& cold, bool keepSegments, Slices* cache) {
     const std::size_t N = std::min(hot.size(), cold.size());
     Run run;
     if (N < 2) return run;
@@ -112,12 +127,20 @@ std::optional<Run> evaluate(const Sides& sides, const HXDuty& duty, const std::v
         if (!(dT1 > 0.001) || !(dT2 > 0.001)) return std::nullopt;
         const double lmtd = std::abs(dT1 - dT2) < 1e-6 ? (dT1 + dT2) / 2 : (dT1 - dT2) / std::log(dT1 / dT2);
 
-        const NodeState mh = meanState(hot[g], hot[g + 1]);
-        const NodeState mc = meanState(cold[g], cold[g + 1]);
+        NodeState localHot, localCold;
+        BulkEnthalpy localHotBulk, localColdBulk;
+        if (!cache) {
+            localHot = meanState(hot[g], hot[g + 1]);
+            localCold = meanState(cold[g], cold[g + 1]);
+        }
+        const NodeState& mh = cache ? cache->hot[g] : localHot;
+        const NodeState& mc = cache ? cache->cold[g] : localCold;
+        BulkEnthalpy* bh = cache ? &cache->hotBulk[g] : &localHotBulk;
+        BulkEnthalpy* bc = cache ? &cache->coldBulk[g] : &localColdBulk;
         const double Th = mh.T, Tc = mc.T;
         const double Tw0 = (Th + Tc) / 2;
-        SideResult rh = sideCoefficient(sides.hot, mh, duty.hot.m, Tw0);
-        SideResult rc = sideCoefficient(sides.cold, mc, duty.cold.m, Tw0);
+        SideResult rh = sideCoefficient(sides.hot, mh, duty.hot.m, Tw0, bh);
+        SideResult rc = sideCoefficient(sides.cold, mc, duty.cold.m, Tw0, bc);
 
         double UAp = 0, Twh = Tw0, Twc = Tw0;
         for (int i = 0; i < passes; ++i) {
@@ -126,8 +149,8 @@ std::optional<Run> evaluate(const Sides& sides, const HXDuty& duty, const std::v
             Twh = Th - q / (Ph * rh.h);
             Twc = Tc + q / (Pc * rc.h);
             if (passes == 3 && i < 2) {
-                if (sides.hot.isCO2) rh = sideCoefficient(sides.hot, mh, duty.hot.m, Twh);
-                if (sides.cold.isCO2) rc = sideCoefficient(sides.cold, mc, duty.cold.m, Twc);
+                if (sides.hot.isCO2) rh = sideCoefficient(sides.hot, mh, duty.hot.m, Twh, bh);
+                if (sides.cold.isCO2) rc = sideCoefficient(sides.cold, mc, duty.cold.m, Twc, bc);
             }
         }
         // With three passes the coefficients of the last pass were formed from

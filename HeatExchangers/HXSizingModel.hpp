@@ -160,10 +160,19 @@ struct SideResult {
     std::string note;
 };
 
+// The enthalpy of a CO2 mean state's light state at its own (T, p), which
+// the near-critical factor needs: found once and kept with the slice, since
+// it does not change with the wall temperature or the passage count.
+struct BulkEnthalpy {
+    bool known = false;
+    std::optional<double> h; // none: the state could not be computed
+};
+
 // Film coefficient, friction gradient, Re, Pr and the correlation's note of
 // one side at a mean state, mass flow m (kg/s) and wall temperature Tw (K).
 // Never throws: a property state that fails only drops the near-critical factor.
-SideResult sideCoefficient(const SideModel& side, const NodeState& mean, double m, double Tw);
+SideResult sideCoefficient(const SideModel& side, const NodeState& mean, double m, double Tw,
+                           BulkEnthalpy* bulk = nullptr);
 // (Nu, Darcy f) of a channel correlation.
 std::pair<double, double> channelCorrelation(ChannelCorr corr, double Re, double Pr);
 // Pseudo-critical temperature (K) at p (Pa), the fit of the near-critical factor.
@@ -183,10 +192,21 @@ struct Run {
     std::pair<double, double> reCold{std::numeric_limits<double>::infinity(), 0};
 };
 
+// The mean states of the slices of two node lists, formed once for the many
+// evaluations of one search.
+struct Slices {
+    std::vector<NodeState> hot;
+    std::vector<NodeState> cold;
+    std::vector<BulkEnthalpy> hotBulk;
+    std::vector<BulkEnthalpy> coldBulk;
+};
+Slices slices(const std::vector<NodeState>& hot, const std::vector<NodeState>& cold);
+
 // One geometry over the nodes (both lists equally long); none when hot and
-// cold touch or cross (difference not above 0.001 K) at a node.
+// cold touch or cross (difference not above 0.001 K) at a node. `cache`,
+// when given, holds the slices of these same nodes.
 std::optional<Run> evaluate(const Sides& sides, const HXDuty& duty, const std::vector<NodeState>& hot,
-                            const std::vector<NodeState>& cold, bool keepSegments);
+                            const std::vector<NodeState>& cold, bool keepSegments, Slices* cache = nullptr);
 
 // Pressures at nodes 0...n: each side starts half its nozzle drop below its
 // inlet pressure and falls by the slice drops along its own flow direction.
@@ -225,7 +245,7 @@ std::vector<NodeState> thinned(const std::vector<NodeState>& nodes, int k);
 // temperatures cross. With automatic baffles the baffle ratio chosen for m is
 // written back into `in`.
 std::optional<double> trialRatio(SearchInputs& in, double m, const std::vector<NodeState>& hot,
-                                 const std::vector<NodeState>& cold);
+                                 const std::vector<NodeState>& cold, Slices* cache = nullptr);
 
 struct SearchResult {
     double m = 0; // passage count, real
