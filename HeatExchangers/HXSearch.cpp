@@ -35,38 +35,43 @@ double dropRatio(const SearchInputs& in, const Run& run) {
 
 // The baffle ratio for m chosen by the shell side alone: the widest spacing
 // when even that exceeds the allowance, 0.2 when that meets it, else six
-// halvings between them. Written back into the inputs; false when a trial
-// finds crossing temperatures.
-bool chooseBaffles(SearchInputs& in, double m, const std::vector<NodeState>& hot, const std::vector<NodeState>& cold,
-                   Slices* cache) {
+// halvings between them. Written back into the inputs. Returns the run at the
+// kept ratio, which is the trial the caller would evaluate next; none when a
+// trial finds crossing temperatures.
+std::optional<Run> chooseBaffles(SearchInputs& in, double m, const std::vector<NodeState>& hot,
+                                 const std::vector<NodeState>& cold, Slices* cache) {
     const bool shellIsHot = !in.construction.hotInTubes;
-    auto shellRatio = [&](double ratio) -> std::optional<double> {
-        const auto run = evaluateAt(in, m, hot, cold, false, cache, ratio);
-        if (!run) return std::nullopt;
-        return shellIsHot ? (run->dpHot + in.hotNozzleDrop) / in.hotAllowance
-                          : (run->dpCold + in.coldNozzleDrop) / in.coldAllowance;
+    auto shellRatio = [&](const Run& run) {
+        return shellIsHot ? (run.dpHot + in.hotNozzleDrop) / in.hotAllowance
+                          : (run.dpCold + in.coldNozzleDrop) / in.coldAllowance;
     };
-    const auto wide = shellRatio(1.0);
-    if (!wide) return false;
+    auto wide = evaluateAt(in, m, hot, cold, false, cache, 1.0);
+    if (!wide) return std::nullopt;
     double kept = 1.0;
-    if (!(*wide > 1)) {
-        const auto tight = shellRatio(0.2);
-        if (!tight) return false;
-        if (*tight <= 1) kept = 0.2;
-        else {
+    std::optional<Run> keptRun = std::move(wide);
+    if (!(shellRatio(*keptRun) > 1)) {
+        auto tight = evaluateAt(in, m, hot, cold, false, cache, 0.2);
+        if (!tight) return std::nullopt;
+        if (shellRatio(*tight) <= 1) {
+            kept = 0.2;
+            keptRun = std::move(tight);
+        } else {
             double lo = 0.2, hi = 1.0;
             for (int i = 0; i < 6; ++i) {
                 const double mid = (lo + hi) / 2;
-                const auto r = shellRatio(mid);
-                if (!r) return false;
-                if (*r > 1) lo = mid;
-                else hi = mid;
+                auto run = evaluateAt(in, m, hot, cold, false, cache, mid);
+                if (!run) return std::nullopt;
+                if (shellRatio(*run) > 1) lo = mid;
+                else {
+                    hi = mid;
+                    keptRun = std::move(run);
+                }
             }
             kept = hi;
         }
     }
     in.construction.baffleRatio = kept;
-    return true;
+    return keptRun;
 }
 
 } // namespace
@@ -94,9 +99,10 @@ std::vector<NodeState> thinned(const std::vector<NodeState>& nodes, int k) {
 
 std::optional<double> trialRatio(SearchInputs& in, double m, const std::vector<NodeState>& hot,
                                  const std::vector<NodeState>& cold, Slices* cache) {
-    if (in.autoBaffles && in.construction.kind == HXKind::shellTube && !chooseBaffles(in, m, hot, cold, cache))
-        return std::nullopt;
-    const auto run = evaluateAt(in, m, hot, cold, false, cache);
+    // With automatic baffles the run at the kept ratio is already at hand.
+    const auto run = in.autoBaffles && in.construction.kind == HXKind::shellTube
+                         ? chooseBaffles(in, m, hot, cold, cache)
+                         : evaluateAt(in, m, hot, cold, false, cache);
     if (!run) return std::nullopt;
     double r = dropRatio(in, *run);
     if (in.construction.kind == HXKind::shellTube) {
