@@ -5,11 +5,12 @@
 // every text is computed from the results, the path and the unit system, and
 // the whole view is rebuilt when any of them changes.
 //
-// Also the small layout pieces the cycle page shares: a titled section box
-// and a grid whose column count follows the available width.
+// Also the titled section box the cycle page shares; the grid whose column
+// count follows the available width is in Common.
 #include "BraytonCycle/CycleResults.hpp"
 #include "EngineeringUnits/Quantity.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
+#include "Kelvara/Common/AdaptiveGridLayout.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
 
 #include <QColor>
@@ -61,40 +62,6 @@ public:
 
 private:
     QWidget* m_content = nullptr;
-};
-
-// A vertical grid of adaptive columns: as many columns as fit at
-// `minimumColumnWidth` each, sharing the width equally; items fill the rows
-// from the leading edge. With `alignTop` each item keeps its own height at
-// the top of its row, otherwise it fills the row's height.
-class AdaptiveGridLayout : public QLayout {
-public:
-    AdaptiveGridLayout(int minimumColumnWidth, int columnSpacing, int rowSpacing, bool alignTop,
-                       QWidget* parent = nullptr);
-    ~AdaptiveGridLayout() override;
-
-    // Columns at a content width (margins excluded).
-    int columnCount(int width) const;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-
-    QList<QLayoutItem*> m_items;
-    int m_minimumColumnWidth;
-    int m_columnSpacing;
-    int m_rowSpacing;
-    bool m_alignTop;
 };
 
 class CycleResultsView : public QWidget {

@@ -11,6 +11,7 @@
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
 #include "Kelvara/Legend/LegendView.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
+#include "Kelvara/PID/PIDView.hpp"
 #include "Kelvara/Shell/PlaceholderPage.hpp"
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Properties/PropertiesView.hpp"
@@ -218,7 +219,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         return new CycleView(*m_cycleModel);
 
     case AppModule::pid:
-        break;
+        return new PIDView(*m_cycleModel);
 
     case AppModule::expander:
         break;

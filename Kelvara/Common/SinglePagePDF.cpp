@@ -1,0 +1,59 @@
+#include "Kelvara/Common/SinglePagePDF.hpp"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+
+bool writeSinglePagePDF(const std::function<void(QPainter&)>& draw, const QString& path, double width,
+                        double height, QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error) *error = reason;
+        return false;
+    };
+    if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0))
+        return fail(QStringLiteral("The page has no size."));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(72);  // one device unit is one point
+        writer.setCreator(QString());
+        writer.setTitle(QString());
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
+                                                   QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return fail(QStringLiteral("The PDF document could not be started."));
+        }
+        draw(painter);
+        if (!painter.end()) {
+            file.cancelWriting();
+            return fail(QStringLiteral("The PDF document could not be completed."));
+        }
+    }
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit()) return fail(file.errorString());
+    return true;
+}
+
+QString abbreviatedDate(const QDate& date, const QLocale& locale)
+{
+    // The locale's long form without its weekday, the month name shortened.
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    format.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
+    return locale.toString(date, format.trimmed());
+}

@@ -1,0 +1,430 @@
+#include "Kelvara/PID/PIDView.hpp"
+
+#include "Kelvara/Common/PIDCanvas.hpp"
+#include "Kelvara/Common/SinglePagePDF.hpp"
+#include "Kelvara/Common/Symbols.hpp"
+#include "Kelvara/Common/TextStyles.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/PID/BasisView.hpp"
+#include "Kelvara/PID/PlantTableView.hpp"
+#include "Kelvara/PID/PlantTables.hpp"
+#include "Kelvara/PID/PlantViews.hpp"
+#include "Kelvara/Shell/AppSettings.hpp"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::array<std::string_view, 10> tabLabels{"P&ID",   "Equipment", "Lines",     "Instruments", "Alarms",
+                                                     "Relief", "Valves",    "Inventory", "Sequences",   "Basis"};
+
+std::size_t indexOf(PIDView::PIDTab tab)
+{
+    return static_cast<std::size_t>(tab);
+}
+
+QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
+{
+    const QIcon icon = symbolIcon(symbol);
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+PIDView::SaveLocationChooser& saveLocationChooser()
+{
+    static PIDView::SaveLocationChooser chooser = [](QWidget* parent, const QString& suggested,
+                                                     const QString& filter) {
+        QFileDialog dialog(parent, QStringLiteral("Export"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(filter);
+        dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        dialog.selectFile(suggested);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    return chooser;
+}
+
+} // namespace
+
+std::string_view PIDView::rawValue(PIDTab tab)
+{
+    return tabLabels[indexOf(tab)];
+}
+
+std::optional<PIDView::PIDTab> PIDView::tabFromRaw(std::string_view text)
+{
+    for (PIDTab tab : allTabs)
+        if (rawValue(tab) == text) return tab;
+    return std::nullopt;
+}
+
+void PIDView::setSaveLocationChooser(SaveLocationChooser chooser)
+{
+    saveLocationChooser() = std::move(chooser);
+}
+
+UnitSystem PIDView::unitSystem(const QString& raw)
+{
+    return raw == QStringLiteral("US customary") ? UnitSystem::us : UnitSystem::si;
+}
+
+PIDView::PIDView(CycleModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_units(unitSystem(AppSettings::instance().unitSystemRaw()))
+{
+    setObjectName(QStringLiteral("pidView"));
+    setWindowTitle(pageTitle);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildToolbar());
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    page->addWidget(line);
+
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("messageLine"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setContentsMargins(12, 6, 12, 6);
+    QPalette red = m_message->palette();
+    red.setColor(QPalette::WindowText, QColor(0xC4, 0x1E, 0x16));
+    m_message->setPalette(red);
+    m_message->hide();
+    page->addWidget(m_message);
+
+    m_placeholder = buildPlaceholder();
+    page->addWidget(m_placeholder, 1);
+    m_content = buildContent();
+    page->addWidget(m_content, 1);
+
+    connect(&m_model, &CycleModel::resultsChanged, this, &PIDView::scheduleRefresh);
+    connect(&m_model, &CycleModel::plantChanged, this, &PIDView::scheduleRefresh);
+    connect(&m_model, &CycleModel::pidChanged, this, &PIDView::scheduleRefresh);
+    connect(&m_model, &CycleModel::plantOptionsChanged, this, &PIDView::scheduleRefresh);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, [this](const QString& raw) {
+        refreshUnitsPicker(raw);
+        m_units = unitSystem(raw);
+        scheduleRefresh();
+    });
+    refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
+    setTab(PIDTab::pid);
+    refresh();
+}
+
+QToolBar* PIDView::buildToolbar()
+{
+    m_toolbar = new QToolBar(pageTitle);
+    m_toolbar->setObjectName(QStringLiteral("pidPageToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setContentsMargins(12, 4, 12, 4);
+
+    auto* title = new QLabel(pageTitle);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setTextFormat(Qt::PlainText);
+    applyTextStyle(title, TextStyle::title3, QFont::Bold);
+    title->setContentsMargins(4, 0, 12, 0);
+    m_toolbar->addWidget(title);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+
+    m_exportPDF = new QAction(pageIcon(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
+                              QStringLiteral("Export PDF"), this);
+    m_exportPDF->setObjectName(QStringLiteral("exportPDF"));
+    connect(m_exportPDF, &QAction::triggered, this, [this] {
+        // A copy: the save dialog turns the event loop, in which a new
+        // cycle may replace the model's drawing.
+        if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportPDF(*drawing);
+    });
+    m_toolbar->addAction(m_exportPDF);
+    m_exportSVG = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+                              QStringLiteral("Export SVG"), this);
+    m_exportSVG->setObjectName(QStringLiteral("exportSVG"));
+    connect(m_exportSVG, &QAction::triggered, this, [this] {
+        if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportSVG(*drawing);
+    });
+    m_toolbar->addAction(m_exportSVG);
+    m_exportSeparator = m_toolbar->addSeparator();
+
+    auto* units = new QWidget;
+    units->setObjectName(QStringLiteral("unitsPicker"));
+    units->setAccessibleName(QStringLiteral("Units"));
+    units->setToolTip(QStringLiteral("Units"));
+    auto* segments = new QHBoxLayout(units);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(units);
+    group->setExclusive(false);  // an unknown stored text selects no segment
+    for (UnitSystem system : allUnitSystems) {
+        auto* segment = new QToolButton;
+        const QString raw = QString::fromStdString(::rawValue(system));
+        segment->setText(raw);
+        segment->setObjectName(QStringLiteral("units ") + raw);
+        segment->setCheckable(true);
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        group->addButton(segment);
+        segments->addWidget(segment);
+        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
+        connect(segment, &QToolButton::clicked, this, [this, raw] {
+            AppSettings::instance().setUnitSystemRaw(raw);
+            refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
+        });
+    }
+    m_toolbar->addWidget(units);
+    return m_toolbar;
+}
+
+QWidget* PIDView::buildPlaceholder()
+{
+    auto* placeholder = new QWidget;
+    placeholder->setObjectName(QStringLiteral("placeholder"));
+    auto* column = new QVBoxLayout(placeholder);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setPixmap(symbolIcon(QStringLiteral("point.3.connected.trianglepath.dotted")).pixmap(44, 44));
+    icon->setAlignment(Qt::AlignHCenter);
+    auto* title = new QLabel(placeholderTitle);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    applyTextStyle(title, TextStyle::title2, QFont::Bold);
+    title->setAlignment(Qt::AlignHCenter);
+    auto* description = new QLabel(placeholderDescription);
+    description->setObjectName(QStringLiteral("placeholderDescription"));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignHCenter);
+    applySecondaryForeground(description);
+    column->addWidget(icon);
+    column->addWidget(title);
+    column->addWidget(description);
+    column->addStretch(1);
+    return placeholder;
+}
+
+QWidget* PIDView::buildContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pidContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The "Section" picker, one segment per tab.
+    auto* picker = new QWidget;
+    picker->setObjectName(QStringLiteral("sectionPicker"));
+    picker->setAccessibleName(QStringLiteral("Section"));
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(12, 12, 12, 12);
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(picker);
+    group->setExclusive(true);
+    for (PIDTab tab : allTabs) {
+        auto* segment = new QToolButton;
+        const QString label = QString::fromUtf8(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
+        segment->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));  // no mnemonic
+        segment->setAccessibleName(label);
+        segment->setObjectName(QStringLiteral("tab ") + label);
+        segment->setCheckable(true);
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        group->addButton(segment);
+        segments->addWidget(segment);
+        m_tabSegments[indexOf(tab)] = segment;
+        connect(segment, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
+    }
+    column->addWidget(picker);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    m_stack = new QStackedWidget;
+    // P&ID: the drawing in a scroll view both ways, 12 points around it.
+    m_canvasScroll = new QScrollArea;
+    m_canvasScroll->setObjectName(QStringLiteral("canvasScroll"));
+    m_canvasScroll->setFrameShape(QFrame::NoFrame);
+    m_canvasScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_canvasScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_canvasScroll->setWidgetResizable(false);
+    auto* sheet = new QWidget;
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(12, 12, 12, 12);
+    m_canvas = new PIDCanvas;
+    m_canvas->setObjectName(QStringLiteral("pidCanvas"));
+    sheetLayout->addWidget(m_canvas);
+    m_canvasScroll->setWidget(sheet);
+    m_stack->addWidget(m_canvasScroll);
+
+    for (std::size_t i = 0; i < m_tables.size(); ++i) {
+        m_tables[i] = new PlantTableView;
+        m_tables[i]->setObjectName(QString::fromUtf8(rawValue(allTabs[i + 1]).data()) + QStringLiteral(" table"));
+        m_stack->addWidget(m_tables[i]);
+    }
+    m_valves = new ValvesAndLoops;
+    m_stack->addWidget(m_valves);
+    m_inventory = new InventoryView;
+    m_stack->addWidget(m_inventory);
+    m_sequences = new SequencesView;
+    m_stack->addWidget(m_sequences);
+    m_basis = new BasisView(m_model);
+    m_stack->addWidget(m_basis);
+    column->addWidget(m_stack, 1);
+    return content;
+}
+
+QAbstractButton* PIDView::unitsSegment(UnitSystem units) const
+{
+    return units == UnitSystem::si ? m_siSegment : m_usSegment;
+}
+
+QAbstractButton* PIDView::tabSegment(PIDTab tab) const
+{
+    return m_tabSegments[indexOf(tab)];
+}
+
+QWidget* PIDView::tabWidget(PIDTab tab) const
+{
+    return m_stack->widget(static_cast<int>(indexOf(tab)));
+}
+
+PlantTableView* PIDView::table(PIDTab tab) const
+{
+    const std::size_t i = indexOf(tab);
+    return i >= 1 && i <= m_tables.size() ? m_tables[i - 1] : nullptr;
+}
+
+void PIDView::setTab(PIDTab tab)
+{
+    m_tab = tab;
+    m_tabSegments[indexOf(tab)]->setChecked(true);
+    m_stack->setCurrentIndex(static_cast<int>(indexOf(tab)));
+}
+
+void PIDView::refreshUnitsPicker(const QString& raw)
+{
+    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
+    m_siSegment->setChecked(chosen == UnitSystem::si);
+    m_usSegment->setChecked(chosen == UnitSystem::us);
+}
+
+void PIDView::scheduleRefresh()
+{
+    // Results, plant and drawing arrive as separate signals of one store:
+    // one refresh after all of them. Deferred also because a Basis edit
+    // rebuilds the plant from inside the row that is committing.
+    if (m_refreshScheduled) return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, &PIDView::refresh);
+}
+
+void PIDView::refresh()
+{
+    m_refreshScheduled = false;
+    const std::optional<RunParameters>& plant = m_model.plant();
+    const std::optional<PIDDrawing>& drawing = m_model.pid();
+    const bool available = plant && drawing && m_model.hasResults();
+    m_placeholder->setVisible(!available);
+    m_content->setVisible(available);
+    m_exportPDF->setVisible(drawing.has_value());
+    m_exportSVG->setVisible(drawing.has_value());
+    m_exportSeparator->setVisible(drawing.has_value());
+    if (!available) return;
+
+    m_canvas->setDrawing(*drawing);
+    m_canvas->setFixedSize(canvasWidth, m_canvas->heightForWidth(canvasWidth));
+    m_canvasScroll->widget()->adjustSize();
+    const RunParameters& p = *plant;
+    m_tables[0]->setTable(equipmentTable(p.equipment, m_units));
+    m_tables[1]->setTable(lineTable(p.lines, m_units));
+    m_tables[2]->setTable(instrumentTable(p.instruments, m_units));
+    m_tables[3]->setTable(alarmTable(p.alarms, m_units));
+    m_tables[4]->setTable(reliefTable(p.reliefValves, m_units));
+    m_valves->setContent(p.controlValves, p.loops, m_units);
+    m_inventory->setContent(p.inventory, m_units);
+    m_sequences->setSequences(p.sequences);
+    m_basis->setBasis(p.basis);
+}
+
+void PIDView::showMessage(const QString& message)
+{
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+}
+
+bool PIDView::writePDF(const PIDDrawing& drawing, const QString& path, QString* error)
+{
+    return writeSinglePagePDF(
+        [&drawing](QPainter& painter) { PIDCanvas::draw(painter, drawing.elements, drawing.width, drawing.height); },
+        path, drawing.width, drawing.height, error);
+}
+
+bool PIDView::writeSVG(const PIDDrawing& drawing, const QString& path, QString* error)
+{
+    const std::string text = drawing.svgText();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void PIDView::exportTo(const QString& suggested, const QString& filter,
+                       const std::function<bool(const QString&, QString*)>& write)
+{
+    const QString path = saveLocationChooser()(this, suggested, filter);
+    if (path.isEmpty()) return;  // cancelled: nothing happens
+    QString error;
+    if (write(path, &error)) {
+        showMessage(QString());
+    } else {
+        showMessage(QStringLiteral("Could not save “%1”: %2 The previous file, if any, is unchanged.")
+                        .arg(QFileInfo(path).fileName(), error.endsWith(QLatin1Char('.')) ? error : error + "."));
+    }
+}
+
+void PIDView::exportPDF(const PIDDrawing& drawing)
+{
+    exportTo(pdfFileName, QStringLiteral("PDF document (*.pdf)"),
+             [&drawing](const QString& path, QString* error) { return writePDF(drawing, path, error); });
+}
+
+void PIDView::exportSVG(const PIDDrawing& drawing)
+{
+    exportTo(svgFileName, QStringLiteral("SVG image (*.svg)"),
+             [&drawing](const QString& path, QString* error) { return writeSVG(drawing, path, error); });
+}
