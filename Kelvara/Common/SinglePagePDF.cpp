@@ -19,6 +19,11 @@ bool writeSinglePagePDF(const std::function<void(QPainter&)>& draw, const QStrin
     if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0))
         return fail(QStringLiteral("The page has no size."));
 
+    // Qt writes the page box in whole points: a fraction is rounded up, so
+    // nothing drawn is cut off.
+    width = std::ceil(width - 1e-9);
+    height = std::ceil(height - 1e-9);
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
     {

@@ -10,7 +10,8 @@
 
 class QPainter;
 
-// Writes one page of `width` × `height` points to `path`, running `draw`
+// Writes one page of `width` × `height` points (a fraction rounded up to a
+// whole point) to `path`, running `draw`
 // with a painter whose units are points (72 per inch, origin at the top
 // left, no margins). The file is written whole or not at all: it goes to a
 // temporary file beside the target that replaces it only once complete, so
