@@ -80,6 +80,7 @@ enum class CalculationRequest { user, program };
 
 // Project records (Kelvara/Projects/ProjectRecords.hpp).
 struct CycleUIState;
+struct CyclePreset;
 struct ProjectRevision;
 
 class CycleModel final : public QObject {
@@ -152,6 +153,15 @@ public:
     // text the flow mode), no results; then solves. A solve already running
     // is followed by one of the loaded inputs.
     void loadRevision(const ProjectRevision& revision);
+
+    // Seeds the page from a library entry's starting point: the project name
+    // "<entryName> (from the component library)", layout, pressure, machine
+    // and drivetrain efficiencies (absent loss terms give 0 kW and 100 %),
+    // the cooling inlet from the compressor inlet, and the heat input as a
+    // fired heater or as available heat; no results; then solves. Each field
+    // is stored, and signals, on its own; a solve already running is followed
+    // by one of the applied inputs.
+    void applyPreset(const CyclePreset& preset, const QString& entryName);
 
     // ---- Calculation --------------------------------------------------------
 
