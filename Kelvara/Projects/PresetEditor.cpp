@@ -74,18 +74,15 @@ PresetEditor::PresetEditor(std::function<CyclePreset&()> preset, QWidget* parent
             unit);
         auto* row = new NumberRow(label, binding, NumberRow::Metrics{labelWidth, 30, 6});
         row->field()->setFixedWidth(fieldWidth);
-        // The row's own label and unit move into the grid's cells.
-        auto labels = row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QLabel* l : labels) {
-            if (l->text() == label) {
-                applySecondaryForeground(l);
-                l->setMinimumWidth(labelWidth);
-            } else if (l->text() == unit) {
-                applyTextStyle(l, TextStyle::caption);
-            }
+        // The grid's own label cell stands in for the row's label, so that
+        // number rows line up with the picker and the switch.
+        for (QLabel* l : row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (l->text() == label) l->hide();
+            else if (l->text() == unit) applyTextStyle(l, TextStyle::caption);
         }
         const int line = grid->rowCount();
-        grid->addWidget(row, line, 0, 1, 3);
+        grid->addWidget(rowLabel(label), line, 0);
+        grid->addWidget(row, line, 1, 1, 2, Qt::AlignLeft);
         m_rows.push_back(row);
     };
 
