@@ -184,6 +184,14 @@ TEST(RealDuties, RecommendedConstructions) {
         const HXDuty d = HXFixtures::duty(*e.cycle, e.role);
         EXPECT_EQ(HXDesigner::design(d, HXSettings::recommended(d)).settings.kind, e.kind) << rawValue(e.role);
     }
+    // Flue gas goes to the direct-fired heater whatever kind the settings name.
+    const HXDuty flue = HXFixtures::duty(HXFixtures::fired(), HXRole::heater);
+    HXSettings zigzag = HXSettings::recommended(flue);
+    zigzag.kind = HXKind::pcheZigzag;
+    const HXDesign f = HXDesigner::design(flue, zigzag);
+    EXPECT_TRUE(f.fired);
+    EXPECT_TRUE(std::holds_alternative<HXShapes::Fired>(f.shape));
+
     // Both sides of a recuperator carry CO2; a water-cooled gas cooler only its hot side.
     const HXDuty rec = HXFixtures::duty(HXFixtures::recuperated(), HXRole::recuperator);
     const HXDesign r = HXDesigner::design(rec, HXSettings::recommended(rec));
