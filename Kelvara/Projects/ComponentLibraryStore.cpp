@@ -111,8 +111,19 @@ bool ComponentLibraryStore::save()
     QDir().mkpath(m_folder);
     std::optional<QString> failure;
     QByteArray bytes;
+    QHash<QUuid, std::pair<LibraryItem, QByteArray>> entryTexts;
     try {
-        bytes = LibraryCoding::encode(m_userItems);
+        QList<QByteArray> texts;
+        texts.reserve(m_userItems.size());
+        for (const LibraryItem& item : std::as_const(m_userItems)) {
+            const auto cached = m_entryTexts.constFind(item.id);
+            const QByteArray text = cached != m_entryTexts.cend() && cached->first == item
+                                        ? cached->second
+                                        : LibraryCoding::encodeEntry(item);
+            texts.push_back(text);
+            entryTexts.insert(item.id, {item, text});
+        }
+        bytes = LibraryCoding::joinEntries(texts);
     } catch (const EncodingError& error) {
         failure = QString::fromStdString(error.what());
     }
@@ -133,6 +144,7 @@ bool ComponentLibraryStore::save()
         return false;
     }
     m_unreadableFileKept = false;
+    m_entryTexts = std::move(entryTexts);
     setMessage(std::nullopt);
     return true;
 }

@@ -13,6 +13,8 @@
 // Lives on the GUI thread; every operation is synchronous.
 #include "Kelvara/Projects/LibraryRecords.hpp"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -65,6 +67,9 @@ private:
 
     QString m_folder;
     QList<LibraryItem> m_userItems;
+    // The file text of each entry as last written, by id; a save encodes
+    // only the entries that differ from it.
+    QHash<QUuid, std::pair<LibraryItem, QByteArray>> m_entryTexts;
     std::optional<QString> m_message;
     // The file existed at creation but could not be read, and no save has
     // replaced it yet.

@@ -107,6 +107,31 @@ namespace LibraryCoding {
 
 QByteArray encode(const QList<LibraryItem>& items) { return projectEncoder().text(list(items)); }
 
+QByteArray encodeEntry(const LibraryItem& item)
+{
+    // An element of the top array sits one level deep: two more blanks
+    // after every line break.
+    QByteArray text = projectEncoder().text(nlohmann::json(item));
+    text.replace('\n', QByteArrayLiteral("\n  "));
+    return text;
+}
+
+QByteArray joinEntries(const QList<QByteArray>& entryTexts)
+{
+    if (entryTexts.isEmpty()) return QByteArrayLiteral("[]");
+    qsizetype size = 4;
+    for (const QByteArray& text : entryTexts) size += text.size() + 4;
+    QByteArray out;
+    out.reserve(size);
+    out += "[\n  ";
+    for (qsizetype i = 0; i < entryTexts.size(); ++i) {
+        if (i > 0) out += ",\n  ";
+        out += entryTexts[i];
+    }
+    out += "\n]";
+    return out;
+}
+
 QList<LibraryItem> decode(const QByteArray& bytes)
 {
     const nlohmann::json document = projectDecoder().parse(bytes);

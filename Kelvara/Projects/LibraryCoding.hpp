@@ -22,6 +22,12 @@ namespace LibraryCoding {
 // The library file's text: one JSON array of the entries, in order.
 // Throws EncodingError for a number that is not finite.
 QByteArray encode(const QList<LibraryItem>& items);
+// The same text built from the entries' own texts (encodeEntry), so a save
+// re-encodes only the entries that changed.
+QByteArray joinEntries(const QList<QByteArray>& entryTexts);
+// One entry's text as it stands inside the file's array.
+QByteArray encodeEntry(const LibraryItem& item);
+
 // The entries of a library file; DecodingError when any part is missing or
 // of the wrong type.
 QList<LibraryItem> decode(const QByteArray& bytes);

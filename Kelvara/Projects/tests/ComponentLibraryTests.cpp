@@ -6,6 +6,7 @@
 #include "Kelvara/Projects/tests/ProjectTestSupport.hpp"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -157,6 +158,20 @@ TEST_F(LibraryTest, AnUnreadableFileIsCopiedAsideBeforeTheFirstSave)
     EXPECT_FALSE(store.message());
 }
 
+TEST_F(LibraryTest, AnUnreadableFileThatCannotBeCopiedIsNotReplaced)
+{
+    // A folder in the file's place can be neither read nor copied.
+    QDir().mkpath(libraryFile());
+    QDir().mkpath(libraryFile() + QStringLiteral("/inside"));
+    ComponentLibraryStore store(projects.path());
+    EXPECT_TRUE(store.userItems().isEmpty());
+    store.upsert(own(QStringLiteral("Kept in memory")));
+    ASSERT_TRUE(store.message());
+    EXPECT_TRUE(store.message()->startsWith(QStringLiteral("Could not save the component library: ")));
+    EXPECT_TRUE(QFileInfo(libraryFile() + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(names(store.userItems()), QStringList{"Kept in memory"});
+}
+
 TEST_F(LibraryTest, OwnEntriesHideTheirBuiltInNamesakes)
 {
     ComponentLibraryStore store(projects.path());
@@ -236,6 +251,14 @@ TEST_F(LibraryTest, TheFileHoldsTheOwnEntriesWithOptionalKeysOnlyWhenPresent)
     EXPECT_EQ(changed.count(), 3);
     store.upsert(seeded);  // the same again: no change to tell
     EXPECT_EQ(changed.count(), 3);
+
+    // Entries written earlier are reused as text: the file is byte for byte
+    // the encoding of the whole list.
+    LibraryItem renamed = store.userItems()[1];
+    renamed.name = QStringLiteral("Seeded, renamed");
+    renamed.description = QStringLiteral("Two\nlines");
+    store.upsert(renamed);
+    EXPECT_EQ(readAll(libraryFile()), LibraryCoding::encode(store.userItems()));
 
     const json file = fileJson();
     ASSERT_EQ(file.size(), 3u);
