@@ -135,6 +135,7 @@ NumberRow::NumberRow(const QString& label, NumberBinding binding, Metrics metric
 
     m_unit = new QLabel;
     m_unit->setFixedWidth(m_metrics.unitWidth);
+    m_unit->setWordWrap(m_metrics.unitWraps);
     m_unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     applyTextStyle(m_unit, TextStyle::callout);
     applySecondaryForeground(m_unit);

@@ -73,6 +73,7 @@ public:
         int labelWidth = 130;      // points
         int unitWidth = 78;        // points
         int significantDigits = 6; // at most, in the shown number
+        bool unitWraps = false;    // a unit text longer than its column takes two lines
     };
 
     NumberRow(const QString& label, NumberBinding binding, QWidget* parent = nullptr);

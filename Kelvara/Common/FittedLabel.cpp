@@ -1,0 +1,58 @@
+#include "Kelvara/Common/FittedLabel.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+
+FittedLabel::FittedLabel(const QString& text, double minimumScale, QWidget* parent)
+    : QWidget(parent), m_text(text), m_minimumScale(minimumScale)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void FittedLabel::setText(const QString& text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+void FittedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+double FittedLabel::scaleFor(int width) const
+{
+    const double natural = fontMetrics().horizontalAdvance(m_text);
+    if (natural <= width || natural <= 0) return 1.0;
+    return std::max(m_minimumScale, width / natural);
+}
+
+QSize FittedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_text) + 2, fontMetrics().height()};
+}
+
+QSize FittedLabel::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+void FittedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QFont font = this->font();
+    const double scale = scaleFor(width());
+    if (scale < 1.0) {
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
+        else font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    }
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QString shown = QFontMetrics(font).elidedText(m_text, Qt::ElideRight, width());
+    painter.drawText(rect(), static_cast<int>(m_alignment | Qt::TextSingleLine), shown);
+}
