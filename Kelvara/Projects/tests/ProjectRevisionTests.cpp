@@ -175,4 +175,20 @@ TEST_F(RevisionTest, LoadingDuringASolveEndsWithResultsOfTheLoadedInputs)
     EXPECT_EQ(page.results()->inputsUsed, page.effectiveInputs());
 }
 
+// Without a file manager on the session bus, "show in the file viewer"
+// opens the folder (a file's own folder) instead.
+TEST_F(RevisionTest, RevealWithoutAFileManagerOpensTheFolder)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvara-test-bus");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Plant 3F2A91C0.kelvara"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const auto panels = makeDesktopProjectPanels();
+    panels->reveal(folder.path());
+    panels->reveal(file);
+    ASSERT_EQ(openedUrls().size(), 2u);
+    EXPECT_EQ(openedUrls()[0], QUrl::fromLocalFile(folder.path()));
+    EXPECT_EQ(openedUrls()[1], QUrl::fromLocalFile(folder.path()));
+}
+
 } // namespace
