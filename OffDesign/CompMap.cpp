@@ -9,18 +9,19 @@
 
 namespace {
 
-// Piecewise-linear interpolation on ascending xs (at least two points); the
-// first and last segments extend beyond the ends.
-double interpolate(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
+// The segment (j, j + 1) of ascending xs (at least two points) that a
+// piecewise-linear interpolation at x uses; the first and last segments
+// extend beyond the ends.
+std::size_t segment(const std::vector<double>& xs, double x) {
     const std::size_t n = xs.size();
+    if (x <= xs.front()) return 0;
+    if (x >= xs[n - 1]) return n - 2;
     std::size_t j = 0;
-    if (x <= xs.front()) {
-        j = 0;
-    } else if (x >= xs[n - 1]) {
-        j = n - 2;
-    } else {
-        while (j + 2 < n && x > xs[j + 1]) ++j;
-    }
+    while (j + 2 < n && x > xs[j + 1]) ++j;
+    return j;
+}
+
+double interpolate(const std::vector<double>& xs, const std::vector<double>& ys, std::size_t j, double x) {
     const double dx = xs[j + 1] - xs[j];
     if (dx == 0) return ys[j];
     return ys[j] + (x - xs[j]) * (ys[j + 1] - ys[j]) / dx;
@@ -36,9 +37,10 @@ struct LineReading {
 LineReading readLine(const CompMap::Line& line, double N, double Q) {
     const double QL = Q * line.N / N;
     const double speedRatio = N / line.N;
+    const std::size_t j = segment(line.Q, QL); // head and efficiency share the flow segment
     LineReading r{};
-    r.head = interpolate(line.Q, line.dhs, QL) * speedRatio * speedRatio;
-    const double eta = interpolate(line.Q, line.eta, QL);
+    r.head = interpolate(line.Q, line.dhs, j, QL) * speedRatio * speedRatio;
+    const double eta = interpolate(line.Q, line.eta, j, QL);
     r.eta = eta <= 0.05 ? 0.05 : std::min(eta, 0.95);
     r.surge = QL / line.Qsurge - 1.0;
     r.choke = 1.0 - QL / line.Qchoke;

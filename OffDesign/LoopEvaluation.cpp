@@ -194,6 +194,7 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
             if (recompression && B.rcMap) {
                 const CompMap::Reading rc = B.rcMap->lookup(Nc, x * m / rcIn->rho);
                 if (!(rc.head > 0)) return std::nullopt;
+                // Its isentropic outlet must exist, or the trial fails.
                 OffDesignProps::HS(rcIn->h + rc.head, rcIn->s);
                 h7 = rcIn->h + rc.head / rc.eta;
                 e.etaRecompressor = rc.eta;
