@@ -19,6 +19,10 @@ constexpr double ratioGuard = 1.15;
 constexpr double lowestLow = 5500000;  // Pa
 constexpr double highestLow = 13000000; // Pa
 
+// Rounds of the alternating split and pressure search at most; it settles in
+// two to four.
+constexpr int splitRounds = 6;
+
 const char* const noPressurePair = "No workable pressure pair - check temperatures and maximum pressure";
 
 // Net power of one evaluation; an error of the state functions counts as no result.
@@ -70,6 +74,21 @@ double scoreSplit(const Prep& base, double x, double P_hi, double P_lo) {
         if (std::optional<double> w = netPower(trial, true, P_hi, P_lo)) return *w;
     }
     return infeasibleScore;
+}
+
+// Score of a recompression split with the low pressure free to follow it:
+// the best split and the best low pressure move together (near the critical
+// point along a ridge that no search of one of them alone can climb), so each
+// split is scored at the best low pressure within +-0.5 MPa of the pair's, at
+// its high pressure.
+double scoreSplitFollowingLow(const Prep& base, double x, double P_hi, double P_lo) {
+    const double a = std::max(P_lo - 500000, lowestLow);
+    const double b = std::min({P_lo + 500000, P_hi / 1.2, highestLow});
+    if (b <= a) return scoreSplit(base, x, P_hi, P_lo);
+    return goldenMaximise(a, b, 15000, [&](double p) {
+               if (P_hi <= ratioGuard * p) return infeasibleScore;
+               return scoreSplit(base, x, P_hi, p);
+           }).f;
 }
 
 // Window search of one coordinate; an empty window takes its lower bound.
@@ -254,8 +273,8 @@ PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, 
     return at;
 }
 
-PressurePair searchPressurePair(const PairObjective& accurate, std::optional<PressurePair> hint, bool full,
-                                const Prep& prep, double P_max, double step) {
+std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::optional<PressurePair> hint,
+                                           bool full, const Prep& prep, double P_max, double step) {
     const PairObjective fast = [&prep](double P_hi, double P_lo) { return netPower(prep, true, P_hi, P_lo); };
 
     std::vector<Candidate> candidates;
@@ -329,43 +348,97 @@ PressurePair searchPressurePair(const PairObjective& accurate, std::optional<Pre
         refined[i] = Candidate{score, P_hi, P_lo};
     });
 
-    const Candidate* best = nullptr;
+    // Highest score first; the earlier seed wins a tie.
+    std::vector<Candidate> out;
     for (const std::optional<Candidate>& c : refined)
-        if (c && (!best || c->score > best->score)) best = &*c;
-    if (!best || best->score <= workableThreshold) throw CycleError(noPressurePair);
-    return {best->P_hi, best->P_lo};
+        if (c && c->score > workableThreshold) out.push_back(*c);
+    sortCandidates(out);
+    if (out.empty()) throw CycleError(noPressurePair);
+    return out;
 }
 
-PressurePair pressures(const Prep& prep, std::optional<PressurePair> hint, bool full) {
-    if (prep.inp.cycleType == CycleType::transcritical) return transcriticalPressures(prep);
+PressurePair searchPressurePair(const PairObjective& accurate, std::optional<PressurePair> hint, bool full,
+                                const Prep& prep, double P_max, double step) {
+    const Candidate best = refinedPressurePairs(accurate, hint, full, prep, P_max, step).front();
+    return {best.P_hi, best.P_lo};
+}
+
+std::vector<Candidate> pressureCandidates(const Prep& prep, std::optional<PressurePair> hint, bool full) {
+    if (prep.inp.cycleType == CycleType::transcritical) {
+        const PressurePair pair = transcriticalPressures(prep);
+        return {Candidate{workableThreshold, pair.P_hi, pair.P_lo}};
+    }
     const ObjectiveContext context(prep);
     const PairObjective accurate = [&context](double P_hi, double P_lo) {
         return context.scorePairAccurate(P_hi, P_lo);
     };
     const double step = prep.layout == CycleLayout::recompression ? 500000 : 250000;
-    return searchPressurePair(accurate, full ? std::nullopt : hint, full, context.prep, prep.inp.P_max, step);
+    return refinedPressurePairs(accurate, full ? std::nullopt : hint, full, context.prep, prep.inp.P_max, step);
+}
+
+PressurePair pressures(const Prep& prep, std::optional<PressurePair> hint, bool full) {
+    const Candidate best = pressureCandidates(prep, hint, full).front();
+    return {best.P_hi, best.P_lo};
 }
 
 Optimised optimize(const Prep& prep) {
     Prep base = prep;
-    PressurePair pair;
+    std::vector<Candidate> found;
     try {
-        pair = pressures(base, std::nullopt, true);
+        found = pressureCandidates(base, std::nullopt, true);
     } catch (const CycleError& e) {
         if (e.message.find("needs the compressor inlet below") != std::string::npos) throw;
         base.checkCooler = false;
-        pair = pressures(base, std::nullopt, true);
+        found = pressureCandidates(base, std::nullopt, true);
     } catch (const std::exception&) {
         base.checkCooler = false;
-        pair = pressures(base, std::nullopt, true);
+        found = pressureCandidates(base, std::nullopt, true);
     }
+    PressurePair pair{found.front().P_hi, found.front().P_lo};
 
     if (base.layout == CycleLayout::recompression && !base.split) {
-        const PressurePair at = pair;
-        const GoldenResult best =
-            goldenMaximiseAhead(0.05, 0.50, 0.01, [&](double x) { return scoreSplit(base, x, at.P_hi, at.P_lo); }, 2);
-        base.split = best.x;
-        pair = pressures(base, at, false);
+        // The best split moves with the pressures and the best pressures with
+        // the split: search them alternately, each round from the pairs of the
+        // round before, until the net power settles. Near the critical point
+        // the workable pairs can fall into separate low-pressure regions whose
+        // best splits differ; the split is therefore searched at the best
+        // pair of each of the two best regions, and the better goes on.
+        std::optional<double> lastPower;
+        for (int round = 0; round < splitRounds; ++round) {
+            const std::size_t starts = std::min<std::size_t>(found.size(), 2);
+            std::vector<GoldenResult> splits(starts);
+            Parallel::forEachIndex(starts, [&](std::size_t i) {
+                const Candidate at = found[i];
+                splits[i] = goldenMaximiseAhead(
+                    0.05, 0.50, 0.01, [&](double x) { return scoreSplitFollowingLow(base, x, at.P_hi, at.P_lo); },
+                    2);
+            });
+            std::size_t pick = 0;
+            for (std::size_t i = 1; i < starts; ++i)
+                if (splits[i].f > splits[pick].f) pick = i;
+            Prep trial = base;
+            trial.split = splits[pick].x;
+            const PressurePair at{found[pick].P_hi, found[pick].P_lo};
+            std::vector<Candidate> next;
+            if (round == 0) {
+                next = pressureCandidates(trial, at, false);
+            } else {
+                try {
+                    next = pressureCandidates(trial, at, false);
+                } catch (const std::exception&) {
+                    break; // the last round's pair and split stand
+                }
+            }
+            // Refined scores are accurate net powers. A later round that does
+            // not improve on the one before is not taken.
+            const double power = next.front().score;
+            if (lastPower && !(power > *lastPower)) break;
+            base.split = trial.split;
+            pair = {next.front().P_hi, next.front().P_lo};
+            found = std::move(next);
+            if (lastPower && power - *lastPower < 1e-5 * std::abs(power)) break;
+            lastPower = power;
+        }
     }
 
     std::optional<Sized> solution = evaluate(base, CO2Props{false}, true, pair.P_hi, pair.P_lo);

@@ -68,8 +68,18 @@ PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, 
 PressurePair searchPressurePair(const PairObjective& accurate, std::optional<PressurePair> hint, bool full,
                                 const Prep& prep, double P_max, double step);
 
+// The same search, giving every workable refined candidate, highest score
+// (accurate net power) first, the earlier seed first on a tie. Throws
+// CycleError when none is workable.
+std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::optional<PressurePair> hint,
+                                           bool full, const Prep& prep, double P_max, double step);
+
 // The pressure pair of a prepared case (transcritical or Brayton); the hint
 // counts only when `full` is false.
 PressurePair pressures(const Prep& prep, std::optional<PressurePair> hint, bool full);
+
+// The refined candidates of that search, best first (a transcritical case has
+// one, its pair).
+std::vector<Candidate> pressureCandidates(const Prep& prep, std::optional<PressurePair> hint, bool full);
 
 } // namespace BraytonDesign

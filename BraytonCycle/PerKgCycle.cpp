@@ -49,6 +49,10 @@ public:
         return {q, q > 0 ? approach(hH, hC, c, q) : 0.0};
     }
 
+    // Enthalpy of the high-pressure stream at the temperature of the low-pressure
+    // stream entering at hH: the cold-side end point of Q_max.
+    double coldAtHotInlet(double hH) const { return enthalpyTP(r_.isoLo.temperature(hH), r_.P_hi); }
+
 private:
     // The recompression passes ask again and again for the same end-point
     // states (the HT hot inlet and the LT cold inlet do not move); the (T, p)
@@ -89,6 +93,88 @@ private:
     const PerKg& r_;
     double eps_;
 };
+
+// One evaluation of the recompression mixing balance at a trial hM.
+struct MixingPass {
+    double hM = 0;
+    Exchange ht, lt;
+    double hMid = 0, hL = 0, hRC = 0, h2b = 0;
+    double g = 0; // (1 - x) h2b + x hRC - hM, J/kg
+};
+
+// The mixing balance is closed when it is off by less than this.
+constexpr double mixingTolerance = 0.01; // J/kg
+
+// Root of the mixing balance by Brent's method (R. P. Brent, Algorithms for
+// Minimization without Derivatives, 1973, ch. 4) between the compressor outlet
+// hLow, where g >= 0 (both streams leave their compressors at least as warm as
+// the main one), and hHigh, the cold-side enthalpy at the HT hot inlet
+// temperature, beyond which the HT recuperator carries nothing and the
+// streams reaching the mixer no longer depend on hM. Nothing when the balance
+// cannot be closed to the tolerance.
+template <class Balance>
+std::optional<MixingPass> solveMixing(const Balance& balance, double hLow, double hHigh) {
+    MixingPass a = balance(hLow);
+    if (std::abs(a.g) <= mixingTolerance) return a;
+    if (!(a.g > 0)) return std::nullopt;
+    MixingPass b = balance(std::max(hHigh, hLow + 1.0));
+    if (std::abs(b.g) <= mixingTolerance) return b;
+    if (b.g > 0) {
+        // Above hHigh the mixed enthalpy is constant, so the root is that value.
+        MixingPass c = balance(b.hM + b.g);
+        if (std::abs(c.g) <= mixingTolerance) return c;
+        return std::nullopt;
+    }
+    // a.g > 0 > b.g. Brent: b is the best estimate, c the other end of the
+    // bracket, a the previous b.
+    MixingPass c = a;
+    double d = b.hM - a.hM;
+    double e = d;
+    for (int pass = 0; pass < 100; ++pass) {
+        if ((b.g > 0) == (c.g > 0)) {
+            c = a;
+            d = e = b.hM - a.hM;
+        }
+        if (std::abs(c.g) < std::abs(b.g)) {
+            a = b;
+            b = c;
+            c = a;
+        }
+        if (std::abs(b.g) <= mixingTolerance) return b;
+        const double tol = 2 * std::numeric_limits<double>::epsilon() * std::abs(b.hM);
+        const double m = 0.5 * (c.hM - b.hM);
+        if (std::abs(m) <= tol) return std::nullopt; // a jump, not a root
+        if (std::abs(e) >= tol && std::abs(a.g) > std::abs(b.g)) {
+            // Secant or inverse quadratic interpolation.
+            const double sRatio = b.g / a.g;
+            double P, Q;
+            if (a.hM == c.hM) {
+                P = 2 * m * sRatio;
+                Q = 1 - sRatio;
+            } else {
+                const double q = a.g / c.g;
+                const double rr = b.g / c.g;
+                P = sRatio * (2 * m * q * (q - rr) - (b.hM - a.hM) * (rr - 1));
+                Q = (q - 1) * (rr - 1) * (sRatio - 1);
+            }
+            if (P > 0) Q = -Q;
+            else P = -P;
+            if (2 * P < std::min(3 * m * Q - std::abs(tol * Q), std::abs(e * Q))) {
+                e = d;
+                d = P / Q;
+            } else {
+                d = m;
+                e = m;
+            }
+        } else {
+            d = m;
+            e = m;
+        }
+        a = b;
+        b = balance(b.hM + (std::abs(d) > tol ? d : std::copysign(tol, m)));
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -171,30 +257,32 @@ std::optional<PerKg> perKg(const Prep& prep, const CO2Props& props, double P_hi,
         return r;
     }
 
-    // Recompression: damped fixed point on the mixing enthalpy.
+    // Recompression: the mixing enthalpy hM (HT recuperator cold inlet) is the
+    // root of its balance g(hM) = (1 - x) h2b + x hRC - hM, where h2b and hRC
+    // follow from hM through both recuperators and the recompressor.
     const double x = prep.split ? *prep.split : 0.3;
     const double mainShare = 1 - x;
-    double hM = r.h2;
-    Exchange ht, lt;
-    double hMid = 0, hL = 0, hRC = 0, h2b = 0;
-    for (int pass = 1;; ++pass) {
-        ht = recuperation.run(r.h4, hM, 1.0);
-        hMid = r.h4 - ht.duty;
-        lt = recuperation.run(hMid, r.h2, mainShare);
-        hL = hMid - lt.duty;
-        const double sL = CO2::thermoPH(r.pCoolIn, hL).s;
+    const auto mixing = [&](double hM) {
+        MixingPass m;
+        m.hM = hM;
+        m.ht = recuperation.run(r.h4, hM, 1.0);
+        m.hMid = r.h4 - m.ht.duty;
+        m.lt = recuperation.run(m.hMid, r.h2, mainShare);
+        m.hL = m.hMid - m.lt.duty;
+        const double sL = CO2::thermoPH(r.pCoolIn, m.hL).s;
         const double hRCs = CO2::thermoPS(P_hi, sL).h;
-        hRC = hL + (hRCs - hL) / prep.eta_c;
+        m.hRC = m.hL + (hRCs - m.hL) / prep.eta_c;
         // With no main-compressor flow the LT recuperator carries nothing.
-        h2b = mainShare > 0 ? r.h2 + lt.duty / mainShare : r.h2;
-        const double hMnew = mainShare * h2b + x * hRC;
-        if (std::abs(hMnew - hM) < 5.0) {
-            hM = hMnew;
-            break;
-        }
-        hM = 0.5 * hM + 0.5 * hMnew;
-        if (pass >= 40) break;
-    }
+        m.h2b = mainShare > 0 ? r.h2 + m.lt.duty / mainShare : r.h2;
+        m.g = mainShare * m.h2b + x * m.hRC - hM;
+        return m;
+    };
+    const std::optional<MixingPass> settled = solveMixing(mixing, r.h2, recuperation.coldAtHotInlet(r.h4));
+    if (!settled) return std::nullopt;
+    const double hM = settled->hM;
+    const Exchange& ht = settled->ht;
+    const Exchange& lt = settled->lt;
+    const double hMid = settled->hMid, hL = settled->hL, hRC = settled->hRC, h2b = settled->h2b;
 
     r.hHeaterIn = hM + ht.duty;
     r.hCoolerIn = hL;

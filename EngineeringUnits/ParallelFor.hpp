@@ -10,10 +10,29 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace Parallel {
 
+// The cores this process may run on: a process confined to some cores (by
+// taskset or a container's CPU set) gets as many workers as it has cores,
+// where hardware_concurrency would count every core of the machine.
+inline unsigned coreCount() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 inline unsigned workerCount(std::size_t n) {
-    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    unsigned hw = coreCount();
     return static_cast<unsigned>(std::min<std::size_t>(n, hw));
 }
 

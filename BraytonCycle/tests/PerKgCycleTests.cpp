@@ -143,12 +143,12 @@ TEST(PerKgCycle, RecompressionSplitsAndMixes) {
     EXPECT_NEAR(r->h2b, r->h2 + r->qLT / 0.7, 1e-6);
     EXPECT_NEAR(r->hHeaterIn, r->hMix + r->qHT, 1e-9);
     EXPECT_NEAR(r->wC, 0.7 * (r->h2 - r->h1) + 0.3 * (r->hRC - r->hCoolerIn), 1e-6);
-    // The mixing point has (nearly) settled within its 40 damped passes, so the
-    // per-kilogram energy balance closes: heat in = net work + heat rejected.
+    // The mixing balance is closed, so the per-kilogram energy balance closes:
+    // heat in = net work + heat rejected.
     const double qIn = r->h3 - r->hHeaterIn;
     const double qOut = r->fCool * (r->hCoolerIn - r->h1);
-    EXPECT_NEAR(qIn, r->wT - r->wC + qOut, 1e-3 * qIn);
-    EXPECT_NEAR(0.7 * r->h2b + 0.3 * r->hRC, r->hMix, 50.0);
+    EXPECT_NEAR(qIn, r->wT - r->wC + qOut, 0.011);
+    EXPECT_NEAR(0.7 * r->h2b + 0.3 * r->hRC, r->hMix, 0.01);
     // The recompressor takes the cooler-inlet state up to the high pressure.
     const CO2Thermo in = CO2::thermoPH(r->pCoolIn, r->hCoolerIn);
     const double hs = CO2::thermoPS(2.0e7, in.s).h;
@@ -167,6 +167,30 @@ TEST(PerKgCycle, RecompressionSplitsAndMixes) {
     EXPECT_EQ(all->qLT, 0);
     EXPECT_TRUE(std::isfinite(all->h2b));
     EXPECT_TRUE(std::isfinite(all->wC));
+}
+
+// The mixing enthalpy settles over the splits the optimiser tries and the
+// pressures of the example, both with the search tables and the final ones.
+TEST(PerKgCycle, MixingBalanceClosesOverSplitsAndPressures) {
+    CycleInputs in = CycleInputs::example();
+    in.layout = CycleLayout::recompression;
+    Prep prep = BraytonDesign::prepare(in);
+    for (const CO2Props& props : {fast, accurate}) {
+        for (double x = 0.05; x <= 0.5001; x += 0.05) {
+            prep.split = x;
+            for (double P_lo : {6.0e6, 7.0e6, 7.5e6, 8.5e6, 10.0e6, 12.0e6}) {
+                for (double P_hi : {15.0e6, 20.0e6, 24.8e6}) {
+                    SCOPED_TRACE(testing::Message() << "split " << x << ", " << P_hi << " / " << P_lo << " Pa");
+                    const auto r = perKg(prep, props, P_hi, P_lo);
+                    ASSERT_TRUE(r);
+                    EXPECT_NEAR((1 - x) * r->h2b + x * r->hRC, r->hMix, 0.01);
+                    const double qIn = r->h3 - r->hHeaterIn;
+                    const double qOut = r->fCool * (r->hCoolerIn - r->h1);
+                    EXPECT_NEAR(qIn, r->wT - r->wC + qOut, 0.011);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -203,6 +205,94 @@ TEST(TranscriticalSearch, CompressorInletLimitAndLowPressure) {
     in.T_cool_in = 288.15;
     EXPECT_EQ(errorOf([&] { pressures(withoutCoolerLimit(in), std::nullopt, true); }),
               "No workable transcritical cycle - check temperatures and maximum pressure");
+}
+
+// Recompression at 550 C expander inlet, 20 MPa and a 32 C compressor inlet,
+// with a heat source that delivers a fixed heat (so that the most power is
+// also the best efficiency): near the critical point the workable low
+// pressures fall into two regions whose best splits differ.
+CycleInputs nearCriticalRecompression() {
+    CycleInputs nearCritical = CycleInputs::example();
+    nearCritical.layout = CycleLayout::recompression;
+    nearCritical.hotFluidName = "Constant Cp (as entered)";
+    nearCritical.hotFluidCp = 1100;
+    nearCritical.T_hot_in = 843.15; // 550 C at the expander inlet
+    nearCritical.T_hot_return = 833.15;
+    nearCritical.heatSource = HeatSourceSpec::flow(1000); // heat fixed: most power is best efficiency
+    nearCritical.P_max = 2.0e7;
+    nearCritical.T_cool_in = 295.15; // 32 C at the compressor inlet
+    nearCritical.compressorEfficiency = 89;
+    nearCritical.expanderEfficiency = 90;
+    nearCritical.recuperatorEffectiveness = 0.95;
+
+    return nearCritical;
+}
+
+// The optimiser's answer is the best within its search tolerances: no step of
+// 0.1 MPa in either pressure, nor of 0.02 in the recompression split, makes
+// more than 1e-4 more net power (steps that leave the split range of the
+// search do not count; scored as the search scores, W_t - W_c with
+// the final tables).
+TEST(Optimiser, NoNearbyPairOrSplitDoesBetter) {
+    const CycleInputs nearCritical = nearCriticalRecompression();
+    CycleInputs example = CycleInputs::example();
+    CycleInputs withLosses = CycleInputs::example();
+    withLosses.pressureLossHP = 0.02;
+    withLosses.pressureLossLP = 0.03;
+
+    struct Case {
+        const char* name;
+        CycleInputs inputs;
+        CycleLayout layout;
+    };
+    const std::vector<Case> cases{
+        {"recompression at 550 C and 32 C", nearCritical, CycleLayout::recompression},
+        {"example, recompression", example, CycleLayout::recompression},
+        {"example, recuperated", example, CycleLayout::recuperated},
+        {"example, simple", example, CycleLayout::simple},
+        {"example with losses, recompression", withLosses, CycleLayout::recompression},
+        {"example with losses, recuperated", withLosses, CycleLayout::recuperated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CycleInputs in = c.inputs;
+        in.layout = c.layout;
+        const Optimised best = optimize(prepare(in));
+        const auto power = [&](double dHi, double dLo, double dx) -> std::optional<double> {
+            Prep p = best.prep;
+            if (p.split) p.split = *p.split + dx;
+            if (p.split && (*p.split < 0.05 || *p.split > 0.5)) return std::nullopt; // outside the split range
+            const double P_hi = best.solution.r.P_hi + dHi;
+            if (P_hi > in.P_max) return std::nullopt;
+            const auto s = evaluate(p, CO2Props{false}, false, P_hi, best.solution.r.P_lo + dLo);
+            if (!s) return std::nullopt;
+            return s->W_t - s->W_c;
+        };
+        const double found = best.solution.W_t - best.solution.W_c;
+        std::vector<std::array<double, 3>> steps{{1e5, 0, 0}, {-1e5, 0, 0}, {0, 1e5, 0}, {0, -1e5, 0}};
+        if (c.layout == CycleLayout::recompression) {
+            steps.push_back({0, 0, 0.02});
+            steps.push_back({0, 0, -0.02});
+        }
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << "step " << step[0] << " Pa, " << step[1] << " Pa, split " << step[2]);
+            if (const std::optional<double> w = power(step[0], step[1], step[2])) {
+                EXPECT_LE(*w, found * (1 + 1e-4));
+            }
+        }
+    }
+}
+
+// The split and the pressures are found together: no design with a given
+// split does better than the optimiser by more than its search tolerances.
+TEST(Optimiser, JointSplitAndPressuresBeatEveryGivenSplit) {
+    CycleInputs in = nearCriticalRecompression();
+    const CycleResults best = design(in, false);
+    for (double x = 0.30; x <= 0.401; x += 0.02) {
+        SCOPED_TRACE(testing::Message() << "split " << x);
+        in.recompressionSplit = x;
+        EXPECT_GE(best.W_net, design(in, false).W_net * (1 - 3e-3));
+    }
 }
 
 } // namespace
