@@ -186,10 +186,12 @@ std::optional<PerKg> perKg(const Prep& prep, const CO2Props& props, double P_hi,
     r.P_hi = P_hi;
     r.P_lo = P_lo;
 
+    // The (T, p) state gives the entropy with the enthalpy (the (p, h) state
+    // of that enthalpy is the same state).
     const double T1 = in.T_cool_in + in.approachCooler;
-    r.h1 = CO2::thermoTP(T1, P_lo).h;
-    const double s1 = CO2::thermoPH(P_lo, r.h1).s;
-    const double h2s = CO2::thermoPS(P_hi, s1).h;
+    const CO2Thermo st1 = CO2::thermoTP(T1, P_lo);
+    r.h1 = st1.h;
+    const double h2s = CO2::thermoPS(P_hi, st1.s).h;
 
     const double T3 = in.firedHeater ? in.firedHeater->turbineInletTemperature : in.T_hot_in - in.approachHeater;
 
@@ -199,13 +201,13 @@ std::optional<PerKg> perKg(const Prep& prep, const CO2Props& props, double P_hi,
     r.pTout = P_lo / (1 - lossLP);
     if (1.02 * r.pTout >= r.pTin) return std::nullopt;
 
-    r.h3 = CO2::thermoTP(T3, r.pTin).h;
+    const CO2Thermo st3 = CO2::thermoTP(T3, r.pTin);
+    r.h3 = st3.h;
     r.h2 = r.h1 + (h2s - r.h1) / prep.eta_c;
     if (r.h2 >= r.h3) return std::nullopt;
 
     // Expansion, with the loss of a fixed built-in volume ratio: isentropic
     // expansion to the built-in ratio, then blow-down at constant volume.
-    const CO2Thermo st3 = CO2::thermoPH(r.pTin, r.h3);
     const CO2Thermo st4s = CO2::thermoPS(r.pTout, st3.s);
     r.xinfo.volumeRatioNeeded = st3.rho / st4s.rho;
     r.xinfo.volumeRatioBuiltIn = prep.Vi;

@@ -11,6 +11,7 @@
 #include "CO2Properties/Helmholtz.hpp"
 #include "CO2Properties/HelmholtzAtTau.hpp"
 #include "CO2Properties/Saturation.hpp"
+#include "CO2Properties/StartTable.hpp"
 #include "EngineeringUnits/NumberText.hpp"
 
 namespace CO2 {
@@ -110,6 +111,102 @@ struct Safeguard {
     }
 };
 
+// The side of the saturation dome a solve below pc found its answer on;
+// `single` for pressures without a dome.
+enum class Side { single, unknown, liquid, gas };
+
+// This thread's last solve per mode: a solve on the same isobar (as an isobar
+// table or a heat-exchanger profile asks them, one after the other) starts
+// from it. Per thread, so that parallel callers on other isobars do not move it.
+struct LastSolve {
+    bool valid = false;
+    double p = 0;  // Pa
+    Core core{};   // the converged state
+    Side side = Side::single;
+};
+thread_local std::array<LastSolve, 2> lastSolve{};
+
+// Newton start from a known state c on the isobar.
+void startFrom(const Core& c, PropertyMode mode, double y, double& T0, std::optional<double>& startRho, Core& last) {
+    T0 = c.T + (y - propertyOf(mode, c)) / std::max(1e-9, slopeOf(mode, c));
+    startRho = c.rho;
+    last = c;
+}
+
+// Below this pressure the ancillary saturation line lies within a
+// millikelvin and its saturated enthalpies and entropies within 0.1 % of the
+// dome width of the equation of state's; above it, up to pc, saturation is
+// always solved.
+constexpr double ancillarySideLimit = 7.36e6; // Pa
+// Targets within this share of the dome width of the ancillary saturated
+// values count as near saturation.
+constexpr double ancillaryBand = 0.02;
+
+// Gas or liquid when the target y at p (ptriple <= p < pc) lies clearly beyond
+// the ancillary saturated vapour or liquid value; else unknown. Ts is the
+// ancillary saturation temperature.
+Side sideFromAncillaries(PropertyMode mode, double p, double y, double& Ts) {
+    if (!(p < ancillarySideLimit)) return Side::unknown;
+    Ts = ancillarySaturationTemperature(p);
+    const HelmholtzAtTau at(Tc / Ts);
+    const double yV = propertyOf(mode, core(Ts, ancillaryVaporDensity(Ts), at));
+    const double yL = propertyOf(mode, core(Ts, ancillaryLiquidDensity(Ts), at));
+    const double band = ancillaryBand * (yV - yL);
+    if (!(band > 0.0)) return Side::unknown;
+    if (y > yV + band) return Side::gas;
+    if (y < yL - band) return Side::liquid;
+    return Side::unknown;
+}
+
+// Whether (T, rho) lies outside the dome on the side a solve at p looks on.
+// Above pc (or on the liquid side) a state below Tc is a compressed liquid;
+// the equation of state also has roots of rising pressure inside the dome,
+// which are not states.
+bool onSide(double T, double rho, double p, Side side) {
+    if (T >= Tc) return true;
+    const bool liquid = side == Side::liquid || p >= pc;
+    return liquid ? rho > 0.98 * ancillaryLiquidDensity(T) : rho < 1.02 * ancillaryVaporDensity(T);
+}
+
+// Joint Newton iteration on (T, rho) for p(T, rho) = p and y(T, rho) = y from
+// (T0, rho0): one evaluation of the equation of state per pass, where the
+// iteration on T alone solves the density at every pass. The answer must be
+// the stable state on the side found: below Tc a gas stays below the
+// saturated vapour density and a liquid (any state above pc) above the
+// saturated liquid density (by the ancillaries, with a margin), and the
+// pressure must rise with density. Nothing when it leaves the bracket [lo, hi] or does not settle; the
+// iteration on T then decides.
+std::optional<Core> jointSolve(PropertyMode mode, double p, double y, double T, double rho, double lo, double hi,
+                               Side side) {
+    double previous = std::numeric_limits<double>::infinity();
+    for (int pass = 0; pass < 16; ++pass) {
+        if (!(lo <= T && T <= hi) || !(rho > 0.0) || !std::isfinite(rho)) return std::nullopt;
+        if (!onSide(T, rho, p, side)) return std::nullopt;
+        const HelmholtzAtTau at(Tc / T);
+        const Core c = core(T, rho, at);
+        if (!(c.dpdrho > 0.0)) return std::nullopt;
+        const double f1 = c.p - p;
+        const double f2 = propertyOf(mode, c) - y;
+        const double yT = mode == PropertyMode::enthalpy ? c.cv + c.dpdT / rho : c.cv / T;
+        const double yRho = mode == PropertyMode::enthalpy ? (c.dpdrho - T * c.dpdT / rho) / rho
+                                                           : -c.dpdT / (rho * rho);
+        const double det = c.dpdT * yRho - c.dpdrho * yT;
+        if (det == 0.0 || !std::isfinite(det)) return std::nullopt;
+        double dT = (-f1 * yRho + c.dpdrho * f2) / det;
+        double dRho = (-c.dpdT * f2 + yT * f1) / det;
+        if (!std::isfinite(dT) || !std::isfinite(dRho)) return std::nullopt;
+        if (std::fabs(dT) <= 1e-12 * T && std::fabs(dRho) <= 1e-11 * rho) return c;
+        // Steps that stopped shrinking are the rounding floor.
+        const double size = std::max(std::fabs(dT) / T, std::fabs(dRho) / rho);
+        if (size < 1e-10 && size > 0.5 * previous) return c;
+        previous = size;
+        const double r = std::max({1.0, std::fabs(dT) / (0.1 * T), std::fabs(dRho) / (0.3 * rho)});
+        T += dT / r;
+        rho += dRho / r;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
@@ -119,65 +216,112 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     if (y == -std::numeric_limits<double>::infinity()) throw belowRange(mode);
     if (!std::isfinite(y)) throw aboveRange(mode);
 
+    const auto index = static_cast<std::size_t>(mode);
+    LastSolve& mine = lastSolve[index];
+    const bool sameIsobar = mine.valid && mine.p == p;
+
     double lo = Ttriple;
     double hi = Tmax;
-    double T0;
+    double T0 = 0;
     std::optional<double> startRho;
     Core last{};
+    Side side = Side::single;
     const bool useWarmStart = !(ptriple <= p && p < pc);
     if (!useWarmStart) {
-        const SatCore sat = saturationCoreAtP(p);
-        const double yL = propertyOf(mode, sat.L);
-        const double yV = propertyOf(mode, sat.V);
-        if (yL <= y && y <= yV) {
-            const double x = (y - yL) / (yV - yL);
-            CO2Thermo mix;
-            mix.T = sat.T;
-            mix.p = p;
-            mix.rho = 1.0 / (x / sat.V.rho + (1.0 - x) / sat.L.rho);
-            mix.h = (1.0 - x) * sat.L.h + x * sat.V.h;
-            mix.s = (1.0 - x) * sat.L.s + x * sat.V.s;
-            mix.phase = CO2Phase::twoPhase;
-            mix.quality = x;
-            return mix;
-        }
-        if (y < yL) {
-            hi = 0.999999999999 * sat.T;
-            T0 = sat.T - (yL - y) / std::max(1e-9, slopeOf(mode, sat.L));
+        // Which side of the dome: from this thread's last solve on the same
+        // isobar when the target lies beyond it, else from the ancillary
+        // equations when the target lies clearly away from saturation; only
+        // within a band around the saturated values is saturation solved.
+        double Ts = 0;
+        side = Side::unknown;
+        if (sameIsobar && mine.side == Side::gas && y >= propertyOf(mode, mine.core)) {
+            side = Side::gas;
+            lo = mine.core.T;
+        } else if (sameIsobar && mine.side == Side::liquid && y <= propertyOf(mode, mine.core)) {
+            side = Side::liquid;
+            hi = mine.core.T;
         } else {
-            lo = 1.000000000001 * sat.T;
-            // The heat capacity of the vapour falls steeply away from
-            // saturation, so cp of the saturated vapour is a poor mean slope
-            // and its step falls short. A slope 30 % of the way from cv to cp
-            // gave the fewest passes over the superheated states below pc.
-            Core mean = sat.V;
-            mean.cp = sat.V.cv + 0.3 * (sat.V.cp - sat.V.cv);
-            T0 = sat.T + (y - yV) / std::max(1e-9, slopeOf(mode, mean));
+            side = sideFromAncillaries(mode, p, y, Ts);
+            if (side == Side::gas) lo = (1.0 - 1e-4) * Ts;
+            if (side == Side::liquid) hi = (1.0 + 1e-4) * Ts;
         }
+        if (side == Side::unknown) {
+            const SatCore sat = saturationCoreAtP(p);
+            const double yL = propertyOf(mode, sat.L);
+            const double yV = propertyOf(mode, sat.V);
+            if (yL <= y && y <= yV) {
+                const double x = (y - yL) / (yV - yL);
+                CO2Thermo mix;
+                mix.T = sat.T;
+                mix.p = p;
+                mix.rho = 1.0 / (x / sat.V.rho + (1.0 - x) / sat.L.rho);
+                mix.h = (1.0 - x) * sat.L.h + x * sat.V.h;
+                mix.s = (1.0 - x) * sat.L.s + x * sat.V.s;
+                mix.phase = CO2Phase::twoPhase;
+                mix.quality = x;
+                return mix;
+            }
+            if (y < yL) {
+                side = Side::liquid;
+                hi = 0.999999999999 * sat.T;
+                T0 = sat.T - (yL - y) / std::max(1e-9, slopeOf(mode, sat.L));
+            } else {
+                side = Side::gas;
+                lo = 1.000000000001 * sat.T;
+                // The heat capacity of the vapour falls steeply away from
+                // saturation, so cp of the saturated vapour is a poor mean slope
+                // and its step falls short. A slope 30 % of the way from cv to cp
+                // gave the fewest passes over the superheated states below pc.
+                Core mean = sat.V;
+                mean.cp = sat.V.cv + 0.3 * (sat.V.cp - sat.V.cv);
+                T0 = sat.T + (y - yV) / std::max(1e-9, slopeOf(mode, mean));
+            }
+        } else if (sameIsobar && mine.side == side) {
+            startFrom(mine.core, mode, y, T0, startRho, last);
+        } else {
+            T0 = startTemperature(mode, p, y);
+        }
+    } else if (sameIsobar) {
+        startFrom(mine.core, mode, y, T0, startRho, last);
     } else {
-        double Tw = defaultStartT;
+        std::optional<double> Tw;
         std::optional<double> rhoStart;
         {
             WarmStartPH& warm = warmPH();
             std::lock_guard<std::mutex> guard(warm.lock);
-            const auto index = static_cast<std::size_t>(mode);
-            if (warm.T[index]) {
+            if (warm.T[index] && warm.point[index].p == p) {
                 Tw = *warm.T[index];
-                if (warm.point[index].p == p) rhoStart = warm.point[index].rho;
+                rhoStart = warm.point[index].rho;
             }
         }
-        const HelmholtzAtTau atW(Tc / Tw);
-        const double rhoW = densityTP(Tw, p, rhoStart, atW).rho;
-        const Core c = core(Tw, rhoW, atW);
-        T0 = Tw + (y - propertyOf(mode, c)) / std::max(1e-9, slopeOf(mode, c));
-        startRho = rhoW;
-        last = c;
+        if (Tw) {
+            // Another thread's solve on the same isobar.
+            const HelmholtzAtTau atW(Tc / *Tw);
+            const double rhoW = densityTP(*Tw, p, rhoStart, atW).rho;
+            startFrom(core(*Tw, rhoW, atW), mode, y, T0, startRho, last);
+        } else {
+            T0 = startTemperature(mode, p, y);
+        }
     }
     double T = std::clamp(T0, lo, hi);
 
     Safeguard guard{lo, hi};
     double converged = 0;
     bool done = false;
+    {
+        // The joint iteration from the start, its density moved along the
+        // isobar from the known state or solved at the start temperature.
+        double rho0 = 0;
+        if (last.dpdrho > 0.0) rho0 = last.rho - last.dpdT / last.dpdrho * (T - last.T);
+        if (!(rho0 > 0.0) || !std::isfinite(rho0) || !onSide(T, rho0, p, side)) {
+            rho0 = densityTP(T, p, std::nullopt).rho;
+        }
+        if (const std::optional<Core> joint = jointSolve(mode, p, y, T, rho0, lo, hi, side)) {
+            last = *joint;
+            converged = last.T;
+            done = true;
+        }
+    }
     for (int pass = 1; pass <= 200 && !done; ++pass) {
         checkTemperatureAndPressure(T, p);
         const HelmholtzAtTau helmholtz(Tc / T);
@@ -221,9 +365,10 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     if (useWarmStart) {
         WarmStartPH& warm = warmPH();
         std::lock_guard<std::mutex> lock(warm.lock);
-        warm.T[static_cast<std::size_t>(mode)] = last.T;
-        warm.point[static_cast<std::size_t>(mode)] = {p, last.rho};
+        warm.T[index] = last.T;
+        warm.point[index] = {p, last.rho};
     }
+    mine = {true, p, last, side};
     return {last.T, p, last.rho, last.h, last.s, last.cp,
             classifyPhase(last.T, p, last.rho > rhoc), std::nullopt};
 }
@@ -348,6 +493,7 @@ std::optional<FlashPoint> flashWarmStart() {
 }
 
 void resetWarmStarts() {
+    lastSolve = {};
     {
         WarmStartPH& warm = warmPH();
         std::lock_guard<std::mutex> guard(warm.lock);

@@ -39,7 +39,8 @@ struct FlashPoint {
     double rho;  // kg/m3
 };
 std::optional<FlashPoint> flashWarmStart();
-// Forget both warm starts, as in a new process (for tests).
+// Forget both warm starts, and the calling thread's last solves, as in a new
+// process (for tests).
 void resetWarmStarts();
 
 } // namespace CO2

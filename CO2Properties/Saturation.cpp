@@ -84,6 +84,33 @@ constexpr std::size_t saturationCacheLimit = 4096;
 
 double ancillaryPsat(double T) { return pc * std::exp(Tc / T * ancillarySum(psatAncillary, T)); }
 
+double ancillarySaturationTemperature(double p) {
+    // ln(ps/pc) = (Tc/T) S(theta), S = sum n_i theta^t_i, theta = 1 - T/Tc;
+    // d ln ps / dT = -(Tc/T^2) S - (1/T) sum n_i t_i theta^(t_i - 1).
+    // Start from ln(ps/pc) = 6.58 (1 - Tc/T), the corresponding-states form
+    // for the acentric factor of CO2 (0.225).
+    const double lnRatio = std::log(p / pc);
+    double T = std::clamp(Tc / (1.0 - lnRatio / 6.58), Ttriple, Tc);
+    for (int pass = 0; pass < 30; ++pass) {
+        const double theta = 1.0 - T / Tc;
+        if (!(theta > 0.0)) break;
+        const double lnTheta = std::log(theta);
+        double S = 0, dS = 0;
+        for (std::size_t i = 0; i < psatAncillary.n.size(); ++i) {
+            const double term = psatAncillary.n[i] * std::exp(psatAncillary.t[i] * lnTheta);
+            S += term;
+            dS += psatAncillary.t[i] * term / theta;
+        }
+        const double f = Tc / T * S - lnRatio;
+        const double slope = -Tc / (T * T) * S - dS / T;
+        if (!(slope < 0.0) && !(slope > 0.0)) break;
+        const double step = f / slope;
+        T = std::clamp(T - step, Ttriple, Tc * (1.0 - 1e-12));
+        if (std::fabs(step) < 1e-10) break;
+    }
+    return T;
+}
+
 double ancillaryLiquidDensity(double T) { return rhoc * (1.0 + ancillarySum(liquidAncillary, T)); }
 
 double ancillaryVaporDensity(double T) { return rhoc * std::exp(Tc / T * ancillarySum(vaporAncillary, T)); }

@@ -14,6 +14,10 @@ namespace CO2 {
 double ancillaryPsat(double T);            // Pa
 double ancillaryLiquidDensity(double T);   // kg/m3
 double ancillaryVaporDensity(double T);    // kg/m3
+// The temperature at which the ancillary vapour pressure is p (Newton on its
+// logarithm), ptriple <= p < pc; within a millikelvin of the saturation
+// temperature of the equation of state below 7.36 MPa.
+double ancillarySaturationTemperature(double p);
 
 struct SaturationSolution {
     double p = 0;     // Pa, vapour pressure

@@ -3,7 +3,9 @@
 // the dome, the range errors and the warm starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,45 @@ TEST(InverseStates, PressureEnthalpyRoundTrip) {
         // At Tc itself the result may land a hair below it.
         if (pt.T != CO2::Tc) {
             EXPECT_EQ(ph.phase, tp.phase);
+        }
+    }
+}
+
+// Random states over the whole range, asked in random order, so that no two
+// solves share an isobar and every start comes from somewhere else: each
+// answer is the (T, p) state it came from, on the same side of the dome; and
+// again after a solve far away on the same isobar.
+TEST(InverseStates, ShuffledRoundTripsOverTheWholeRange) {
+    std::mt19937_64 random(1996);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Point> points;
+    while (points.size() < 3000) {
+        const double p = std::exp(std::log(1e4) + unit(random) * (std::log(8e8) - std::log(1e4)));
+        // Half of the temperatures within 60 K of the critical temperature.
+        const double T = unit(random) < 0.5 ? 216.6 + unit(random) * (CO2::Tmax - 216.6)
+                                            : std::max(216.6, CO2::Tc - 60.0 + 120.0 * unit(random));
+        const Point pt{T, p};
+        if (!onSaturationLine(pt)) points.push_back(pt);
+    }
+    for (const Point& pt : points) {
+        SCOPED_TRACE(where(pt));
+        const CO2Thermo tp = CO2::thermoTP(pt.T, pt.p);
+        for (const CO2Thermo& back : {CO2::thermoPH(pt.p, tp.h), CO2::thermoPS(pt.p, tp.s)}) {
+            EXPECT_FALSE(back.quality);
+            EXPECT_NEAR(back.T, pt.T, 1e-7 * pt.T);
+            EXPECT_NEAR(back.rho, tp.rho, 1e-6 * tp.rho);
+            EXPECT_EQ(back.phase, tp.phase);
+        }
+        // The same right after a solve at the same pressure elsewhere on the
+        // isobar (the start of a solve on a known isobar).
+        for (const double otherT : {230.0, 550.0, 1500.0}) {
+            const CO2Thermo other = CO2::thermoTP(otherT, pt.p);
+            CO2::thermoPH(pt.p, other.h);
+            CO2::thermoPS(pt.p, other.s);
+            for (const CO2Thermo& back : {CO2::thermoPH(pt.p, tp.h), CO2::thermoPS(pt.p, tp.s)}) {
+                EXPECT_NEAR(back.T, pt.T, 1e-7 * pt.T);
+                EXPECT_NEAR(back.rho, tp.rho, 1e-6 * tp.rho);
+            }
         }
     }
 }
