@@ -1,6 +1,9 @@
 // Input checks and the preparation of one design case.
 #include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -9,6 +12,7 @@
 #include "BraytonCycle/Combustion.hpp"
 #include "BraytonCycle/ExpanderCatalogue.hpp"
 #include "BraytonCycle/HeatFluid.hpp"
+#include "CO2Properties/CO2.hpp"
 
 namespace BraytonDesign {
 namespace {
@@ -31,10 +35,120 @@ struct EfficiencyRange {
     const char* name;
 };
 
+// The allowed range of one numeric input, for its message.
+enum class Bound { closed, open };
+struct Range {
+    double lowest;
+    Bound low;
+    double highest; // +infinity: no upper end
+    Bound high;
+    const char* unit; // "" for fractions
+};
+
+std::string withUnit(double x, const char* unit) {
+    const std::string number = fmt::format("{:g}", x);
+    if (!*unit) return number;
+    return number + (std::string_view(unit) == "%" ? "" : " ") + unit;
+}
+
+std::string rangeText(const Range& r) {
+    if (std::isinf(r.lowest) && std::isinf(r.highest)) return "";
+    std::string low = fmt::format("{} {}", r.low == Bound::closed ? "at least" : "above", withUnit(r.lowest, r.unit));
+    if (std::isinf(r.highest)) return low;
+    if (r.low == Bound::closed && r.high == Bound::closed)
+        return fmt::format("from {} to {}", withUnit(r.lowest, r.unit), withUnit(r.highest, r.unit));
+    return fmt::format("{} and {} {}", low, r.high == Bound::closed ? "at most" : "below", withUnit(r.highest, r.unit));
+}
+
+bool inRange(double x, const Range& r) {
+    if (!std::isfinite(x)) return false;
+    const bool lowOk = r.low == Bound::closed ? x >= r.lowest : x > r.lowest;
+    const bool highOk = r.high == Bound::closed ? x <= r.highest : x < r.highest;
+    return lowOk && highOk;
+}
+
+void require(double x, const char* field, const Range& r) {
+    if (inRange(x, r)) return;
+    if (!std::isfinite(x)) {
+        const std::string range = rangeText(r);
+        throw CycleError(fmt::format("{} must be a number{}{}", field, range.empty() ? "" : " ", range));
+    }
+    throw CycleError(fmt::format("{} {} is out of range: it must be {}", field, withUnit(x, r.unit), rangeText(r)));
+}
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+constexpr Range anyNumber{-unbounded, Bound::open, unbounded, Bound::open, ""};
+constexpr Range percentRange{0, Bound::open, 100, Bound::closed, "%"};
+constexpr Range fractionRange{0, Bound::closed, 1, Bound::closed, ""};
+constexpr Range lossRange{0, Bound::closed, 1, Bound::open, ""};
+constexpr Range kelvinDifference{0, Bound::closed, unbounded, Bound::closed, "K"};
+// The temperatures and pressures the CO2 properties cover.
+constexpr Range temperatureRange{CO2::Ttriple, Bound::closed, CO2::Tmax, Bound::closed, "K"};
+// Flows and heat far beyond any plant, whose products stay finite.
+constexpr Range flowRange{0, Bound::closed, 1e6, Bound::closed, "kg/s"};
+constexpr Range heatRange{0, Bound::closed, 1e13, Bound::closed, "W"};
+
+// Efficiencies with a default: 0 keeps its stored meaning "not given" (the
+// default applies).
+void requireOptionalPercent(const std::optional<double>& x, const char* field) {
+    if (x && *x != 0) require(*x, field, percentRange);
+}
+
+// Inputs that no cycle can have, refused before any other check with the
+// field and its allowed range; values that are possible but unusual only get
+// the input warnings.
+void checkRanges(const CycleInputs& in) {
+    if (!in.firedHeater) require(in.T_hot_in, "Heat-source inlet temperature", temperatureRange);
+    if (in.T_hot_return) require(*in.T_hot_return, "Heat-source return temperature", temperatureRange);
+    if (in.heatSource.isFlow()) {
+        require(in.heatSource.value, in.firedHeater ? "Fuel flow" : "Heat-source flow", flowRange);
+    } else {
+        require(in.heatSource.value, in.firedHeater ? "Fuel input" : "Available heat", heatRange);
+    }
+    require(in.hotFluidCp, "Heat-source heat capacity", anyNumber);
+    require(in.T_cool_in, "Cooling inlet temperature", temperatureRange);
+    require(in.coolFluidCp, "Cooling heat capacity", anyNumber);
+    require(in.m_cool, "Cooling flow", flowRange);
+    require(in.coolRise, "Cooling temperature rise", {0, Bound::open, unbounded, Bound::closed, "K"});
+    require(in.approachHeater, "Heater approach", kelvinDifference);
+    require(in.approachCooler, "Cooler approach", kelvinDifference);
+    require(in.T_cool_in + in.approachCooler, "Compressor inlet temperature (cooling inlet plus approach)",
+            temperatureRange);
+    require(in.compressorEfficiency, "Compressor efficiency", percentRange);
+    requireOptionalPercent(in.expanderEfficiency, "Expander efficiency");
+    // Above 1 the effectiveness has its own message (a percentage typed as a fraction).
+    if (!(in.recuperatorEffectiveness > 1))
+        require(in.recuperatorEffectiveness, "Recuperator effectiveness", fractionRange);
+    require(in.P_max, "Maximum pressure", {0, Bound::open, CO2::pmax, Bound::closed, "Pa"});
+    require(in.pressureLossHP, "High-side pressure loss", lossRange);
+    require(in.pressureLossLP, "Low-side pressure loss", lossRange);
+    requireOptionalPercent(in.generatorEfficiency, "Generator efficiency");
+    require(in.auxiliary_kW, "Auxiliary load", {0, Bound::closed, unbounded, Bound::closed, "kW"});
+    if (in.mechanicalLoss_kW) require(*in.mechanicalLoss_kW, "Mechanical loss", {0, Bound::closed, unbounded, Bound::closed, "kW"});
+    requireOptionalPercent(in.gearEfficiency, "Gear efficiency");
+    requireOptionalPercent(in.electronicsEfficiency, "Power electronics efficiency");
+    require(in.hoursPerYear, "Operating hours", {0, Bound::closed, 8784, Bound::closed, "h/year"});
+    require(in.pricePerKWh, "Electricity price", anyNumber);
+    if (in.firedAirAtBurner) require(*in.firedAirAtBurner, "Burner air temperature", temperatureRange);
+    if (in.firedHeater) {
+        const FiredHeaterSpec& f = *in.firedHeater;
+        const FuelGas& g = f.fuel;
+        for (const auto& [share, name] : {std::pair{g.methane, "Methane share"}, std::pair{g.ethane, "Ethane share"},
+                                          std::pair{g.propane, "Propane share"}, std::pair{g.butane, "Butane share"},
+                                          std::pair{g.carbonDioxide, "Carbon dioxide share"},
+                                          std::pair{g.nitrogen, "Nitrogen share"}})
+            require(share, name, fractionRange);
+        require(f.excessAir, "Excess air", {0, Bound::closed, unbounded, Bound::closed, ""});
+        require(f.airTemperature, "Combustion air temperature", temperatureRange);
+        require(f.airPreheaterEffectiveness, "Air-preheater effectiveness", fractionRange);
+        require(f.casingLoss, "Casing loss", lossRange);
+        require(f.turbineInletTemperature, "Turbine inlet temperature", temperatureRange);
+        require(f.minimumStackTemperature, "Minimum stack temperature", temperatureRange);
+    }
+}
+
 // Fields the preparation resolves the same way with and without a fired heater.
 void resolveMachines(const CycleInputs& in, Prep& prep) {
-    if (!(in.compressorEfficiency > 0))
-        throw CycleError("Compressor efficiency must be greater than zero");
     prep.expander = ExpanderType::named(in.expanderName);
     double percent = 80;
     if (in.expanderEfficiency && *in.expanderEfficiency > 0) percent = *in.expanderEfficiency;
@@ -53,6 +167,7 @@ void resolveMachines(const CycleInputs& in, Prep& prep) {
 } // namespace
 
 std::vector<std::string> inputWarnings(const CycleInputs& in) {
+    checkRanges(in);
     std::vector<std::string> texts;
     const double hotC = heatSourceTemperature(in) - kelvinOffset;
     const double coolC = in.T_cool_in - kelvinOffset;
@@ -116,6 +231,7 @@ std::vector<std::string> inputWarnings(const CycleInputs& in) {
 }
 
 Prep prepare(const CycleInputs& in) {
+    checkRanges(in);
     if (in.firedHeater) return prepareFired(in, *in.firedHeater);
 
     Prep prep;

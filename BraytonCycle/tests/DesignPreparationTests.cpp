@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST(InputWarnings, TextsAndBoundaries) {
         {"gear 89 %",
          [](CycleInputs& in) { in.gearEfficiency = 89; },
          {"Input check: gear efficiency 89% is outside the usual 90-100% range"}},
-        {"gear -5 is skipped", [](CycleInputs& in) { in.gearEfficiency = -5; }, {}},
+        {"gear 0 is skipped", [](CycleInputs& in) { in.gearEfficiency = 0; }, {}},
         {"electronics 84 %",
          [](CycleInputs& in) { in.electronicsEfficiency = 84; },
          {"Input check: power electronics efficiency 84% is outside the usual 85-100% range"}},
@@ -170,6 +171,98 @@ TEST(InputWarnings, ErrorsStopTheChecks) {
     EXPECT_NO_THROW(inputWarnings(justAbove));
 }
 
+// Inputs no cycle can have are refused by the checks and by the preparation,
+// before anything else, naming the field and its allowed range.
+TEST(InputRanges, ImpossibleValuesAreRefusedWithTheirRange) {
+    using Set = void (*)(CycleInputs&, double);
+    struct Case {
+        const char* field;
+        Set set;
+        double value;
+        const char* message; // empty: allowed
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"compressorEfficiency", [](CycleInputs& in, double v) { in.compressorEfficiency = v; }, 150,
+         "Compressor efficiency 150% is out of range: it must be above 0% and at most 100%"},
+        {"compressorEfficiency", [](CycleInputs& in, double v) { in.compressorEfficiency = v; }, 1e23,
+         "Compressor efficiency 1e+23% is out of range: it must be above 0% and at most 100%"},
+        {"compressorEfficiency", [](CycleInputs& in, double v) { in.compressorEfficiency = v; }, 100, ""},
+        {"expanderEfficiency", [](CycleInputs& in, double v) { in.expanderEfficiency = v; }, -5,
+         "Expander efficiency -5% is out of range: it must be above 0% and at most 100%"},
+        {"generatorEfficiency", [](CycleInputs& in, double v) { in.generatorEfficiency = v; }, -5,
+         "Generator efficiency -5% is out of range: it must be above 0% and at most 100%"},
+        {"gearEfficiency", [](CycleInputs& in, double v) { in.gearEfficiency = v; }, 101,
+         "Gear efficiency 101% is out of range: it must be above 0% and at most 100%"},
+        {"electronicsEfficiency", [](CycleInputs& in, double v) { in.electronicsEfficiency = v; }, nan,
+         "Power electronics efficiency must be a number above 0% and at most 100%"},
+        {"recuperatorEffectiveness", [](CycleInputs& in, double v) { in.recuperatorEffectiveness = v; }, -5,
+         "Recuperator effectiveness -5 is out of range: it must be from 0 to 1"},
+        {"recuperatorEffectiveness", [](CycleInputs& in, double v) { in.recuperatorEffectiveness = v; }, 0, ""},
+        {"pressureLossHP", [](CycleInputs& in, double v) { in.pressureLossHP = v; }, -0.5,
+         "High-side pressure loss -0.5 is out of range: it must be at least 0 and below 1"},
+        {"pressureLossLP", [](CycleInputs& in, double v) { in.pressureLossLP = v; }, 1.5,
+         "Low-side pressure loss 1.5 is out of range: it must be at least 0 and below 1"},
+        {"pressureLossLP", [](CycleInputs& in, double v) { in.pressureLossLP = v; }, 0.5, ""},
+        {"m_cool", [](CycleInputs& in, double v) { in.m_cool = v; }, -10,
+         "Cooling flow -10 kg/s is out of range: it must be from 0 kg/s to 1e+06 kg/s"},
+        {"heatSource", [](CycleInputs& in, double v) { in.heatSource = HeatSourceSpec::flow(v); }, 1.7e308,
+         "Heat-source flow 1.7e+308 kg/s is out of range: it must be from 0 kg/s to 1e+06 kg/s"},
+        {"heatSource", [](CycleInputs& in, double v) { in.heatSource = HeatSourceSpec::flow(v); }, -2,
+         "Heat-source flow -2 kg/s is out of range: it must be from 0 kg/s to 1e+06 kg/s"},
+        {"approachHeater", [](CycleInputs& in, double v) { in.approachHeater = v; }, -3,
+         "Heater approach -3 K is out of range: it must be at least 0 K"},
+        {"approachCooler", [](CycleInputs& in, double v) { in.approachCooler = v; }, inf,
+         "Cooler approach must be a number at least 0 K"},
+        {"P_max", [](CycleInputs& in, double v) { in.P_max = v; }, 1e23,
+         "Maximum pressure 1e+23 Pa is out of range: it must be above 0 Pa and at most 8e+08 Pa"},
+        {"T_hot_in", [](CycleInputs& in, double v) { in.T_hot_in = v; }, 1e30,
+         "Heat-source inlet temperature 1e+30 K is out of range: it must be from 216.592 K to 2000 K"},
+        {"T_cool_in", [](CycleInputs& in, double v) { in.T_cool_in = v; }, nan,
+         "Cooling inlet temperature must be a number from 216.592 K to 2000 K"},
+        {"T_hot_return", [](CycleInputs& in, double v) { in.T_hot_return = v; }, 100,
+         "Heat-source return temperature 100 K is out of range: it must be from 216.592 K to 2000 K"},
+        {"coolRise", [](CycleInputs& in, double v) { in.coolRise = v; }, 0,
+         "Cooling temperature rise 0 K is out of range: it must be above 0 K"},
+        {"auxiliary_kW", [](CycleInputs& in, double v) { in.auxiliary_kW = v; }, -1,
+         "Auxiliary load -1 kW is out of range: it must be at least 0 kW"},
+        {"mechanicalLoss_kW", [](CycleInputs& in, double v) { in.mechanicalLoss_kW = v; }, -1,
+         "Mechanical loss -1 kW is out of range: it must be at least 0 kW"},
+        {"hoursPerYear", [](CycleInputs& in, double v) { in.hoursPerYear = v; }, -1,
+         "Operating hours -1 h/year is out of range: it must be from 0 h/year to 8784 h/year"},
+        {"hoursPerYear", [](CycleInputs& in, double v) { in.hoursPerYear = v; }, 8760, ""},
+        {"pricePerKWh", [](CycleInputs& in, double v) { in.pricePerKWh = v; }, inf,
+         "Electricity price must be a number"},
+        {"firedHeater.turbineInletTemperature",
+         [](CycleInputs& in, double v) {
+             in.firedHeater = FiredHeaterSpec{};
+             in.firedHeater->turbineInletTemperature = v;
+         },
+         3000, "Turbine inlet temperature 3000 K is out of range: it must be from 216.592 K to 2000 K"},
+        {"firedHeater.casingLoss",
+         [](CycleInputs& in, double v) {
+             in.firedHeater = FiredHeaterSpec{};
+             in.firedHeater->casingLoss = v;
+         },
+         1, "Casing loss 1 is out of range: it must be at least 0 and below 1"},
+        {"firedHeater.fuel.methane",
+         [](CycleInputs& in, double v) {
+             in.firedHeater = FiredHeaterSpec{};
+             in.firedHeater->fuel.methane = v;
+         },
+         -0.1, "Methane share -0.1 is out of range: it must be from 0 to 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " = " << c.value);
+        CycleInputs in;
+        c.set(in, c.value);
+        const std::string expected = *c.message ? c.message : "(no error)";
+        EXPECT_EQ(errorOf([&] { inputWarnings(in); }), expected);
+        EXPECT_EQ(errorOf([&] { prepare(in); }), expected);
+    }
+}
+
 TEST(Preparation, HeatSourceModes) {
     CycleInputs in; // Therminol 66 at 588.7 K, 2.52 kg/s
     const HeatFluid oil = HeatFluid::named(in.hotFluidName, in.hotFluidCp, in.T_hot_in);
@@ -234,7 +327,7 @@ TEST(Preparation, Errors) {
          },
          "Recompression split must be between 0 and 1"},
         {"no compressor efficiency", [](CycleInputs& in) { in.compressorEfficiency = 0; },
-         "Compressor efficiency must be greater than zero"},
+         "Compressor efficiency 0% is out of range: it must be above 0% and at most 100%"},
         {"fired, no fuel",
          [](CycleInputs& in) {
              in.firedHeater = FiredHeaterSpec{};
@@ -276,11 +369,10 @@ TEST(Preparation, MachinesFromTheCatalogue) {
     };
     const Case cases[] = {
         {"Radial inflow turbine", std::nullopt, 0.85, std::nullopt},
-        {"Radial inflow turbine", -5.0, 0.85, std::nullopt},
         {"Radial inflow turbine", 0.0, 0.85, std::nullopt},
         {"Radial inflow turbine", 77.0, 0.77, std::nullopt},
         {"Custom (efficiency as entered)", std::nullopt, 0.80, std::nullopt},
-        {"Custom (efficiency as entered)", -5.0, 0.80, std::nullopt},
+        {"Custom (efficiency as entered)", 0.0, 0.80, std::nullopt},
         {"screw", std::nullopt, 0.70, 5.0},
     };
     for (const Case& c : cases) {
