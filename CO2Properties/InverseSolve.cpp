@@ -138,23 +138,30 @@ void startFrom(const Core& c, PropertyMode mode, double y, double& T0, std::opti
 // dome width of the equation of state's; above it, up to pc, saturation is
 // always solved.
 constexpr double ancillarySideLimit = 7.36e6; // Pa
-// Targets within this share of the dome width of the ancillary saturated
-// values count as near saturation.
-constexpr double ancillaryBand = 0.02;
+// Targets within this much of the ancillary saturated values count as near
+// saturation (J/kg, J/(kg K)): at least twenty times the largest difference
+// between the ancillary and the solved saturated values below 7.36 MPa
+// (60 J/kg, 0.5 J/(kg K)).
+constexpr double ancillaryBand[2] = {2000.0, 10.0};
 
 // Gas or liquid when the target y at p (ptriple <= p < pc) lies clearly beyond
 // the ancillary saturated vapour or liquid value; else unknown. Ts is the
-// ancillary saturation temperature.
-Side sideFromAncillaries(PropertyMode mode, double p, double y, double& Ts) {
+// ancillary saturation temperature. The side of the start temperature T0 is
+// tried first, so that one side is usually all that is evaluated.
+Side sideFromAncillaries(PropertyMode mode, double p, double y, double T0, double& Ts) {
     if (!(p < ancillarySideLimit)) return Side::unknown;
     Ts = ancillarySaturationTemperature(p);
     const HelmholtzAtTau at(Tc / Ts);
-    const double yV = propertyOf(mode, core(Ts, ancillaryVaporDensity(Ts), at));
-    const double yL = propertyOf(mode, core(Ts, ancillaryLiquidDensity(Ts), at));
-    const double band = ancillaryBand * (yV - yL);
-    if (!(band > 0.0)) return Side::unknown;
-    if (y > yV + band) return Side::gas;
-    if (y < yL - band) return Side::liquid;
+    const double band = ancillaryBand[static_cast<std::size_t>(mode)];
+    const auto gas = [&] { return y > propertyOf(mode, core(Ts, ancillaryVaporDensity(Ts), at)) + band; };
+    const auto liquid = [&] { return y < propertyOf(mode, core(Ts, ancillaryLiquidDensity(Ts), at)) - band; };
+    if (T0 >= Ts) {
+        if (gas()) return Side::gas;
+        if (liquid()) return Side::liquid;
+    } else {
+        if (liquid()) return Side::liquid;
+        if (gas()) return Side::gas;
+    }
     return Side::unknown;
 }
 
@@ -224,6 +231,7 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     double hi = Tmax;
     double T0 = 0;
     std::optional<double> startRho;
+    std::optional<StartPoint> table;
     Core last{};
     Side side = Side::single;
     const bool useWarmStart = !(ptriple <= p && p < pc);
@@ -241,7 +249,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
             side = Side::liquid;
             hi = mine.core.T;
         } else {
-            side = sideFromAncillaries(mode, p, y, Ts);
+            table = startPoint(mode, p, y);
+            side = sideFromAncillaries(mode, p, y, table->T, Ts);
             if (side == Side::gas) lo = (1.0 - 1e-4) * Ts;
             if (side == Side::liquid) hi = (1.0 + 1e-4) * Ts;
         }
@@ -279,7 +288,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         } else if (sameIsobar && mine.side == side) {
             startFrom(mine.core, mode, y, T0, startRho, last);
         } else {
-            T0 = startTemperature(mode, p, y);
+            if (!table) table = startPoint(mode, p, y);
+            T0 = table->T;
         }
     } else if (sameIsobar) {
         startFrom(mine.core, mode, y, T0, startRho, last);
@@ -300,7 +310,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
             const double rhoW = densityTP(*Tw, p, rhoStart, atW).rho;
             startFrom(core(*Tw, rhoW, atW), mode, y, T0, startRho, last);
         } else {
-            T0 = startTemperature(mode, p, y);
+            table = startPoint(mode, p, y);
+            T0 = table->T;
         }
     }
     double T = std::clamp(T0, lo, hi);
@@ -313,6 +324,7 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         // isobar from the known state or solved at the start temperature.
         double rho0 = 0;
         if (last.dpdrho > 0.0) rho0 = last.rho - last.dpdT / last.dpdrho * (T - last.T);
+        else if (table && T == table->T) rho0 = table->rho;
         if (!(rho0 > 0.0) || !std::isfinite(rho0) || !onSide(T, rho0, p, side)) {
             rho0 = densityTP(T, p, std::nullopt).rho;
         }

@@ -33,7 +33,8 @@ std::vector<double> temperatureGrid() {
 
 struct Row {
     std::once_flag built;
-    std::vector<double> y[2];  // enthalpy, entropy at each grid temperature
+    std::vector<double> y[2];   // enthalpy, entropy at each grid temperature
+    std::vector<double> lnRho;  // ln of the density there
 };
 
 struct Table {
@@ -53,37 +54,47 @@ const Row& row(int i) {
         const double p = std::exp(lnPLow + i * lnPStep);
         r.y[0].resize(t.T.size());
         r.y[1].resize(t.T.size());
+        r.lnRho.resize(t.T.size());
         for (std::size_t j = 0; j < t.T.size(); ++j) {
             try {
                 const CO2Thermo state = thermoTP(t.T[j], p);
                 r.y[0][j] = state.h;
                 r.y[1][j] = state.s;
+                r.lnRho[j] = std::log(state.rho);
             } catch (const CO2Error&) {
                 // Keep the row rising: repeat the point before (or use a
                 // value below any target at the first point).
                 r.y[0][j] = j > 0 ? r.y[0][j - 1] : -1e300;
                 r.y[1][j] = j > 0 ? r.y[1][j - 1] : -1e300;
+                r.lnRho[j] = j > 0 ? r.lnRho[j - 1] : 0.0;
             }
         }
     });
     return r;
 }
 
-// T at which the rising values ys reach y, linear between grid points and
-// held at the ends.
-double inverse(const std::vector<double>& T, const std::vector<double>& ys, double y) {
-    if (!(y > ys.front())) return T.front();
-    if (!(y < ys.back())) return T.back();
+// The grid position at which the rising values ys reach y: interval k and
+// the share w within it, held at the ends.
+struct Position {
+    std::size_t k;
+    double w;
+};
+Position locate(const std::vector<double>& ys, double y) {
+    if (!(y > ys.front())) return {0, 0.0};
+    if (!(y < ys.back())) return {ys.size() - 2, 1.0};
     const auto above = std::upper_bound(ys.begin(), ys.end(), y);
     const std::size_t k = static_cast<std::size_t>(above - ys.begin()) - 1;
     const double span = ys[k + 1] - ys[k];
-    const double w = span > 0 ? (y - ys[k]) / span : 0.0;
-    return T[k] + w * (T[k + 1] - T[k]);
+    return {k, span > 0 ? (y - ys[k]) / span : 0.0};
+}
+
+double at(const std::vector<double>& values, Position where) {
+    return values[where.k] + where.w * (values[where.k + 1] - values[where.k]);
 }
 
 } // namespace
 
-double startTemperature(PropertyMode mode, double p, double y) {
+StartPoint startPoint(PropertyMode mode, double p, double y) {
     const Table& t = table();
     const double x = (std::log(p) - lnPLow) / lnPStep;
     // Written so that x below the first isobar falls to 0 without an int
@@ -91,9 +102,13 @@ double startTemperature(PropertyMode mode, double p, double y) {
     const int i = x >= rowCount - 2 ? rowCount - 2 : (x > 0 ? static_cast<int>(x) : 0);
     const double w = std::clamp(x - i, 0.0, 1.0);
     const auto index = static_cast<std::size_t>(mode);
-    const double below = inverse(t.T, row(i).y[index], y);
-    const double above = inverse(t.T, row(i + 1).y[index], y);
-    return std::clamp((1 - w) * below + w * above, Ttriple, Tmax);
+    const Row& below = row(i);
+    const Row& above = row(i + 1);
+    const Position b = locate(below.y[index], y);
+    const Position a = locate(above.y[index], y);
+    const double T = (1 - w) * at(t.T, b) + w * at(t.T, a);
+    const double lnRho = (1 - w) * at(below.lnRho, b) + w * at(above.lnRho, a);
+    return {std::clamp(T, Ttriple, Tmax), std::exp(lnRho)};
 }
 
 } // namespace CO2

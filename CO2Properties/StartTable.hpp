@@ -1,14 +1,20 @@
 #pragma once
-// Start temperatures for the (p, h) and (p, s) solves: the enthalpy and
-// entropy along isobars spaced evenly in ln p, tabulated once on first use of
-// each isobar, read backwards and interpolated in ln p. Only a start: the
+// Start temperatures and densities for the (p, h) and (p, s) solves: the
+// enthalpy, entropy and density along isobars spaced evenly in ln p,
+// tabulated once on first use of each isobar, read backwards and interpolated
+// in ln p. Only a start: the
 // solve converges on the equation of state from it.
 #include "CO2Properties/InverseSolve.hpp"
 
 namespace CO2 {
 
-// Start temperature (K) for the target y of `mode` at p, 0 < p <= 8e8 Pa.
-// Within Ttriple ... Tmax; never throws.
-double startTemperature(PropertyMode mode, double p, double y);
+struct StartPoint {
+    double T;    // K, within Ttriple ... Tmax
+    double rho;  // kg/m3, an estimate of the density there (which may lie
+                 // inside the dome next to the saturation line)
+};
+
+// Start for the target y of `mode` at p, 0 < p <= 8e8 Pa. Never throws.
+StartPoint startPoint(PropertyMode mode, double p, double y);
 
 } // namespace CO2
