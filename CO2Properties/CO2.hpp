@@ -151,22 +151,28 @@ inline constexpr double Tmin = 216.59199999900002;
 // onto temperatures at or above Ttriple.
 inline constexpr double psatMin = 517949.48205;
 
-// Saturation at a temperature, Ttriple <= T < Tc. Throws E1, E2.
+// Saturation at a temperature, Ttriple <= T < Tc. Throws CO2Error: saturation
+// temperature out of range, or no convergence of the saturation.
 CO2Saturation saturationAtT(double T);
-// Saturation temperature at a pressure, 517949.48205 <= p < pc. Throws E3, E2.
+// Saturation temperature at a pressure, 517949.48205 <= p < pc. Throws
+// CO2Error: saturation pressure out of range, or no convergence of the
+// saturation.
 double saturationTemperature(double p);
 // Saturation at a pressure; its p is the vapour pressure recomputed at the
-// saturation temperature. Throws E3, E2.
+// saturation temperature. Throws as saturationTemperature.
 CO2Saturation saturationAtP(double p);
 
 // States from temperature and pressure: Ttriple <= T <= 2000 K, 0 < p <= 8e8 Pa.
-// The result carries the requested p. Throws E4, E5, E6, E2.
+// The result carries the requested p. Throws CO2Error: temperature, then
+// pressure out of range; no convergence of the density or of a saturation.
 CO2Thermo thermoTP(double T, double p);
 CO2State stateTP(double T, double p);
 
 // States from pressure and enthalpy, 0 < p <= 8e8 Pa; two-phase below the
 // critical pressure when h lies between the saturated values.
-// Throws E7, E8, E9, E10, E6, E2.
+// Throws CO2Error: pressure out of range; enthalpy below or above the valid
+// range at this pressure; no convergence of T, of the density or of a
+// saturation.
 CO2Thermo thermoPH(double p, double h);
 CO2State statePH(double p, double h);
 
@@ -174,17 +180,20 @@ CO2State statePH(double p, double h);
 CO2Thermo thermoPS(double p, double s);
 CO2State statePS(double p, double s);
 
-// States from enthalpy and entropy. Throws E11, E12, E13 and the (p, s)
-// errors the pressure search does not absorb.
+// States from enthalpy and entropy. Throws CO2Error: the pair needs a pressure
+// above 200 MPa or lies below the triple-point pressure, no convergence of p,
+// and the (p, s) errors the pressure search does not absorb.
 CO2Thermo thermoHS(double h, double s);
 CO2State stateHS(double h, double s);
 
 // State from temperature and density (two-phase between the saturated
-// densities below Tc). Throws E14, E1/E2 below Tc.
+// densities below Tc). Throws CO2Error: (T, rho) out of range, and below Tc
+// the saturation errors.
 CO2State stateTRho(double T, double rho);
 
 // Two-phase state at a temperature / pressure with quality 0 <= x <= 1.
-// Throws E15, then E1/E3 and E2.
+// Throws CO2Error: quality out of range, then the saturation temperature or
+// pressure out of range, or no convergence of the saturation.
 CO2State stateTX(double T, double x);
 CO2State statePX(double p, double x);
 

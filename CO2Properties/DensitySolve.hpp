@@ -16,7 +16,8 @@ struct DensityResult {
 
 // Safeguarded Newton iteration with a bracket and start from the saturation
 // line. A start density strictly inside the bracket replaces the default start.
-// Throws E4, E5, E6 and the errors of saturationSolveT.
+// Throws CO2Error: temperature or pressure out of range, no convergence of the
+// density, and the errors of saturationSolveT.
 DensityResult densityTP(double T, double p, std::optional<double> start = std::nullopt);
 
 // True when a Newton step `step` that followed a Newton step `previousStep`
@@ -25,7 +26,7 @@ DensityResult densityTP(double T, double p, std::optional<double> start = std::n
 // infinite one) is never converged.
 bool quadraticallyConverged(double step, double previousStep, double tol);
 
-// The range checks of densityTP: E4 for T, then E5 for p.
+// The range checks of densityTP: the temperature first, then the pressure.
 void checkTemperatureAndPressure(double T, double p);
 
 // The same with the tau parts of the equation at T already formed.

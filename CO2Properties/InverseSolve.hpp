@@ -13,7 +13,9 @@ namespace CO2 {
 enum class PropertyMode { enthalpy = 0, entropy = 1 };
 
 // T from p and the enthalpy (J/kg) or entropy (J/(kg K)) y.
-// Throws E7, E8, E9, E10 and the errors of the density and saturation solves.
+// Throws CO2Error: pressure out of range, the property below or above the
+// valid range at this pressure, no convergence of T, and the errors of the
+// density and saturation solves.
 CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y);
 
 // Newton flash on (T, rho) from the last (h, s) result; nothing when there is
@@ -29,7 +31,9 @@ struct HSResidual {
 HSResidual hsResidual(double p, double s, double h);
 
 // Bracketed Newton search on ln p for the isentrope through h.
-// Throws E11, E12, E13 and the (p, s) errors it does not absorb.
+// Throws CO2Error: the pair needs a pressure above 200 MPa or lies below the
+// triple-point pressure, no convergence of p, and the (p, s) errors it does
+// not absorb.
 CO2Thermo pressureFromHS(double h, double s);
 
 // The warm starts as they stand (for tests and diagnostics).

@@ -25,7 +25,8 @@ struct SaturationSolution {
     double rhoV = 0;  // kg/m3, saturated vapour
 };
 
-// Equal pressure and Gibbs energy of both phases at T. Throws E1, E2.
+// Equal pressure and Gibbs energy of both phases at T. Throws CO2Error:
+// saturation temperature out of range, or no convergence of the saturation.
 SaturationSolution saturationSolveT(double T);
 
 // Saturation by pressure, as cached.
@@ -38,7 +39,8 @@ struct SatCore {
     bool operator==(const SatCore&) const = default;
 };
 
-// Throws E3, and E2 from its inner solves. Results are cached by pressure.
+// Throws CO2Error: saturation pressure out of range, and no convergence of
+// the saturation from its inner solves. Results are cached by pressure.
 SatCore saturationCoreAtP(double p);
 
 // Entries now in the saturation cache (for tests and diagnostics).
