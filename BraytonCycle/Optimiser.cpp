@@ -79,13 +79,13 @@ double scoreSplit(const Prep& base, double x, double P_hi, double P_lo) {
 // Score of a recompression split with the low pressure free to follow it:
 // the best split and the best low pressure move together (near the critical
 // point along a ridge that no search of one of them alone can climb), so each
-// split is scored at the best low pressure within +-0.5 MPa of the pair's, at
-// its high pressure.
+// split is scored at the best low pressure within +-0.5 MPa of the pair's (to
+// 40 kPa), at its high pressure.
 double scoreSplitFollowingLow(const Prep& base, double x, double P_hi, double P_lo) {
     const double a = std::max(P_lo - 500000, lowestLow);
     const double b = std::min({P_lo + 500000, P_hi / 1.2, highestLow});
     if (b <= a) return scoreSplit(base, x, P_hi, P_lo);
-    return goldenMaximise(a, b, 15000, [&](double p) {
+    return goldenMaximise(a, b, 40000, [&](double p) {
                if (P_hi <= ratioGuard * p) return infeasibleScore;
                return scoreSplit(base, x, P_hi, p);
            }).f;
@@ -405,7 +405,8 @@ Optimised optimize(const Prep& prep) {
         // pair of each of the two best regions, and the better goes on.
         std::optional<double> lastPower;
         for (int round = 0; round < splitRounds; ++round) {
-            const std::size_t starts = std::min<std::size_t>(found.size(), 2);
+            // Two regions in the first round; later rounds refine the one taken.
+            const std::size_t starts = std::min<std::size_t>(found.size(), round == 0 ? 2 : 1);
             std::vector<GoldenResult> splits(starts);
             Parallel::forEachIndex(starts, [&](std::size_t i) {
                 const Candidate at = found[i];

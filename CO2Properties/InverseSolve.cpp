@@ -123,14 +123,35 @@ struct LastSolve {
     double p = 0;  // Pa
     Core core{};   // the converged state
     Side side = Side::single;
+    // The solve before it, when on the same isobar and side.
+    std::optional<Core> before;
 };
 thread_local std::array<LastSolve, 2> lastSolve{};
 
-// Newton start from a known state c on the isobar.
-void startFrom(const Core& c, PropertyMode mode, double y, double& T0, std::optional<double>& startRho, Core& last) {
-    T0 = c.T + (y - propertyOf(mode, c)) / std::max(1e-9, slopeOf(mode, c));
+// Newton start from the known state on the isobar: the first-order step from
+// it, with the curvature of T(y) and rho(T) from the solve before it where one
+// lies nearby (successive points of a table then start within a few parts in
+// 1e8, and one more pass settles them).
+void startFrom(const LastSolve& known, PropertyMode mode, double y, double& T0, std::optional<double>& startRho,
+               Core& last, std::optional<double>& rhoGuess) {
+    const Core& c = known.core;
+    const double g = 1.0 / std::max(1e-9, slopeOf(mode, c)); // dT/dy
+    const double dy = y - propertyOf(mode, c);
+    T0 = c.T + g * dy;
     startRho = c.rho;
     last = c;
+    if (!known.before) return;
+    const Core& b = *known.before;
+    const double dyKnown = propertyOf(mode, c) - propertyOf(mode, b);
+    if (!(std::fabs(dy) <= 3.0 * std::fabs(dyKnown)) || dyKnown == 0.0) return;
+    const double gBefore = 1.0 / std::max(1e-9, slopeOf(mode, b));
+    T0 += 0.5 * (g - gBefore) / dyKnown * dy * dy;
+    const double dTKnown = b.T - c.T;
+    if (dTKnown == 0.0 || !(c.dpdrho > 0.0)) return;
+    const double slope = -c.dpdT / c.dpdrho; // (drho/dT)_p at c
+    const double curvature = (b.rho - c.rho - slope * dTKnown) / (dTKnown * dTKnown);
+    const double dT = T0 - c.T;
+    rhoGuess = c.rho + slope * dT + curvature * dT * dT;
 }
 
 // Below this pressure the ancillary saturation line lies within a
@@ -203,8 +224,20 @@ std::optional<Core> jointSolve(PropertyMode mode, double p, double y, double T, 
         double dRho = (-c.dpdT * f2 + yT * f1) / det;
         if (!std::isfinite(dT) || !std::isfinite(dRho)) return std::nullopt;
         if (std::fabs(dT) <= 1e-12 * T && std::fabs(dRho) <= 1e-11 * rho) return c;
-        // Steps that stopped shrinking are the rounding floor.
         const double size = std::max(std::fabs(dT) / T, std::fabs(dRho) / rho);
+        // A step this small, in the quadratic range of the iteration, leaves
+        // an error of the order of its square (below 1e-17): take it to first
+        // order instead of evaluating the state once more.
+        if (size <= 1e-9 && size <= 1e-2 * previous) {
+            Core stepped = c;
+            stepped.T = T + dT;
+            stepped.rho = rho + dRho;
+            stepped.p = p;
+            stepped.h += (c.cv + c.dpdT / rho) * dT + (c.dpdrho - T * c.dpdT / rho) / rho * dRho;
+            stepped.s += c.cv / T * dT - c.dpdT / (rho * rho) * dRho;
+            return stepped;
+        }
+        // Steps that stopped shrinking are the rounding floor.
         if (size < 1e-10 && size > 0.5 * previous) return c;
         previous = size;
         const double r = std::max({1.0, std::fabs(dT) / (0.1 * T), std::fabs(dRho) / (0.3 * rho)});
@@ -232,6 +265,7 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
     double T0 = 0;
     std::optional<double> startRho;
     std::optional<StartPoint> table;
+    std::optional<double> rhoGuess;
     Core last{};
     Side side = Side::single;
     const bool useWarmStart = !(ptriple <= p && p < pc);
@@ -286,13 +320,13 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
                 T0 = sat.T + (y - yV) / std::max(1e-9, slopeOf(mode, mean));
             }
         } else if (sameIsobar && mine.side == side) {
-            startFrom(mine.core, mode, y, T0, startRho, last);
+            startFrom(mine, mode, y, T0, startRho, last, rhoGuess);
         } else {
             if (!table) table = startPoint(mode, p, y);
             T0 = table->T;
         }
     } else if (sameIsobar) {
-        startFrom(mine.core, mode, y, T0, startRho, last);
+        startFrom(mine, mode, y, T0, startRho, last, rhoGuess);
     } else {
         std::optional<double> Tw;
         std::optional<double> rhoStart;
@@ -308,7 +342,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
             // Another thread's solve on the same isobar.
             const HelmholtzAtTau atW(Tc / *Tw);
             const double rhoW = densityTP(*Tw, p, rhoStart, atW).rho;
-            startFrom(core(*Tw, rhoW, atW), mode, y, T0, startRho, last);
+            startFrom(LastSolve{true, p, core(*Tw, rhoW, atW), side, std::nullopt}, mode, y, T0, startRho, last,
+                      rhoGuess);
         } else {
             table = startPoint(mode, p, y);
             T0 = table->T;
@@ -323,7 +358,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         // The joint iteration from the start, its density moved along the
         // isobar from the known state or solved at the start temperature.
         double rho0 = 0;
-        if (last.dpdrho > 0.0) rho0 = last.rho - last.dpdT / last.dpdrho * (T - last.T);
+        if (rhoGuess && T == T0) rho0 = *rhoGuess;
+        else if (last.dpdrho > 0.0) rho0 = last.rho - last.dpdT / last.dpdrho * (T - last.T);
         else if (table && T == table->T) rho0 = table->rho;
         if (!(rho0 > 0.0) || !std::isfinite(rho0) || !onSide(T, rho0, p, side)) {
             rho0 = densityTP(T, p, std::nullopt).rho;
@@ -380,7 +416,9 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         warm.T[index] = last.T;
         warm.point[index] = {p, last.rho};
     }
-    mine = {true, p, last, side};
+    std::optional<Core> before;
+    if (sameIsobar && mine.side == side) before = mine.core;
+    mine = {true, p, last, side, before};
     return {last.T, p, last.rho, last.h, last.s, last.cp,
             classifyPhase(last.T, p, last.rho > rhoc), std::nullopt};
 }
