@@ -223,12 +223,11 @@ std::optional<Core> jointSolve(PropertyMode mode, double p, double y, double T, 
         double dT = (-f1 * yRho + c.dpdrho * f2) / det;
         double dRho = (-c.dpdT * f2 + yT * f1) / det;
         if (!std::isfinite(dT) || !std::isfinite(dRho)) return std::nullopt;
-        if (std::fabs(dT) <= 1e-12 * T && std::fabs(dRho) <= 1e-11 * rho) return c;
         const double size = std::max(std::fabs(dT) / T, std::fabs(dRho) / rho);
         // A step this small, in the quadratic range of the iteration, leaves
         // an error of the order of its square (below 1e-17): take it to first
         // order instead of evaluating the state once more.
-        if (size <= 1e-9 && size <= 1e-2 * previous) {
+        if (size <= 1e-9 && (size <= 1e-2 * previous || size <= 1e-12)) {
             Core stepped = c;
             stepped.T = T + dT;
             stepped.rho = rho + dRho;
@@ -237,8 +236,9 @@ std::optional<Core> jointSolve(PropertyMode mode, double p, double y, double T, 
             stepped.s += c.cv / T * dT - c.dpdT / (rho * rho) * dRho;
             return stepped;
         }
-        // Steps that stopped shrinking are the rounding floor.
-        if (size < 1e-10 && size > 0.5 * previous) return c;
+        // Steps that stopped shrinking (the rounding floor of an ill-conditioned
+        // pair near the critical point): the iteration on T decides.
+        if (size < 1e-8 && size > 0.5 * previous) return std::nullopt;
         previous = size;
         const double r = std::max({1.0, std::fabs(dT) / (0.1 * T), std::fabs(dRho) / (0.3 * rho)});
         T += dT / r;
