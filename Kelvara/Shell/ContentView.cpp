@@ -18,6 +18,7 @@
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Transients/TransientModel.hpp"
+#include "Kelvara/Expander/ExpanderView.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
 
 #include <QEvent>
@@ -222,7 +223,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         return new PIDView(*m_cycleModel);
 
     case AppModule::expander:
-        break;
+        return new ExpanderView(*m_turbineModel, *m_cycleModel);
 
     case AppModule::compressor:
         break;

@@ -1,0 +1,142 @@
+#pragma once
+// The expander page: the input form in a fixed column on the left, the
+// results on the right (error line, then the key figures with the nine
+// result tabs, "Designing…", or the empty-state panel) and the page's
+// toolbar (Export, Design on Ctrl+Return, Units). Showing the page without
+// a design designs: the cycle's duty when a cycle is solved, the inputs as
+// they stand otherwise (and after a failed design, so typed values stay).
+#include "EngineeringUnits/UnitSystem.hpp"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class CompareView;
+class CycleModel;
+class DatasheetTab;
+class ExpanderInputForm;
+class GeometryTable;
+class HeaderKPIs;
+class LossesView;
+class MechanicalTable;
+class BaljeView;
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class RotorTab;
+class SectionTab;
+class StationTable;
+class TurbineModel;
+
+class ExpanderView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tab { overview, rotor, balje, losses, stations, geometry, mechanical, compare, datasheet };
+    static constexpr std::array<Tab, 9> allTabs{Tab::overview, Tab::rotor,      Tab::balje,   Tab::losses,   Tab::stations,
+                                                Tab::geometry, Tab::mechanical, Tab::compare, Tab::datasheet};
+    static QString title(Tab tab);
+    static std::optional<Tab> tabFromTitle(const QString& title);
+
+    static inline const QString pageTitle = QStringLiteral("Expander (Turbine)");
+    static inline const QString emptyTitle = QStringLiteral("No turbine designed yet");
+    static inline const QString emptyDescription = QStringLiteral(
+        "Take the duty from the Brayton Cycle page or enter it, choose a turbine type, then press Design (⌘↩).");
+    static inline const QString designingText = QStringLiteral("Designing…");
+    static constexpr int inputsColumnWidth = 345;
+
+    // What the results area shows besides the error line.
+    enum class State { designed, designing, empty, failed };
+
+    ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* parent = nullptr);
+
+    UnitSystem units() const { return m_units; }
+    State state() const;
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+
+    // The rule run each time the page comes into view.
+    void applyDutyRule();
+
+    QToolBar* toolbar() const { return m_toolbar; }
+    QToolButton* exportButton() const { return m_exportButton; }
+    QMenu* exportMenu() const { return m_exportMenu; }
+    QAction* exportAction() const { return m_exportAction; }  // the menu's place in the toolbar
+    QAction* designAction() const { return m_designAction; }
+    QAbstractButton* unitsSegment(UnitSystem units) const;
+    QAbstractButton* tabButton(Tab tab) const;
+
+    ExpanderInputForm* inputForm() const { return m_form; }
+    QScrollArea* inputsColumn() const { return m_inputsColumn; }
+    QLabel* errorText() const { return m_errorText; }
+    QWidget* errorLine() const { return m_errorLine; }
+    QLabel* exportMessage() const { return m_exportMessage; }
+    QWidget* designedArea() const { return m_designed; }
+    QWidget* designingArea() const { return m_designing; }
+    QWidget* emptyArea() const { return m_empty; }
+    HeaderKPIs* keyFigures() const { return m_kpis; }
+    // The content of a tab once it has been shown; nullptr before.
+    QWidget* tabContent(Tab tab) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QToolBar* buildToolbar();
+    QScrollArea* buildInputsColumn();
+    QWidget* buildResults();
+    QWidget* buildDesigned();
+    void runExport(int item);
+    void unitSystemChanged(const QString& raw);
+    void refreshState();
+    void refreshRunning();
+    void refreshError();
+    void designChanged();
+    // Brings the shown tab (made when first needed) up to date.
+    void refreshTab();
+    QWidget* ensureTab(Tab tab);
+
+    TurbineModel& m_model;
+    CycleModel& m_cycle;
+    UnitSystem m_units;
+    Tab m_tab = Tab::overview;
+    std::array<bool, 9> m_stale{};
+
+    QToolBar* m_toolbar = nullptr;
+    QToolButton* m_exportButton = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_designAction = nullptr;
+    QAbstractButton* m_siSegment = nullptr;
+    QAbstractButton* m_usSegment = nullptr;
+
+    QScrollArea* m_inputsColumn = nullptr;
+    ExpanderInputForm* m_form = nullptr;
+    QWidget* m_errorLine = nullptr;
+    QLabel* m_errorText = nullptr;
+    QLabel* m_exportMessage = nullptr;
+    QWidget* m_designed = nullptr;
+    QWidget* m_designing = nullptr;
+    QWidget* m_empty = nullptr;
+    HeaderKPIs* m_kpis = nullptr;
+    QButtonGroup* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::array<QWidget*, 9> m_pages{};
+
+    SectionTab* m_section = nullptr;
+    RotorTab* m_rotor = nullptr;
+    BaljeView* m_balje = nullptr;
+    LossesView* m_losses = nullptr;
+    StationTable* m_stations = nullptr;
+    GeometryTable* m_geometry = nullptr;
+    MechanicalTable* m_mechanical = nullptr;
+    CompareView* m_compare = nullptr;
+    DatasheetTab* m_datasheet = nullptr;
+};
