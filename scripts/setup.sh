@@ -16,6 +16,8 @@ PACKAGES=(
   locales
   # independent readers that the file-format tests use to check our output
   admesh python3-ezdxf librsvg2-bin libxml2-utils python3-meshio poppler-utils
+  # a font with the subscripts, fractions, check marks and warning sign the pages show
+  fonts-dejavu-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
