@@ -73,9 +73,9 @@ BaljeView::BaljeView(QWidget* parent) : QWidget(parent)
     for (QLogValueAxis* axis : {x, y}) {
         axis->setLabelsFont(textFont(TextStyle::caption));
         axis->setTitleFont(textFont(TextStyle::caption));
-        QColor minor = axis->gridLineColor();
-        minor.setAlphaF(0.35f);
-        axis->setMinorGridLineColor(minor);
+        // Decades stand out; the minor lines only guide the eye.
+        axis->setGridLineColor(QColor(190, 190, 196));
+        axis->setMinorGridLineColor(QColor(232, 232, 236));
     }
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
@@ -98,6 +98,12 @@ BaljeView::BaljeView(QWidget* parent) : QWidget(parent)
         m_chart->addSeries(area);
         area->attachAxis(x);
         area->attachAxis(y);
+        // The legend swatch in the region's full hue, so it reads at a glance.
+        for (QLegendMarker* marker : m_chart->legend()->markers(area)) {
+            QColor swatch = fill;
+            swatch.setAlphaF(0.6f);
+            marker->setBrush(swatch);
+        }
     }
 
     auto* cordier = new QLineSeries;

@@ -123,8 +123,9 @@ ExpanderView::ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* pare
     connect(&m_model, &TurbineModel::designChanged, this, &ExpanderView::designChanged);
     connect(&m_model, &TurbineModel::runningChanged, this, &ExpanderView::refreshRunning);
     connect(&m_model, &TurbineModel::errorMessageChanged, this, &ExpanderView::refreshError);
-    connect(&m_model, &TurbineModel::dutyFromCycleChanged, this, &ExpanderView::designChanged);
-    connect(&m_model, &TurbineModel::cycleEfficiencyChanged, this, &ExpanderView::designChanged);
+    // The cycle's efficiency shows in the key figures only.
+    connect(&m_model, &TurbineModel::dutyFromCycleChanged, this, &ExpanderView::refreshKeyFigures);
+    connect(&m_model, &TurbineModel::cycleEfficiencyChanged, this, &ExpanderView::refreshKeyFigures);
 
     unitSystemChanged(AppSettings::instance().unitSystemRaw());
     refreshRunning();
@@ -476,13 +477,19 @@ void ExpanderView::refreshState()
 void ExpanderView::designChanged()
 {
     m_stale.fill(true);
-    if (const std::optional<TurbineDesign>& design = m_model.design()) {
-        const std::optional<double> cycleEta =
-            m_model.dutyFromCycle() ? m_model.cycleEfficiency() : std::optional<double>();
-        m_kpis->setContent(*design, m_units, cycleEta);
+    if (m_model.design()) {
+        refreshKeyFigures();
         refreshTab();
     }
     refreshState();
+}
+
+void ExpanderView::refreshKeyFigures()
+{
+    const std::optional<TurbineDesign>& design = m_model.design();
+    if (!design) return;
+    const std::optional<double> cycleEta = m_model.dutyFromCycle() ? m_model.cycleEfficiency() : std::optional<double>();
+    m_kpis->setContent(*design, m_units, cycleEta);
 }
 
 QWidget* ExpanderView::ensureTab(Tab tab)

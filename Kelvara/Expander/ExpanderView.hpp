@@ -99,6 +99,7 @@ private:
     void refreshRunning();
     void refreshError();
     void designChanged();
+    void refreshKeyFigures();
     // Brings the shown tab (made when first needed) up to date.
     void refreshTab();
     QWidget* ensureTab(Tab tab);
