@@ -1,6 +1,7 @@
 // The expander's result views on small hand-made designs: key figures, the
 // loss chart's domain and texts, station cells, the Ns–Ds caption and the
 // kind comparison (its table and when it starts a comparison).
+#include "Kelvara/Common/FittedLabel.hpp"
 #include "Kelvara/Common/ResultTable.hpp"
 #include "Kelvara/Expander/BaljeView.hpp"
 #include "Kelvara/Expander/CompareView.hpp"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <clocale>
 #include <limits>
 
 namespace {
@@ -235,4 +237,26 @@ TEST_F(ExpanderResultViewsTest, FirstShowComparesAndLaterShowsKeepTheRows)
     view.hide();
     view.show();
     EXPECT_EQ(started.count(), 0);
+}
+
+TEST_F(ExpanderResultViewsTest, LongValuesShrinkToSeventyPercentThenAreCut)
+{
+    FittedLabel label(QStringLiteral("123456.7 kW"), 0.7);
+    const int natural = label.fontMetrics().horizontalAdvance(label.text());
+    EXPECT_DOUBLE_EQ(label.scaleFor(natural + 10), 1.0);
+    EXPECT_NEAR(label.scaleFor(natural * 0.8), 0.8, 0.01);
+    EXPECT_DOUBLE_EQ(label.scaleFor(natural / 3), 0.7);
+}
+
+TEST_F(ExpanderResultViewsTest, TextsKeepTheirPointUnderACommaLocale)
+{
+    // Texts never follow the C library's number locale.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale installed";
+    const TurbineDesign d = sample();
+    const auto figures = HeaderKPIs::figures(d, UnitSystem::si, 0.85);
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(figures[0].value, "303.4 kW");
+    EXPECT_EQ(figures[2].value, "25.40 mm");
+    EXPECT_EQ(figures[7].value, "0.550 / 3.10");
 }
