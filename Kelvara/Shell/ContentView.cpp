@@ -11,6 +11,7 @@
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
 #include "Kelvara/Legend/LegendView.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
+#include "Kelvara/OffDesign/OffDesignView.hpp"
 #include "Kelvara/PID/PIDView.hpp"
 #include "Kelvara/Shell/PlaceholderPage.hpp"
 #include "Kelvara/Projects/ProjectStore.hpp"
@@ -232,7 +233,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         break;
 
     case AppModule::offDesign:
-        break;
+        return new OffDesignView(*m_offDesignModel, *m_cycleModel, *m_compressorModel);
 
     case AppModule::transients:
         break;

@@ -1,0 +1,800 @@
+#include "Kelvara/OffDesign/OffDesignView.hpp"
+
+#include "Kelvara/Common/NumberRow.hpp"
+#include "Kelvara/Common/SaveDialog.hpp"
+#include "Kelvara/Common/Symbols.hpp"
+#include "Kelvara/Common/TextStyles.hpp"
+#include "Kelvara/Compressor/CompressorModel.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/OffDesign/OffDesignModel.hpp"
+#include "Kelvara/Shell/AppSettings.hpp"
+
+#include <fmt/printf.h>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QKeySequence solveShortcut(Qt::CTRL | Qt::Key_Return);
+
+QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
+{
+    const QIcon icon = symbolIcon(symbol);
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+QPixmap tinted(const QIcon& icon, const QColor& color, int size)
+{
+    QPixmap pixmap = icon.pixmap(size, size);
+    if (pixmap.isNull()) return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+QColor red(const QPalette& palette)
+{
+    return readableAccent(QColor(0xC0, 0x1C, 0x28), palette.color(QPalette::Base)).darker(100);
+}
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* secondaryCaption(const QString& text)
+{
+    auto* label = FormRows::caption(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The secondary background of the panel: the window colour a shade darker
+// (lighter on a dark palette).
+QPalette secondaryBackground(QPalette palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
+    return palette;
+}
+
+} // namespace
+
+QString OffDesignView::title(Tab tab)
+{
+    switch (tab) {
+    case Tab::point: return QStringLiteral("Operating point");
+    case Tab::partLoad: return QStringLiteral("Part load");
+    case Tab::sweeps: return QStringLiteral("Sweeps");
+    case Tab::envelope: return QStringLiteral("Envelope");
+    case Tab::map: return QStringLiteral("Compressor map");
+    case Tab::method: return QStringLiteral("Method");
+    }
+    return {};
+}
+
+std::optional<OffDesignView::Tab> OffDesignView::tabFromTitle(const QString& text)
+{
+    for (Tab tab : allTabs) {
+        if (title(tab) == text) return tab;
+    }
+    return std::nullopt;
+}
+
+OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, CompressorModel& compressor, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_cycle(cycle)
+    , m_compressor(compressor)
+    , m_units(unitSystemFromRaw(AppSettings::instance().unitSystemRaw().toStdString()).value_or(UnitSystem::si))
+{
+    setObjectName(QStringLiteral("offDesignView"));
+    setWindowTitle(pageTitle);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildToolbar());
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    page->addWidget(line);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+
+    m_panel = new QScrollArea;
+    m_panel->setObjectName(QStringLiteral("conditionsPanel"));
+    m_panel->setWidgetResizable(true);
+    m_panel->setFrameShape(QFrame::NoFrame);
+    m_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panel->setFixedWidth(panelWidth);
+    m_panel->setPalette(secondaryBackground(m_panel->palette()));
+    m_panel->viewport()->setAutoFillBackground(true);
+    body->addWidget(m_panel, 0);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    body->addWidget(divider);
+    body->addWidget(buildRightSide(), 1);
+    page->addLayout(body, 1);
+
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &OffDesignView::unitSystemChanged);
+
+    auto panelAndArea = [this] {
+        rebuildPanel();
+        refreshArea();
+        refreshToolbar();
+    };
+    connect(&m_model, &OffDesignModel::basisChanged, this, panelAndArea);
+    connect(&m_model, &OffDesignModel::buildingChanged, this, panelAndArea);
+    connect(&m_model, &OffDesignModel::shaftsChanged, this, &OffDesignView::rebuildPanel);
+    connect(&m_model, &OffDesignModel::cycleKeyChanged, this, &OffDesignView::rebuildPanel);
+    connect(&m_model, &OffDesignModel::usedCompressorPageChanged, this, &OffDesignView::rebuildPanel);
+    connect(&m_model, &OffDesignModel::usedRecompressorPageChanged, this, &OffDesignView::rebuildPanel);
+    connect(&m_model, &OffDesignModel::conditionChanged, this, &OffDesignView::refreshRows);
+    connect(&m_model, &OffDesignModel::solvingChanged, this, &OffDesignView::refreshRunState);
+    connect(&m_model, &OffDesignModel::errorMessageChanged, this, &OffDesignView::refreshError);
+    connect(&m_cycle, &CycleModel::resultsChanged, this, panelAndArea);
+
+    refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
+    rebuildPanel();
+    refreshError();
+    refreshArea();
+    refreshToolbar();
+    setTab(Tab::point);
+}
+
+// ---- Toolbar ------------------------------------------------------------------
+
+QToolBar* OffDesignView::buildToolbar()
+{
+    m_toolbar = new QToolBar(pageTitle);
+    m_toolbar->setObjectName(QStringLiteral("offDesignToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setContentsMargins(12, 4, 12, 4);
+
+    auto* title = new QLabel(pageTitle);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    applyTextStyle(title, TextStyle::title3, QFont::Bold);
+    title->setContentsMargins(4, 0, 12, 0);
+    m_toolbar->addWidget(title);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+
+    m_export = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+                           QStringLiteral("Export CSV"), this);
+    m_export->setObjectName(QStringLiteral("exportCsv"));
+    connect(m_export, &QAction::triggered, this, &OffDesignView::exportCsv);
+    m_toolbar->addAction(m_export);
+
+    m_rebuild = new QAction(pageIcon(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
+                            QStringLiteral("Rebuild from cycle"), this);
+    m_rebuild->setObjectName(QStringLiteral("rebuildFromCycle"));
+    connect(m_rebuild, &QAction::triggered, this, &OffDesignView::rebuildFromCycle);
+    m_toolbar->addAction(m_rebuild);
+
+    // Ctrl+Return solves wherever the focus is on the page.
+    m_solveAction = new QAction(QStringLiteral("Solve operating point"), this);
+    m_solveAction->setObjectName(QStringLiteral("solveOperatingPoint"));
+    m_solveAction->setShortcuts({solveShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    m_solveAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_solveAction, &QAction::triggered, this, [this] {
+        for (NumberRow* row : m_rows) row->commit();
+        m_model.solve();
+        setTab(Tab::point);
+    });
+    addAction(m_solveAction);
+
+    m_toolbar->addSeparator();
+    auto* units = new QWidget;
+    units->setObjectName(QStringLiteral("unitsPicker"));
+    units->setAccessibleName(QStringLiteral("Units"));
+    units->setToolTip(QStringLiteral("Units"));
+    auto* segments = new QHBoxLayout(units);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(units);
+    group->setExclusive(false);  // an unknown stored text selects no segment
+    for (UnitSystem system : allUnitSystems) {
+        auto* segment = new QToolButton;
+        const QString raw = qs(std::string(rawValue(system)));
+        segment->setText(raw);
+        segment->setObjectName(QStringLiteral("units ") + raw);
+        segment->setCheckable(true);
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        group->addButton(segment);
+        segments->addWidget(segment);
+        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
+        connect(segment, &QToolButton::clicked, this, [this, raw] {
+            AppSettings::instance().setUnitSystemRaw(raw);
+            refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
+        });
+    }
+    m_toolbar->addWidget(units);
+    return m_toolbar;
+}
+
+QAbstractButton* OffDesignView::unitsSegment(UnitSystem units) const
+{
+    return units == UnitSystem::si ? m_siSegment : m_usSegment;
+}
+
+void OffDesignView::refreshUnitsPicker(const QString& raw)
+{
+    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
+    m_siSegment->setChecked(chosen == UnitSystem::si);
+    m_usSegment->setChecked(chosen == UnitSystem::us);
+}
+
+void OffDesignView::unitSystemChanged(const QString& raw)
+{
+    refreshUnitsPicker(raw);
+    // Only the exact text means US customary; anything else shows SI.
+    const UnitSystem units = unitSystemFromRaw(raw.toStdString()).value_or(UnitSystem::si);
+    if (units == m_units) return;
+    m_units = units;
+    for (NumberRow* row : m_rows) row->refresh();
+}
+
+void OffDesignView::refreshToolbar()
+{
+    m_export->setVisible(m_model.hasBasis());
+    m_rebuild->setEnabled(m_cycle.hasResults() && !m_model.building());
+}
+
+void OffDesignView::rebuildFromCycle()
+{
+    m_model.rebuild(m_cycle.results(), m_compressor.design());
+}
+
+void OffDesignView::exportCsv()
+{
+    const std::string text = m_model.csvText();
+    const std::optional<QString> path = chooseSaveLocation(
+        this, SaveRequest{QStringLiteral("Kelvara-off-design.csv"), QStringLiteral("Comma-separated values (*.csv)")});
+    if (!path) return;
+    if (const std::optional<QString> reason = writeFileAtomically(*path, QByteArray::fromStdString(text))) {
+        m_saveMessage->setText(saveFailureMessage(*path, *reason));
+        m_saveMessage->setVisible(true);
+    } else {
+        m_saveMessage->clear();
+        m_saveMessage->setVisible(false);
+    }
+}
+
+void OffDesignView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // the window came back, not the page
+    if ((!m_model.hasBasis() || m_model.needsRebuild(m_cycle.results())) && !m_model.building())
+        rebuildFromCycle();
+}
+
+// ---- Right side -------------------------------------------------------------
+
+QWidget* OffDesignView::buildRightSide()
+{
+    auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("offDesignResults"));
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_errorLine = new QWidget;
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    {
+        auto* row = new QHBoxLayout(m_errorLine);
+        row->setContentsMargins(16, 16, 16, 16);
+        row->setSpacing(6);
+        const QColor color = red(palette());
+        auto* icon = new QLabel;
+        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
+                               color, QFontMetrics(font()).height()));
+        m_errorText = new QLabel;
+        m_errorText->setObjectName(QStringLiteral("errorText"));
+        m_errorText->setTextFormat(Qt::PlainText);
+        m_errorText->setWordWrap(true);
+        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_errorText->setMaximumHeight(QFontMetrics(m_errorText->font()).lineSpacing() * 6);
+        QPalette text = m_errorText->palette();
+        text.setColor(QPalette::WindowText, color);
+        m_errorText->setPalette(text);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(m_errorText, 1);
+    }
+    column->addWidget(m_errorLine);
+
+    m_saveMessage = new QLabel;
+    m_saveMessage->setObjectName(QStringLiteral("saveMessage"));
+    m_saveMessage->setWordWrap(true);
+    m_saveMessage->setContentsMargins(16, 8, 16, 8);
+    {
+        QPalette text = m_saveMessage->palette();
+        text.setColor(QPalette::WindowText, red(palette()));
+        m_saveMessage->setPalette(text);
+    }
+    m_saveMessage->setVisible(false);
+    column->addWidget(m_saveMessage);
+
+    m_area = new QStackedWidget;
+    m_area->setObjectName(QStringLiteral("offDesignArea"));
+
+    // Area::noCycle
+    auto* noCycle = new QWidget;
+    noCycle->setObjectName(QStringLiteral("noCycle"));
+    {
+        auto* layout = new QVBoxLayout(noCycle);
+        layout->setSpacing(8);
+        layout->addStretch(1);
+        auto* icon = new QLabel;
+        icon->setPixmap(symbolIcon(QStringLiteral("chart.xyaxis.line")).pixmap(44, 44));
+        icon->setAlignment(Qt::AlignHCenter);
+        auto* heading = new QLabel(QStringLiteral("No cycle yet"));
+        heading->setObjectName(QStringLiteral("placeholderTitle"));
+        applyTextStyle(heading, TextStyle::title2, QFont::Bold);
+        heading->setAlignment(Qt::AlignHCenter);
+        auto* description = new QLabel(QStringLiteral(
+            "Solve a cycle on the Brayton Cycle page. Its design point fixes the hardware (compressor map, turbine "
+            "flow capacity, exchanger UA and pressure losses) for the off-design runs."));
+        description->setObjectName(QStringLiteral("placeholderDescription"));
+        description->setWordWrap(true);
+        description->setAlignment(Qt::AlignHCenter);
+        description->setMaximumWidth(520);
+        applySecondaryForeground(description);
+        layout->addWidget(icon);
+        layout->addWidget(heading);
+        layout->addWidget(description, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    m_area->addWidget(noCycle);
+
+    // Area::building
+    auto* building = new QWidget;
+    building->setObjectName(QStringLiteral("building"));
+    {
+        auto* layout = new QVBoxLayout(building);
+        layout->addStretch(1);
+        auto* spinner = new QProgressBar;
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(120, 10);
+        auto* text = new QLabel(buildingText);
+        text->setObjectName(QStringLiteral("buildingText"));
+        text->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(spinner, 0, Qt::AlignHCenter);
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    m_area->addWidget(building);
+
+    // Area::empty
+    m_area->addWidget(new QWidget);
+
+    // Area::tabs
+    auto* tabs = new QWidget;
+    tabs->setObjectName(QStringLiteral("tabs"));
+    {
+        auto* layout = new QVBoxLayout(tabs);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* bar = new QWidget;
+        bar->setObjectName(QStringLiteral("tabBar"));
+        bar->setAccessibleName(QStringLiteral("Section"));
+        auto* segments = new QHBoxLayout(bar);
+        segments->setContentsMargins(12, 12, 12, 12);
+        segments->setSpacing(0);
+        auto* group = new QButtonGroup(bar);
+        group->setExclusive(true);
+        m_tabs = new QStackedWidget;
+        for (std::size_t i = 0; i < allTabs.size(); ++i) {
+            const Tab tab = allTabs[i];
+            auto* segment = new QToolButton;
+            segment->setText(title(tab));
+            segment->setObjectName(QStringLiteral("tab ") + title(tab));
+            segment->setCheckable(true);
+            segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            applyTextStyle(segment, TextStyle::callout);
+            group->addButton(segment);
+            segments->addWidget(segment);
+            m_tabSegments[i] = segment;
+            connect(segment, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
+
+            auto* scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            auto* content = new QWidget;
+            content->setObjectName(QStringLiteral("tabContent ") + title(tab));
+            auto* stack = new QVBoxLayout(content);
+            stack->setContentsMargins(16, 16, 16, 16);
+            stack->setSpacing(tab == Tab::map || tab == Tab::method ? 10 : 14);
+            auto* placeholder = secondaryCaption(title(tab));
+            placeholder->setObjectName(QStringLiteral("tabPlaceholder"));
+            stack->addWidget(placeholder);
+            stack->addStretch(1);
+            scroll->setWidget(content);
+            m_tabContents[i] = content;
+            m_tabs->addWidget(scroll);
+        }
+        segments->addStretch(1);
+        layout->addWidget(bar);
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        layout->addWidget(line);
+        layout->addWidget(m_tabs, 1);
+    }
+    m_area->addWidget(tabs);
+
+    column->addWidget(m_area, 1);
+    return side;
+}
+
+OffDesignView::Area OffDesignView::area() const
+{
+    if (!m_cycle.hasResults()) return Area::noCycle;
+    if (m_model.building()) return Area::building;
+    if (!m_model.hasBasis()) return Area::empty;
+    return Area::tabs;
+}
+
+void OffDesignView::refreshArea()
+{
+    m_area->setCurrentIndex(static_cast<int>(area()));
+}
+
+void OffDesignView::refreshError()
+{
+    const std::optional<QString>& message = m_model.errorMessage();
+    m_errorText->setText(message.value_or(QString()));
+    m_errorLine->setVisible(message.has_value());
+}
+
+void OffDesignView::setTab(Tab tab)
+{
+    m_tab = tab;
+    const auto index = static_cast<std::size_t>(tab);
+    m_tabSegments[index]->setChecked(true);
+    m_tabs->setCurrentIndex(static_cast<int>(index));
+}
+
+QAbstractButton* OffDesignView::tabSegment(Tab tab) const { return m_tabSegments[static_cast<std::size_t>(tab)]; }
+
+QWidget* OffDesignView::tabContent(Tab tab) const { return m_tabContents[static_cast<std::size_t>(tab)]; }
+
+// ---- Conditions panel -------------------------------------------------------
+
+QGroupBox* OffDesignView::box(const QString& title)
+{
+    auto* group = new QGroupBox(title);
+    group->setFont(textFont(TextStyle::headline));
+    return group;
+}
+
+NumberRow* OffDesignView::addRow(QVBoxLayout* layout, const QString& label, RowKind kind,
+                                 double OffDesignCondition::*field, double fallback)
+{
+    OffDesignModel* model = &m_model;
+    auto get = [model, field, fallback] { return model->condition() ? *model->condition().*field : fallback; };
+    auto set = [model, field](double value) {
+        // Without a condition a typed value has nowhere to go.
+        model->updateCondition([&](OffDesignCondition& c) { c.*field = value; });
+    };
+    NumberBinding binding;
+    switch (kind) {
+    case RowKind::temperature:
+    case RowKind::pressure: {
+        const Quantity quantity = kind == RowKind::temperature ? Quantity::temperature : Quantity::pressure;
+        binding = unitBinding(get, set, quantity, [this] { return m_units; });
+        break;
+    }
+    case RowKind::percent:
+        // No bounds: the panel stores whatever is typed.
+        binding.read = [get] { return get() * 100; };
+        binding.write = [set](double percent) { set(percent / 100); };
+        binding.unitText = [] { return QStringLiteral("%"); };
+        break;
+    }
+    NumberRow::Metrics metrics;
+    metrics.labelWidth = 140;
+    metrics.unitWidth = 58;
+    metrics.significantDigits = 6;
+    auto* row = new NumberRow(label, binding, metrics);
+    row->setObjectName(QStringLiteral("row ") + label);
+    connect(row, &NumberRow::submitted, this, [this] { m_model.solve(); });
+    layout->addWidget(row);
+    m_rows.push_back(row);
+    return row;
+}
+
+QCheckBox* OffDesignView::addToggle(QVBoxLayout* layout, const QString& label, bool OffDesignCondition::*field)
+{
+    auto* toggle = new QCheckBox(label);
+    toggle->setObjectName(QStringLiteral("toggle ") + label);
+    toggle->setProperty("field", QVariant::fromValue(static_cast<int>(m_toggles.size())));
+    connect(toggle, &QCheckBox::toggled, this, [this, field](bool on) {
+        m_model.updateCondition([&](OffDesignCondition& c) { c.*field = on; });
+    });
+    layout->addWidget(toggle);
+    m_toggles.push_back(toggle);
+    return toggle;
+}
+
+void OffDesignView::rebuildPanel()
+{
+    m_rows.clear();
+    m_toggles.clear();
+    m_holdTurbineRows.clear();
+    m_holdInletRows.clear();
+    m_freeCoolingRows.clear();
+    m_shaftsPicker = nullptr;
+    m_solveButton = nullptr;
+    m_resetButton = nullptr;
+
+    m_panelContent = new QWidget;
+    m_panelContent->setObjectName(QStringLiteral("conditionsContent"));
+    m_panelContent->setPalette(secondaryBackground(palette()));
+    m_panelContent->setAutoFillBackground(true);
+    auto* stack = new QVBoxLayout(m_panelContent);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(14);
+
+    const OffDesignBasis* basis = m_model.basis();
+    if (!basis) {
+        if (!m_model.building()) {
+            auto* first = secondaryCaption(QStringLiteral("Solve a cycle first."));
+            first->setObjectName(QStringLiteral("solveFirst"));
+            stack->addWidget(first);
+        }
+        stack->addStretch(1);
+        m_panel->setWidget(m_panelContent);
+        refreshRunState();
+        return;
+    }
+
+    auto boxLayout = [](QGroupBox* group) {
+        auto* layout = new QVBoxLayout(group);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->setSpacing(8);
+        return layout;
+    };
+
+    // 1. The plant.
+    const CycleResults& design = basis->design;
+    {
+        QGroupBox* plant = box(QStringLiteral("Plant (fixed at the design point)"));
+        plant->setObjectName(QStringLiteral("plantBox"));
+        QVBoxLayout* layout = boxLayout(plant);
+        auto* summary = FormRows::caption(qs(fmt::sprintf("%s cycle, %.1f kW net at %.1f %%; %.0f / %.0f bar; CO\u2082 %.2f kg/s.",
+                                                          std::string(rawValue(design.layout)), design.W_net / 1000,
+                                                          design.efficiency * 100, design.P_hi / 1e5,
+                                                          design.P_lo / 1e5, design.m_co2)));
+        summary->setWordWrap(true);
+        QPalette normal = summary->palette();
+        normal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        summary->setPalette(normal);
+        layout->addWidget(summary);
+        layout->addWidget(secondaryCaption(
+            m_model.usedCompressorPage()
+                ? QStringLiteral("Compressor map: the design on the Compressor page.")
+                : QStringLiteral("Compressor map: designed automatically for this cycle (same method as the Compressor page).")));
+        if (design.layout == CycleLayout::recompression) {
+            layout->addWidget(secondaryCaption(qs(fmt::sprintf(
+                "Recompressor: %s; %.0f %% of the flow at design. The split follows from both compressors meeting at "
+                "the same pressure.",
+                m_model.usedRecompressorPage() ? "the design on the Compressor page" : "designed automatically for its duty",
+                design.split * 100))));
+        }
+        m_shaftsPicker = new QComboBox;
+        m_shaftsPicker->setObjectName(QStringLiteral("shaftsPicker"));
+        for (ShaftArrangement shafts : allShaftArrangements) {
+            m_shaftsPicker->addItem(qs(std::string(rawValue(shafts))), static_cast<int>(shafts));
+        }
+        m_shaftsPicker->setCurrentIndex(static_cast<int>(m_model.shafts()));
+        m_shaftsPicker->setEnabled(!m_model.building());
+        connect(m_shaftsPicker, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            const auto shafts = static_cast<ShaftArrangement>(m_shaftsPicker->itemData(index).toInt());
+            m_model.setShafts(shafts);
+            rebuildFromCycle();
+        });
+        layout->addWidget(FormRows::labelledRow(QStringLiteral("Shafts"), m_shaftsPicker, 60));
+        layout->addWidget(secondaryCaption(
+            m_model.shafts() == ShaftArrangement::split
+                ? qs(fmt::sprintf("A drive turbine (%.0f \u2192 %.0f bar) turns the compressor spool at the speed that "
+                                  "balances its power; the power turbine on the generator takes the rest.",
+                                  design.P_hi / 1e5, basis->designPoint.intermediatePressure / 1e5))
+                : QStringLiteral("Compressor(s), turbine and generator turn together.")));
+        if (m_model.needsRebuild(m_cycle.results())) {
+            auto* changed = FormRows::caption(cycleChangedText);
+            changed->setObjectName(QStringLiteral("cycleChanged"));
+            changed->setWordWrap(true);
+            QPalette orange = changed->palette();
+            orange.setColor(QPalette::WindowText, readableAccent(QColor(0xE0, 0x6C, 0x00), palette().color(QPalette::Window)));
+            changed->setPalette(orange);
+            layout->addWidget(changed);
+        }
+        stack->addWidget(plant);
+    }
+
+    // 2. Heat source or burner.
+    const bool fired = basis->isFired();
+    {
+        QGroupBox* heat = box(fired ? QStringLiteral("Burner") : QStringLiteral("Heat source"));
+        heat->setObjectName(QStringLiteral("heatBox"));
+        QVBoxLayout* layout = boxLayout(heat);
+        if (fired) {
+            addRow(layout, QStringLiteral("Turbine inlet"), RowKind::temperature,
+                   &OffDesignCondition::turbineInletTemperature, 0);
+            layout->addWidget(secondaryCaption(QStringLiteral("Fuel follows the load to hold the turbine inlet temperature.")));
+        } else {
+            addRow(layout, QStringLiteral("Inlet temperature"), RowKind::temperature,
+                   &OffDesignCondition::heatSourceTemperature, 0);
+            addRow(layout, QStringLiteral("Flow"), RowKind::percent, &OffDesignCondition::heatSourceFlowFraction, 1);
+            addToggle(layout, QStringLiteral("Limit turbine inlet to"), &OffDesignCondition::holdTurbineInletTemperature);
+            m_holdTurbineRows.push_back(addRow(layout, QStringLiteral("Turbine inlet max."), RowKind::temperature,
+                                               &OffDesignCondition::turbineInletTemperature, 0));
+        }
+        stack->addWidget(heat);
+    }
+
+    // 3. Cooling.
+    {
+        QGroupBox* cooling = box(QStringLiteral("Cooling"));
+        cooling->setObjectName(QStringLiteral("coolingBox"));
+        QVBoxLayout* layout = boxLayout(cooling);
+        addRow(layout, QStringLiteral("Inlet temperature"), RowKind::temperature, &OffDesignCondition::coolingTemperature, 0);
+        addToggle(layout, QStringLiteral("Hold compressor inlet temperature"),
+                  &OffDesignCondition::holdCompressorInletTemperature);
+        m_holdInletRows.push_back(addRow(layout, QStringLiteral("Compressor inlet"), RowKind::temperature,
+                                         &OffDesignCondition::compressorInletTemperature, 0));
+        m_holdInletRows.push_back(addRow(layout, QStringLiteral("Max. cooling flow"), RowKind::percent,
+                                         &OffDesignCondition::maxCoolingFlowFraction, 1.5));
+        m_freeCoolingRows.push_back(addRow(layout, QStringLiteral("Cooling flow"), RowKind::percent,
+                                           &OffDesignCondition::coolingFlowFraction, 1));
+        stack->addWidget(cooling);
+    }
+
+    // 4. Controls.
+    {
+        QGroupBox* controls = box(QStringLiteral("Controls"));
+        controls->setObjectName(QStringLiteral("controlsBox"));
+        QVBoxLayout* layout = boxLayout(controls);
+        addRow(layout, QStringLiteral("Low pressure (inventory)"), RowKind::percent,
+               &OffDesignCondition::lowPressureFraction, 1);
+        addRow(layout,
+               basis->shafts == ShaftArrangement::split ? QStringLiteral("Power-turbine speed")
+                                                        : QStringLiteral("Shaft speed"),
+               RowKind::percent, &OffDesignCondition::speedFraction, 1);
+        addRow(layout, QStringLiteral("Turbine bypass"), RowKind::percent, &OffDesignCondition::bypassFraction, 0);
+        addRow(layout, QStringLiteral("Throttle \u0394P"), RowKind::pressure, &OffDesignCondition::throttleDrop, 0);
+        stack->addWidget(controls);
+    }
+
+    // The boxes' contents in the body font; only their titles are headlines.
+    for (QGroupBox* group : m_panelContent->findChildren<QGroupBox*>()) {
+        for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QFont font = child->font();
+            font.setWeight(QFont::Normal);
+            child->setFont(font);
+        }
+    }
+
+    m_solveButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+                                    QStringLiteral("Solve operating point"));
+    m_solveButton->setObjectName(QStringLiteral("solveButton"));
+    m_solveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_solveButton->setMinimumHeight(34);
+    m_solveButton->setToolTip(QStringLiteral("Solve operating point (%1)").arg(solveShortcut.toString(QKeySequence::NativeText)));
+    {
+        const QPalette p = palette();
+        const QColor text = p.color(QPalette::HighlightedText);
+        const QColor fill = readableAccent(p.color(QPalette::Highlight), text);
+        m_solveButton->setStyleSheet(
+            QStringLiteral("QPushButton#solveButton { background: %1; color: %2; border-radius: 6px; "
+                           "font-weight: 600; padding: 6px 12px; }"
+                           "QPushButton#solveButton:pressed { background: %3; }"
+                           "QPushButton#solveButton:disabled { background: %4; color: %5; }")
+                .arg(fill.name(), text.name(), fill.darker(115).name(), p.color(QPalette::Mid).name(),
+                     p.color(QPalette::Window).name()));
+    }
+    connect(m_solveButton, &QPushButton::clicked, m_solveAction, &QAction::trigger);
+    stack->addWidget(m_solveButton);
+
+    m_resetButton = new QPushButton(QStringLiteral("Reset to design conditions"));
+    m_resetButton->setObjectName(QStringLiteral("resetButton"));
+    QFont small = m_resetButton->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_resetButton->setFont(small);
+    connect(m_resetButton, &QPushButton::clicked, this, [this] { m_model.resetToDesign(); });
+    stack->addWidget(m_resetButton, 0, Qt::AlignLeft);
+    stack->addStretch(1);
+
+    m_panel->setWidget(m_panelContent);
+    refreshRows();
+    refreshRunState();
+}
+
+void OffDesignView::refreshRows()
+{
+    const std::optional<OffDesignCondition>& c = m_model.condition();
+    // Toggles are on while no condition is held.
+    const bool holdTurbine = c ? c->holdTurbineInletTemperature : true;
+    const bool holdInlet = c ? c->holdCompressorInletTemperature : true;
+    for (QCheckBox* toggle : m_toggles) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(toggle->text() == QStringLiteral("Limit turbine inlet to") ? holdTurbine : holdInlet);
+    }
+    for (QWidget* row : m_holdTurbineRows) row->setVisible(holdTurbine);
+    for (QWidget* row : m_holdInletRows) row->setVisible(holdInlet);
+    for (QWidget* row : m_freeCoolingRows) row->setVisible(!holdInlet);
+    for (NumberRow* row : m_rows) row->refresh();
+}
+
+void OffDesignView::refreshRunState()
+{
+    const bool solving = m_model.solving();
+    m_solveAction->setEnabled(!solving && m_model.hasBasis());
+    if (m_solveButton) {
+        m_solveButton->setEnabled(!solving);
+        m_solveButton->setText(solving ? QStringLiteral("Solving…") : QStringLiteral("Solve operating point"));
+    }
+}
+
+NumberRow* OffDesignView::row(const QString& label) const
+{
+    for (NumberRow* r : m_rows) {
+        if (r->label() == label && !r->isHidden()) return r;
+    }
+    return nullptr;
+}
+
+std::vector<NumberRow*> OffDesignView::rows() const
+{
+    std::vector<NumberRow*> shown;
+    for (NumberRow* r : m_rows) {
+        if (!r->isHidden()) shown.push_back(r);
+    }
+    return shown;
+}
+
+QCheckBox* OffDesignView::toggle(const QString& label) const
+{
+    for (QCheckBox* t : m_toggles) {
+        if (t->text() == label) return t;
+    }
+    return nullptr;
+}
+
+QStringList OffDesignView::panelTexts() const
+{
+    QStringList texts;
+    if (!m_panelContent) return texts;
+    for (QWidget* child : m_panelContent->findChildren<QWidget*>()) {
+        if (auto* group = qobject_cast<QGroupBox*>(child)) texts << group->title();
+        if (auto* label = qobject_cast<QLabel*>(child); label && !label->parentWidget()->inherits("NumberRow") &&
+                                                         label->parentWidget()->objectName() != QStringLiteral("labelledRow"))
+            texts << label->text();
+    }
+    return texts;
+}
