@@ -409,7 +409,7 @@ TEST_F(OffDesignViewTest, SolvingByButtonShortcutAndReturn)
     bypass->field()->selectAll();
     QTest::keyClicks(bypass->field(), QStringLiteral("10"));
     QTest::keyClick(bypass->field(), Qt::Key_Return);
-    EXPECT_EQ(solves.load(), 1);
+    EXPECT_TRUE(waitFor([&] { return solves.load() == 1; }));
     EXPECT_TRUE(model.solving());
     EXPECT_EQ(view.solveButton()->text(), QStringLiteral("Solving…"));
     EXPECT_FALSE(view.solveButton()->isEnabled());
