@@ -288,6 +288,7 @@ class LoopTest : public HeatExchangerModelTest {
 protected:
     void SetUp() override
     {
+        HeatExchangerModelTest::SetUp();
         AppSettings::instance().setAcceptedAgreementVersion(1);
         content = std::make_unique<ContentView>();
     }
