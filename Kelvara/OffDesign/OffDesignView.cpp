@@ -7,6 +7,7 @@
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
+#include "Kelvara/OffDesign/OperatingPointTab.hpp"
 #include "Kelvara/Shell/AppSettings.hpp"
 
 #include <fmt/printf.h>
@@ -153,6 +154,8 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     connect(&m_model, &OffDesignModel::conditionChanged, this, &OffDesignView::refreshRows);
     connect(&m_model, &OffDesignModel::solvingChanged, this, &OffDesignView::refreshRunState);
     connect(&m_model, &OffDesignModel::errorMessageChanged, this, &OffDesignView::refreshError);
+    connect(&m_model, &OffDesignModel::pointChanged, this, &OffDesignView::refreshPointTab);
+    connect(&m_model, &OffDesignModel::basisChanged, this, &OffDesignView::refreshPointTab);
     connect(&m_cycle, &CycleModel::resultsChanged, this, panelAndArea);
 
     refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
@@ -160,6 +163,7 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     refreshError();
     refreshArea();
     refreshToolbar();
+    refreshPointTab();
     setTab(Tab::point);
 }
 
@@ -256,6 +260,7 @@ void OffDesignView::unitSystemChanged(const QString& raw)
     if (units == m_units) return;
     m_units = units;
     for (NumberRow* row : m_rows) row->refresh();
+    refreshPointTab();
 }
 
 void OffDesignView::refreshToolbar()
@@ -435,6 +440,7 @@ QWidget* OffDesignView::buildRightSide()
             stack->addStretch(1);
             scroll->setWidget(content);
             m_tabContents[i] = content;
+            m_tabBodies[i] = placeholder;
             m_tabs->addWidget(scroll);
         }
         segments->addStretch(1);
@@ -469,6 +475,21 @@ void OffDesignView::refreshError()
     const std::optional<QString>& message = m_model.errorMessage();
     m_errorText->setText(message.value_or(QString()));
     m_errorLine->setVisible(message.has_value());
+}
+
+void OffDesignView::setTabBody(Tab tab, QWidget* body)
+{
+    const auto index = static_cast<std::size_t>(tab);
+    auto* stack = static_cast<QVBoxLayout*>(m_tabContents[index]->layout());
+    delete m_tabBodies[index];
+    m_tabBodies[index] = body;
+    stack->insertWidget(0, body);
+}
+
+void OffDesignView::refreshPointTab()
+{
+    if (const OffDesignBasis* basis = m_model.basis())
+        setTabBody(Tab::point, new OperatingPointTab(m_model.point(), *basis, m_units));
 }
 
 void OffDesignView::setTab(Tab tab)

@@ -106,6 +106,9 @@ private:
     void refreshToolbar();
     void refreshError();
     void refreshUnitsPicker(const QString& raw);
+    // Puts a new body into a tab in place of its old one.
+    void setTabBody(Tab tab, QWidget* body);
+    void refreshPointTab();
     void unitSystemChanged(const QString& raw);
     QGroupBox* box(const QString& title);
     enum class RowKind { temperature, percent, pressure };
@@ -144,4 +147,5 @@ private:
     QStackedWidget* m_tabs = nullptr;
     std::array<QAbstractButton*, 6> m_tabSegments{};
     std::array<QWidget*, 6> m_tabContents{};
+    std::array<QWidget*, 6> m_tabBodies{};
 };
