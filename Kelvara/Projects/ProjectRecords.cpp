@@ -73,9 +73,6 @@ QString Project::fileMark() const { return uuidText(id).left(8); }
 
 namespace {
 
-// A file name may hold at most 255 bytes on the common file systems.
-constexpr qsizetype maxFileNameBytes = 255;
-
 bool keepsCharacter(QStringView cluster)
 {
     if (cluster == u" " || cluster == u"-" || cluster == u"_") return true;
@@ -87,24 +84,27 @@ bool keepsCharacter(QStringView cluster)
 
 } // namespace
 
+QString safeFileStem(const QString& text, qsizetype maxBytes)
+{
+    QString stem;
+    qsizetype stemBytes = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        start = end;
+        const QString kept = keepsCharacter(cluster) ? cluster.toString() : QStringLiteral("-");
+        const qsizetype bytes = kept.toUtf8().size();
+        if (stemBytes + bytes > maxBytes) break;
+        stem += kept;
+        stemBytes += bytes;
+    }
+    return stem;
+}
+
 QString Project::fileName() const
 {
     const QString source = name.isEmpty() ? QStringLiteral("Project") : name;
     const QString tail = QLatin1Char(' ') + fileMark() + QStringLiteral(".kelvara");
-    const qsizetype budget = maxFileNameBytes - tail.toUtf8().size();
-
-    QString stem;
-    qsizetype stemBytes = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, source);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        const QStringView cluster = QStringView(source).mid(start, end - start);
-        start = end;
-        const QString kept = keepsCharacter(cluster) ? cluster.toString() : QStringLiteral("-");
-        const qsizetype bytes = kept.toUtf8().size();
-        if (stemBytes + bytes > budget) break;
-        stem += kept;
-        stemBytes += bytes;
-    }
-    return stem + tail;
+    return safeFileStem(source, maxFileNameBytes - tail.toUtf8().size()) + tail;
 }

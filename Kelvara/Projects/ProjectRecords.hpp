@@ -132,5 +132,14 @@ struct RevisionEntry {
     const QUuid& id() const { return revision.id; }
 };
 
+// `text` with every user-perceived character that is not a letter, a number,
+// a blank, "-" or "_" replaced by "-", cut at a character boundary so that it
+// fits `maxBytes` bytes of UTF-8: the file-name rule of project files, for
+// every name that becomes part of a file name.
+QString safeFileStem(const QString& text, qsizetype maxBytes);
+
+// A file name may hold at most this many bytes on the common file systems.
+inline constexpr qsizetype maxFileNameBytes = 255;
+
 // The canonical upper-case text of a UUID, 36 characters with hyphens.
 QString uuidText(const QUuid& id);

@@ -80,6 +80,7 @@ ProjectStore::ProjectStore(const QString& projectsFolder, QObject* parent)
     : QObject(parent)
     , m_folder(projectsFolder)
 {
+    connect(this, &ProjectStore::projectsChanged, this, &ProjectStore::dropStaleCompareIDs);
     loadAll();
 }
 
@@ -176,6 +177,30 @@ void ProjectStore::setCompareSelection(const QSet<QUuid>& selection)
     if (m_compareSelection == selection) return;
     m_compareSelection = selection;
     emit compareSelectionChanged();
+}
+
+void ProjectStore::dropStaleCompareIDs()
+{
+    if (m_compareSelection.isEmpty()) return;
+    QSet<QUuid> present;
+    for (const Project& project : m_projects) {
+        for (const ProjectVariant& variant : project.variants) {
+            for (const ProjectRevision& revision : variant.revisions) {
+                if (m_compareSelection.contains(revision.id)) present.insert(revision.id);
+            }
+        }
+    }
+    setCompareSelection(present);
+}
+
+void ProjectStore::editProject(const QUuid& id, const std::function<void(Project&)>& edit)
+{
+    for (Project& project : m_projects) {
+        if (project.id != id) continue;
+        edit(project);
+        emit projectsChanged();
+        return;
+    }
 }
 
 std::optional<Project> ProjectStore::selectedProject() const

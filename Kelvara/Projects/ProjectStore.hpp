@@ -23,6 +23,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,7 +69,9 @@ public:
     // Status line of the projects page; kept until an operation replaces it.
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(const std::optional<QString>& message);
-    // Revisions ticked on the Compare tab.
+    // Revisions ticked on the Compare tab. Ids of revisions that are no
+    // longer in any project are dropped whenever the projects change, so a
+    // deleted revision neither counts against the limit nor comes back.
     const QSet<QUuid>& compareSelection() const { return m_compareSelection; }
     void setCompareSelection(const QSet<QUuid>& selection);
 
@@ -79,6 +82,11 @@ public:
     QList<RevisionEntry> allRevisions() const;
 
     // ---- Changes ---------------------------------------------------------
+
+    // Edits the listed project with `id` in place without writing its file
+    // (the projects page's detail form); the next save of the project writes
+    // the edits. Nothing when no project has the id.
+    void editProject(const QUuid& id, const std::function<void(Project&)>& edit);
 
     // Stamps `modified`, writes the project's file and lists the project
     // (replacing the one with its id in place, else in front). False, with
@@ -137,6 +145,7 @@ private:
     };
 
     ProjectPanels& panels();
+    void dropStaleCompareIDs();
     void putInList(const Project& project);
     // Paths of the folder's files that hold the project with `id` (by its
     // file mark, read back), apart from files adopted by other projects.

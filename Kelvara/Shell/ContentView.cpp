@@ -15,6 +15,7 @@
 #include "Kelvara/PID/PIDView.hpp"
 #include "Kelvara/Shell/PlaceholderPage.hpp"
 #include "Kelvara/Projects/ProjectStore.hpp"
+#include "Kelvara/Projects/ProjectsView.hpp"
 #include "Kelvara/Properties/PropertiesView.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
@@ -239,7 +240,14 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         break;
 
     case AppModule::reports:
-        break;
+        // The page may ask for the cycle page from inside one of its own
+        // button clicks; it is replaced once that click is over.
+        return new ProjectsView({*m_projectStore, *m_libraryStore, *m_cycleModel, *m_turbineModel,
+                                 *m_compressorModel, *m_heatExchangerModel, *m_offDesignModel},
+                                [this] {
+                                    QMetaObject::invokeMethod(
+                                        this, [this] { select(AppModule::cycle); }, Qt::QueuedConnection);
+                                });
 
     case AppModule::cfd:
         break;
