@@ -209,6 +209,16 @@ QLabel* plainLabel(const QString& text)
     return label;
 }
 
+// A label as wide as its text up to `width`, wrapping beyond; a fixed width
+// lets the grid give a wrapped label the height of all its lines.
+void wrapWithin(QLabel* label, int width)
+{
+    const int natural = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 4;
+    if (natural <= width) return;
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+}
+
 } // namespace
 
 CompareTab::CompareTab(ProjectsView& page, QWidget* parent)
@@ -235,8 +245,11 @@ CompareTab::CompareTab(ProjectsView& page, QWidget* parent)
     m_checks->setFrameShape(QFrame::NoFrame);
     m_checks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_checks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_checks->viewport()->setAutoFillBackground(false);
-    m_checks->setStyleSheet(QStringLiteral("QListWidget#compareChecks { background: transparent; }"));
+    m_checks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_checks->setTextElideMode(Qt::ElideRight);
+    QPalette listPalette = m_checks->palette();
+    listPalette.setColor(QPalette::Base, listPalette.color(QPalette::Window));
+    m_checks->setPalette(listPalette);
     layout->addWidget(m_checks);
 
     m_comparison = new QWidget;
@@ -364,9 +377,13 @@ void CompareTab::updateComparison()
     QStringList header{QString()};
     header << labels;
     m_tableTexts << header;
+    // Long names wrap inside their column rather than widening the page.
+    constexpr int maxColumnWidth = 230;
     for (int c = 0; c < header.size(); ++c) {
         QLabel* cell = plainLabel(header[c]);
         cell->setFont(bold);
+        wrapWithin(cell, maxColumnWidth);
+        cell->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         m_tableLayout->addWidget(cell, 0, c);
     }
     auto* divider = new QFrame;
@@ -379,6 +396,7 @@ void CompareTab::updateComparison()
         for (int c = 0; c < rows[r].size(); ++c) {
             QLabel* cell = plainLabel(rows[r][c]);
             cell->setFont(callout);
+            if (c > 0) wrapWithin(cell, maxColumnWidth);
             if (c == 0) {
                 QPalette p = cell->palette();
                 p.setColor(QPalette::WindowText, secondary);
@@ -407,7 +425,6 @@ void CompareTab::updateComparison()
     chart->addSeries(series);
     auto* xAxis = new QBarCategoryAxis;
     xAxis->append(categories);
-    xAxis->setTitleText(QStringLiteral("Case"));
     auto* yAxis = new QValueAxis;
     yAxis->setTitleText(QStringLiteral("Net electric, kW"));
     yAxis->setRange(bottom * 1.1, top > 0 ? top * 1.1 : 1.0);

@@ -440,12 +440,15 @@ void ProjectsTab::updateRevisions(const Project& project)
             summary ? summary->layout : ProjectsText::missing,
         };
         for (int c = 0; c < cells.size(); ++c) {
-            QLabel* cell = plainLabel(c == 2 ? QString(cells[c]).replace(QLatin1Char('\n'), QLatin1Char(' ')) : cells[c]);
-            cell->setFont(callout);
+            QString text = cells[c];
             if (c == 2) {
-                cell->setMaximumWidth(320);
-                cell->setToolTip(cells[c]);
+                // One line, cut with "…"; the whole note in the tool tip.
+                text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                text = QFontMetrics(callout).elidedText(text, Qt::ElideRight, 320);
             }
+            QLabel* cell = plainLabel(text);
+            cell->setFont(callout);
+            if (c == 2 && text != cells[c]) cell->setToolTip(cells[c]);
             m_revisionLayout->addWidget(cell, row, c);
         }
         auto* load = smallButton(QStringLiteral("Load"));

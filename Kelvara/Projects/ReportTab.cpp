@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -92,6 +93,15 @@ bool hasExchangerDesigns(const HeatExchangerModel& hx) { return !hx.componentVol
 // Whether the off-design page holds part-load results; its model runs none
 // yet.
 bool hasPartLoad(const OffDesignModel&) { return false; }
+
+// The symbol drawn in the colour of its row's text.
+QPixmap tinted(QPixmap pixmap, const QColor& colour)
+{
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    return pixmap;
+}
 
 } // namespace
 
@@ -258,7 +268,7 @@ void ReportTab::update()
         const QString symbolName =
             rows[i].available ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("minus.circle");
         symbol->setObjectName(symbolName);
-        symbol->setPixmap(symbolIcon(symbolName).pixmap(16, 16));
+        symbol->setPixmap(tinted(symbolIcon(symbolName).pixmap(16, 16), colour));
     }
 }
 

@@ -28,7 +28,6 @@ namespace ProjectsViewTests {
 struct ScriptedPanels final : ProjectPanels {
     struct Log {
         std::deque<QStringList> importAnswers;
-        std::deque<std::optional<QString>> exportAnswers;
         QStringList suggestedNames;
         QStringList revealed;
         int backups = 0;
@@ -50,10 +49,7 @@ struct ScriptedPanels final : ProjectPanels {
     std::optional<QString> chooseExportFile(const QString& suggestedName) override
     {
         log.suggestedNames << suggestedName;
-        if (log.exportAnswers.empty()) return std::nullopt;
-        std::optional<QString> answer = log.exportAnswers.front();
-        log.exportAnswers.pop_front();
-        return answer;
+        return std::nullopt;
     }
     void reveal(const QString& path) override { log.revealed << path; }
 
