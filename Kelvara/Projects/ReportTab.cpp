@@ -90,9 +90,7 @@ QWidget* titledBox(const QString& title, QLayout* content)
 // the CO₂-side volumes of its designs, which exist exactly while designs do.
 bool hasExchangerDesigns(const HeatExchangerModel& hx) { return !hx.componentVolumes().empty(); }
 
-// Whether the off-design page holds part-load results; its model runs none
-// yet.
-bool hasPartLoad(const OffDesignModel&) { return false; }
+bool hasPartLoad(const OffDesignModel& offDesign) { return !offDesign.partLoad().empty(); }
 
 // The symbol drawn in the colour of its row's text.
 QPixmap tinted(QPixmap pixmap, const QColor& colour)
@@ -222,7 +220,7 @@ ReportTab::ReportTab(ProjectsView& page, QWidget* parent)
     connect(&models.turbine, &TurbineModel::designChanged, this, &ReportTab::update);
     connect(&models.compressor, &CompressorModel::designChanged, this, &ReportTab::update);
     connect(&models.hx, &HeatExchangerModel::designKeyChanged, this, &ReportTab::update);
-    connect(&models.offDesign, &OffDesignModel::changed, this, &ReportTab::update);
+    connect(&models.offDesign, &OffDesignModel::partLoadChanged, this, &ReportTab::update);
     update();
 }
 
