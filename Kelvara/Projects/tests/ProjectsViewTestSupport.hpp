@@ -119,6 +119,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        // Files moved to the Trash go to the test home's data folder; without
+        // it the desktop's Trash is looked for beside the working folder.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         ProjectsView::setConfirmation({});
         setSaveChooser({});
     }
