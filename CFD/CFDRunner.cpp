@@ -396,8 +396,9 @@ CFDRowRun CFDRunner::runRow(const CFDRow& row, int index, const CFDProgressCallb
     if (!run1.diverged) return run1;
 
     CFDSettings gentle = first;
-    const std::int64_t longer = 3LL * first.iterations / 2;
-    gentle.iterations = static_cast<int>(std::clamp<std::int64_t>(longer, INT_MIN, INT_MAX));
+    // 3/2 of the count (truncated), held to the 64-bit range.
+    const __int128 longer = static_cast<__int128>(first.iterations) * 3 / 2;
+    gentle.iterations = static_cast<std::int64_t>(std::clamp<__int128>(longer, INT64_MIN, INT64_MAX));
     gentle.cflStart = std::max(1.0, first.cflStart * 0.5);
     gentle.cflMax = std::max(5.0, first.cflMax / 3.0);
     auto whole = [](double v) { return std::isfinite(v) ? fmt::format("{}", static_cast<long long>(std::trunc(v))) : "–"; };

@@ -1,6 +1,7 @@
 #pragma once
 // The user's CFD run settings and the boundary values one row is run with.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,7 +22,7 @@ struct CFDSettings {
     double matchExitAngle = 1.0;     // degrees; tolerance of the exit-angle re-runs, 0 switches them off
     int maxAngleCorrections = 2;     // most exit-angle re-runs per row
     PassageMesher::Resolution resolution;
-    int iterations = 3000;           // solver iterations
+    std::int64_t iterations = 3000;  // solver iterations
     double residualTarget = -8;      // log10 of the RMS density residual at which the solver stops
     double cflStart = 5;
     double cflMax = 80;

@@ -260,6 +260,8 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event)
 {
+    // No solver outlives the window: closing it stops a CFD run.
+    if (watched == window() && watched != this && event->type() == QEvent::Close) m_cfdModel->shutdown();
     if (watched == m_sidebar) {
         if (event->type() == QEvent::Show) {
             m_agreementTimer.start();
@@ -275,6 +277,7 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (window() != this) window()->installEventFilter(this);  // installing twice keeps one filter
     presentOrCloseSheet();
 }
 
