@@ -4,6 +4,7 @@
 #include "Kelvara/Shell/AgreementSheet.hpp"
 #include "Kelvara/Shell/AppSettings.hpp"
 #include "Kelvara/CFD/CFDModel.hpp"
+#include "Kelvara/CFD/CFDView.hpp"
 #include "Kelvara/Projects/ComponentLibraryStore.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -250,7 +251,9 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
                                 });
 
     case AppModule::cfd:
-        break;
+        // The switch waits for the button's click to end: it replaces the page.
+        return new CFDView(*m_cfdModel, *m_turbineModel,
+                           [this] { QTimer::singleShot(0, this, [this] { select(AppModule::expander); }); });
 
     case AppModule::legend:
         return new LegendView;

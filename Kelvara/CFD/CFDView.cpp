@@ -1,0 +1,656 @@
+#include "Kelvara/CFD/CFDView.hpp"
+
+#include "Kelvara/CFD/CFDModel.hpp"
+#include "Kelvara/CFD/CFDSections.hpp"
+#include "Kelvara/Common/NumberRow.hpp"
+#include "Kelvara/Common/Symbols.hpp"
+#include "Kelvara/Common/TextStyles.hpp"
+#include "Kelvara/Expander/TurbineModel.hpp"
+#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Shell/DesktopServices.hpp"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace {
+
+const QKeySequence runShortcut(Qt::CTRL | Qt::Key_Return);
+const QColor red(0xC0, 0x1C, 0x28);
+const QColor green(0x1E, 0x8E, 0x3E);
+const QColor orange(0xC2, 0x5E, 0x00);
+
+CFDView::SolverChooser& solverChooser()
+{
+    static CFDView::SolverChooser chooser;
+    return chooser;
+}
+
+QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
+{
+    const QIcon icon = symbolIcon(symbol);
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    applyTextStyle(label, style);
+    if (secondary) applySecondaryForeground(label);
+    return label;
+}
+
+void setColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) delete w;
+        if (QLayout* l = item->layout()) {
+            clearLayout(l);
+        }
+        delete item;
+    }
+}
+
+QGroupBox* settingsGroup(const QString& title, QVBoxLayout*& content)
+{
+    auto* box = new QGroupBox(title);
+    box->setFont(textFont(TextStyle::headline));
+    content = new QVBoxLayout(box);
+    content->setSpacing(8);
+    content->setContentsMargins(4, 4, 4, 4);
+    return box;
+}
+
+// An empty state: symbol, title, description and an optional action.
+QWidget* emptyState(const QString& title, const QString& description, const QString& action,
+                    std::function<void()> onAction)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("emptyState"));
+    auto* column = new QVBoxLayout(panel);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(8);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(symbolIcon(QStringLiteral("wind")).pixmap(40, 40));
+    symbol->setAlignment(Qt::AlignCenter);
+    applySecondaryForeground(symbol);
+    column->addWidget(symbol);
+    QLabel* heading = textLabel(title, TextStyle::title2);
+    heading->setObjectName(QStringLiteral("emptyTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    QLabel* text = textLabel(description, TextStyle::body, true);
+    text->setObjectName(QStringLiteral("emptyDescription"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setMaximumWidth(460);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    if (!action.isEmpty()) {
+        auto* button = new QPushButton(action);
+        button->setObjectName(QStringLiteral("emptyAction"));
+        QObject::connect(button, &QPushButton::clicked, panel, [onAction] {
+            if (onAction) onAction();
+        });
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    return panel;
+}
+
+} // namespace
+
+const QString CFDView::modelHelpText = QStringLiteral(
+    "Blades start with a small deviation allowance (Carter's rule, at most 4°). If a row's exit flow angle misses "
+    "the design by more than 1°, its blade exit angle is corrected from the CFD and the row is run again (up to "
+    "twice), so loss and flow are compared at the design turning. A row stops once its mass flow and exit angle "
+    "have settled; rotors use a CFL ceiling of 25, and a row that diverges is re-run once with a gentler CFL.");
+
+const QString CFDView::caseFolderCaption = QStringLiteral(
+    "Case folders go to ~/Documents/Kelvara CFD. Each row folder has mesh.su2, config.cfg, history.csv, "
+    "restart_flow.csv, surface_flow.csv, flow.vtu and su2_log.txt.");
+
+void CFDView::setSolverChooser(SolverChooser chooser)
+{
+    solverChooser() = std::move(chooser);
+}
+
+QString CFDView::expanderLine(const CFDPlan& plan)
+{
+    return QString::fromStdString(fmt::format("{}, {:.0f} rpm, {:.3f} kg/s, {:.1f} → {:.1f} bar. Meanline η t-s {:.1f} %, "
+                                              "{:.1f} kW.",
+                                              plan.machine, plan.rpm, plan.massFlow, plan.inletP0 / 100000,
+                                              plan.exitP / 100000, plan.meanEtaTS * 100, plan.meanPower / 1000));
+}
+
+QString CFDView::rowCountSentence(size_t rows)
+{
+    return QString::number(rows) + QStringLiteral(" blade row") + (rows == 1 ? QString() : QStringLiteral("s")) +
+           QStringLiteral(", each run as a 2-D passage; the exit of one row is the inlet of the next.");
+}
+
+std::optional<QString> CFDView::meshLine(const CFDModel& model)
+{
+    if (!model.plan() || model.plan()->rows.empty()) return std::nullopt;
+    const auto mesh = model.meshes().find(model.plan()->rows.front().id);
+    if (mesh == model.meshes().end()) return std::nullopt;
+    const double yPlus = std::trunc(model.settings().resolution.targetYPlus);
+    return QString::fromStdString(fmt::format("{} cells per row, first cell {:.2f} µm (y⁺ ≈ {:.0f} with wall functions).",
+                                              mesh->second.cellCount(), mesh->second.firstCell * 1e6,
+                                              std::isfinite(yPlus) ? yPlus : 0.0));
+}
+
+CFDView::CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> goToExpander, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_turbine(turbine)
+    , m_goToExpander(std::move(goToExpander))
+{
+    setObjectName(QStringLiteral("cfdView"));
+    setWindowTitle(pageTitle);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildToolbar());
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    page->addWidget(line);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildSettingsColumn(), 0);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    body->addWidget(divider);
+    body->addWidget(buildResultsPane(), 1);
+    page->addLayout(body, 1);
+
+    // The page hands the design to the model when shown and whenever its key
+    // changes; the model does nothing for a key it already has.
+    m_seenDesignKey = turbine.design() ? CFDModel::designKey(*turbine.design()) : QString();
+    m_model.updatePlan(turbine.design());
+    connect(&turbine, &TurbineModel::designChanged, this, &CFDView::designChanged);
+
+    for (auto signal : {&CFDModel::planChanged, &CFDModel::settingsChanged, &CFDModel::resolutionNameChanged,
+                        &CFDModel::runningChanged, &CFDModel::statusChanged, &CFDModel::errorMessageChanged,
+                        &CFDModel::progressChanged, &CFDModel::rowsChanged, &CFDModel::runFolderChanged,
+                        &CFDModel::selectedRowChanged, &CFDModel::runnerChanged})
+        connect(&m_model, signal, this, &CFDView::scheduleRefresh);
+    connect(&AppSettings::instance(), &AppSettings::su2PathChanged, this, &CFDView::scheduleRefresh);
+    refreshNow();
+}
+
+void CFDView::designChanged()
+{
+    const QString key = m_turbine.design() ? CFDModel::designKey(*m_turbine.design()) : QString();
+    if (key == m_seenDesignKey) return;
+    m_seenDesignKey = key;
+    m_model.updatePlan(m_turbine.design());
+}
+
+void CFDView::setContour(CFDContour contour)
+{
+    if (contour == m_contour) return;
+    m_contour = contour;
+    scheduleRefresh();
+}
+
+void CFDView::scheduleRefresh()
+{
+    if (m_refreshScheduled) return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshScheduled) refreshNow();
+    });
+}
+
+void CFDView::refreshNow()
+{
+    m_refreshScheduled = false;
+    refreshToolbar();
+    refreshExpanderGroup();
+    refreshSolverGroup();
+    refreshModelGroup();
+    refreshButtons();
+    refreshStatus();
+    refreshError();
+    refreshResults();
+}
+
+QToolBar* CFDView::buildToolbar()
+{
+    m_toolbar = new QToolBar(pageTitle);
+    m_toolbar->setObjectName(QStringLiteral("cfdPageToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setContentsMargins(12, 4, 12, 4);
+    auto* title = new QLabel(pageTitle);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    applyTextStyle(title, TextStyle::title3, QFont::Bold);
+    title->setContentsMargins(4, 0, 12, 0);
+    m_toolbar->addWidget(title);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+
+    m_showFolder = new QAction(pageIcon(QStringLiteral("folder"), QStyle::SP_DirOpenIcon, style()),
+                               QStringLiteral("Show in File Manager"), this);
+    m_showFolder->setObjectName(QStringLiteral("showFolder"));
+    connect(m_showFolder, &QAction::triggered, this, [this] {
+        if (m_model.runFolder()) DesktopServices::openUrl(QUrl::fromLocalFile(*m_model.runFolder()));
+    });
+    m_toolbar->addAction(m_showFolder);
+
+    m_stopAction = new QAction(pageIcon(QStringLiteral("stop.fill"), QStyle::SP_MediaStop, style()),
+                               QStringLiteral("Stop"), this);
+    m_stopAction->setObjectName(QStringLiteral("stop"));
+    connect(m_stopAction, &QAction::triggered, this, &CFDView::stopNow);
+    m_toolbar->addAction(m_stopAction);
+
+    m_runAction = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+                              QStringLiteral("Run"), this);
+    m_runAction->setObjectName(QStringLiteral("run"));
+    m_runAction->setShortcuts({runShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // While this page is the one shown in its window; only the shown page exists.
+    m_runAction->setShortcutContext(Qt::WindowShortcut);
+    m_runAction->setToolTip(QStringLiteral("Run (%1)").arg(runShortcut.toString(QKeySequence::NativeText)));
+    connect(m_runAction, &QAction::triggered, this, &CFDView::runNow);
+    addAction(m_runAction);
+    m_toolbar->addAction(m_runAction);
+    return m_toolbar;
+}
+
+void CFDView::runNow()
+{
+    // A number still being typed counts.
+    for (NumberRow* row : {m_iterations, m_residual, m_cflStart, m_cflMax}) row->commit();
+    m_model.run(AppSettings::instance().su2Path());
+}
+
+void CFDView::stopNow()
+{
+    if (CFDRunner* runner = m_model.runner()) runner->stop();
+}
+
+QScrollArea* CFDView::buildSettingsColumn()
+{
+    m_settingsColumn = new QScrollArea;
+    m_settingsColumn->setObjectName(QStringLiteral("settingsColumn"));
+    m_settingsColumn->setWidgetResizable(true);
+    m_settingsColumn->setFrameShape(QFrame::NoFrame);
+    m_settingsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_settingsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_settingsColumn->setFixedWidth(345);
+
+    auto* content = new QWidget;
+    QPalette palette = content->palette();
+    const QColor window = palette.color(QPalette::Window);
+    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
+    m_settingsColumn->setPalette(palette);
+    m_settingsColumn->viewport()->setAutoFillBackground(true);
+    content->setPalette(palette);
+    content->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(14);
+
+    // Expander.
+    column->addWidget(settingsGroup(QStringLiteral("Expander"), m_expanderBox));
+
+    // SU2 solver.
+    QGroupBox* solver = settingsGroup(QStringLiteral("SU2 solver"), m_solverBox);
+    m_solverLabel = textLabel(QString(), TextStyle::caption);
+    m_solverLabel->setObjectName(QStringLiteral("solverState"));
+    m_solverLabel->setWordWrap(true);
+    m_solverBox->addWidget(m_solverLabel);
+    m_solverNote = textLabel(QString(), TextStyle::caption2);
+    m_solverNote->setObjectName(QStringLiteral("solverNote"));
+    m_solverBox->addWidget(m_solverNote);
+    auto* pathRow = new QHBoxLayout;
+    m_su2Field = new QLineEdit;
+    m_su2Field->setObjectName(QStringLiteral("su2Path"));
+    m_su2Field->setPlaceholderText(QStringLiteral("Use another SU2_CFD (optional)"));
+    m_su2Field->setFont(textFont(TextStyle::caption));
+    connect(m_su2Field, &QLineEdit::textEdited, this,
+            [](const QString& text) { AppSettings::instance().setSu2Path(text); });
+    pathRow->addWidget(m_su2Field, 1);
+    m_chooseButton = new QPushButton(QStringLiteral("Choose…"));
+    m_chooseButton->setObjectName(QStringLiteral("chooseSolver"));
+    connect(m_chooseButton, &QPushButton::clicked, this, &CFDView::chooseSolver);
+    pathRow->addWidget(m_chooseButton);
+    m_useBundled = new QPushButton(QStringLiteral("Use bundled"));
+    m_useBundled->setObjectName(QStringLiteral("useBundled"));
+    connect(m_useBundled, &QPushButton::clicked, this, [] { AppSettings::instance().setSu2Path(QString()); });
+    pathRow->addWidget(m_useBundled);
+    m_solverBox->addLayout(pathRow);
+    m_bundledCaption = textLabel(QString(), TextStyle::caption2, true);
+    m_bundledCaption->setObjectName(QStringLiteral("bundledCaption"));
+    m_solverBox->addWidget(m_bundledCaption);
+    column->addWidget(solver);
+
+    // Model: the run settings, each edit writing the whole settings back.
+    QVBoxLayout* modelBox = nullptr;
+    column->addWidget(settingsGroup(QStringLiteral("Model"), modelBox));
+    auto edit = [this](auto change) {
+        CFDSettings settings = m_model.settings();
+        change(settings);
+        m_model.setSettings(settings);
+    };
+    m_solverPicker = new QComboBox;
+    m_solverPicker->setObjectName(QStringLiteral("solverModel"));
+    for (CFDSolverModel m : allCFDSolverModels)
+        m_solverPicker->addItem(QString::fromStdString(std::string(rawValue(m))), static_cast<int>(m));
+    connect(m_solverPicker, &QComboBox::activated, this, [this, edit](int index) {
+        const auto m = static_cast<CFDSolverModel>(m_solverPicker->itemData(index).toInt());
+        edit([m](CFDSettings& s) { s.model = m; });
+    });
+    modelBox->addWidget(FormRows::labelledRow(QStringLiteral("Solver"), m_solverPicker, 110));
+    m_meshPicker = new QComboBox;
+    m_meshPicker->setObjectName(QStringLiteral("meshResolution"));
+    for (const QString& name : {CFDModel::coarseName, CFDModel::normalName, CFDModel::fineName})
+        m_meshPicker->addItem(name, name);
+    connect(m_meshPicker, &QComboBox::activated, this, [this](int index) {
+        m_model.setResolutionName(m_meshPicker->itemData(index).toString());
+        m_model.applyResolution();
+    });
+    modelBox->addWidget(FormRows::labelledRow(QStringLiteral("Mesh"), m_meshPicker, 110));
+    m_meshLine = textLabel(QString(), TextStyle::caption2, true);
+    m_meshLine->setObjectName(QStringLiteral("meshLine"));
+    modelBox->addWidget(m_meshLine);
+
+    const NumberRow::Metrics metrics{110, 50, 6};
+    m_iterations = new NumberRow(
+        QStringLiteral("Iterations"),
+        plainBinding([this] { return static_cast<double>(m_model.settings().iterations); },
+                     [edit](double typed) {
+                         // Text beyond the 64-bit range is refused: the stored count stays.
+                         if (const auto n = CFDModel::iterationsFromEntry(typed))
+                             edit([n](CFDSettings& s) { s.iterations = *n; });
+                     },
+                     QStringLiteral("max")),
+        metrics);
+    m_iterations->setObjectName(QStringLiteral("iterations"));
+    modelBox->addWidget(m_iterations);
+    m_residual = new NumberRow(QStringLiteral("Residual target"),
+                               plainBinding([this] { return m_model.settings().residualTarget; },
+                                            [edit](double v) { edit([v](CFDSettings& s) { s.residualTarget = v; }); },
+                                            QStringLiteral("log₁₀")),
+                               metrics);
+    modelBox->addWidget(m_residual);
+    m_matchAngle = new QCheckBox(QStringLiteral("Match the design exit angle"));
+    m_matchAngle->setObjectName(QStringLiteral("matchExitAngle"));
+    connect(m_matchAngle, &QCheckBox::clicked, this,
+            [edit](bool on) { edit([on](CFDSettings& s) { s.matchExitAngle = on ? 1.0 : 0.0; }); });
+    modelBox->addWidget(m_matchAngle);
+    modelBox->addWidget(textLabel(modelHelpText, TextStyle::caption2, true));
+    m_cflStart = new NumberRow(QStringLiteral("CFL start"),
+                               plainBinding([this] { return m_model.settings().cflStart; },
+                                            [edit](double v) { edit([v](CFDSettings& s) { s.cflStart = v; }); },
+                                            QString()),
+                               metrics);
+    modelBox->addWidget(m_cflStart);
+    m_cflMax = new NumberRow(QStringLiteral("CFL max"),
+                             plainBinding([this] { return m_model.settings().cflMax; },
+                                          [edit](double v) { edit([v](CFDSettings& s) { s.cflMax = v; }); }, QString()),
+                             metrics);
+    modelBox->addWidget(m_cflMax);
+
+    m_runButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+                                  QStringLiteral("Run SU2 on all rows"));
+    m_runButton->setObjectName(QStringLiteral("runButton"));
+    m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_runButton->setMinimumHeight(34);
+    {
+        const QColor accent = palette.color(QPalette::Highlight);
+        const QColor text = palette.color(QPalette::HighlightedText);
+        const QColor fill = readableAccent(accent, text);
+        m_runButton->setStyleSheet(
+            QStringLiteral("QPushButton#runButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; "
+                           "padding: 6px 12px; }"
+                           "QPushButton#runButton:pressed { background: %3; }"
+                           "QPushButton#runButton:disabled { background: %4; color: %5; }")
+                .arg(fill.name(), text.name(), fill.darker(115).name(), palette.color(QPalette::Mid).name(),
+                     palette.color(QPalette::Window).name()));
+    }
+    connect(m_runButton, &QPushButton::clicked, this, &CFDView::runNow);
+    column->addWidget(m_runButton);
+    m_stopButton = new QPushButton(QStringLiteral("Stop"));
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    m_stopButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_stopButton->setStyleSheet(QStringLiteral("QPushButton#stopButton { color: %1; }").arg(red.name()));
+    connect(m_stopButton, &QPushButton::clicked, this, &CFDView::stopNow);
+    column->addWidget(m_stopButton);
+    m_writeButton = new QPushButton(QStringLiteral("Write case files only"));
+    m_writeButton->setObjectName(QStringLiteral("writeButton"));
+    connect(m_writeButton, &QPushButton::clicked, this,
+            [this] { m_model.writeCaseFilesOnly(AppSettings::instance().su2Path()); });
+    column->addWidget(m_writeButton, 0, Qt::AlignLeft);
+    column->addWidget(textLabel(caseFolderCaption, TextStyle::caption2, true));
+    m_status = textLabel(QString(), TextStyle::caption, true);
+    m_status->setObjectName(QStringLiteral("statusText"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_status);
+    column->addStretch(1);
+
+    // Group contents in the body weight, not the title's.
+    for (QGroupBox* box : content->findChildren<QGroupBox*>())
+        for (QWidget* child : box->findChildren<QWidget*>())
+            if (!child->testAttribute(Qt::WA_SetFont)) child->setFont(textFont(TextStyle::body));
+
+    m_settingsColumn->setWidget(content);
+    return m_settingsColumn;
+}
+
+QWidget* CFDView::buildResultsPane()
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("resultsPane"));
+    m_paneLayout = new QVBoxLayout(pane);
+    m_paneLayout->setContentsMargins(0, 0, 0, 0);
+    m_paneLayout->setSpacing(0);
+
+    m_errorBanner = new QWidget;
+    m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
+    auto* banner = new QHBoxLayout(m_errorBanner);
+    banner->setContentsMargins(16, 16, 16, 16);
+    auto* symbol = new QLabel(QStringLiteral("⚠"));
+    setColor(symbol, red);
+    banner->addWidget(symbol, 0, Qt::AlignTop);
+    m_errorText = textLabel(QString(), TextStyle::body);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setColor(m_errorText, red);
+    banner->addWidget(m_errorText, 1);
+    m_paneLayout->addWidget(m_errorBanner);
+    return pane;
+}
+
+void CFDView::refreshToolbar()
+{
+    m_showFolder->setVisible(m_model.runFolder().has_value());
+    m_stopAction->setVisible(m_model.running());
+    m_runAction->setVisible(!m_model.running());
+    m_runAction->setEnabled(!m_model.running() && m_model.plan().has_value());
+}
+
+void CFDView::refreshExpanderGroup()
+{
+    clearLayout(m_expanderBox);
+    if (const auto& plan = m_model.plan()) {
+        QLabel* line = textLabel(expanderLine(*plan), TextStyle::caption);
+        line->setObjectName(QStringLiteral("expanderLine"));
+        m_expanderBox->addWidget(line);
+        QLabel* rows = textLabel(rowCountSentence(plan->rows.size()), TextStyle::caption2, true);
+        rows->setObjectName(QStringLiteral("rowCount"));
+        m_expanderBox->addWidget(rows);
+        line->show();
+        rows->show();
+    } else {
+        QLabel* none = textLabel(QStringLiteral("No expander design."), TextStyle::caption, true);
+        none->setObjectName(QStringLiteral("expanderLine"));
+        m_expanderBox->addWidget(none);
+        none->show();
+    }
+}
+
+void CFDView::refreshSolverGroup()
+{
+    const QString path = AppSettings::instance().su2Path();
+    const std::optional<QString> found = m_model.solverURL(path);
+    const std::optional<QString> bundled = m_model.appSolverURL();
+    QFont font = textFont(TextStyle::caption);
+    m_solverNote->setVisible(false);
+    if (!found) {
+        m_solverLabel->setText(QStringLiteral("✖ SU2_CFD not found"));
+        setColor(m_solverLabel, red);
+    } else if (found == bundled) {
+        m_solverLabel->setText(QStringLiteral("✔ Bundled with the app"));
+        font.setWeight(QFont::DemiBold);
+        setColor(m_solverLabel, green);
+        if (const auto version = CFDModel::appSU2Version()) {
+            m_solverNote->setText(*version);
+            applySecondaryForeground(m_solverNote);
+            m_solverNote->setVisible(true);
+        }
+    } else {
+        m_solverLabel->setText(QStringLiteral("✔ ") + *found);
+        setColor(m_solverLabel, green);
+        // Only a build that carries a solver has a bundled one to be replaced.
+        m_solverNote->setText(bundled && !path.isEmpty()
+                                  ? QStringLiteral("Your chosen SU2 is used instead of the bundled one.")
+                                  : QStringLiteral("External SU2 (no copy is bundled in this build of the app)."));
+        setColor(m_solverNote, orange);
+        m_solverNote->setVisible(true);
+    }
+    m_solverLabel->setFont(font);
+    if (m_su2Field->text() != path) m_su2Field->setText(path);
+    m_useBundled->setVisible(!path.isEmpty() && bundled.has_value());
+    m_bundledCaption->setVisible(bundled.has_value());
+    m_bundledCaption->setText(QStringLiteral("The app carries its own serial SU2 (") + m_model.helpersFolder() +
+                              QStringLiteral("). Choose another build only to test a different SU2 version."));
+}
+
+void CFDView::refreshModelGroup()
+{
+    const CFDSettings& settings = m_model.settings();
+    m_solverPicker->setCurrentIndex(m_solverPicker->findData(static_cast<int>(settings.model)));
+    // Any other name counts as Normal, as its cell counts do.
+    const int mesh = m_meshPicker->findData(m_model.resolutionName());
+    m_meshPicker->setCurrentIndex(mesh >= 0 ? mesh : m_meshPicker->findData(CFDModel::normalName));
+    const std::optional<QString> line = meshLine(m_model);
+    m_meshLine->setVisible(line.has_value());
+    m_meshLine->setText(line.value_or(QString()));
+    for (NumberRow* row : {m_iterations, m_residual, m_cflStart, m_cflMax}) row->refresh();
+    m_matchAngle->setChecked(settings.matchExitAngle > 0);
+}
+
+void CFDView::refreshButtons()
+{
+    const bool running = m_model.running();
+    const bool plan = m_model.plan().has_value();
+    m_runButton->setText(running ? QStringLiteral("Running…") : QStringLiteral("Run SU2 on all rows"));
+    m_runButton->setEnabled(!running && plan && m_model.solverURL(AppSettings::instance().su2Path()).has_value());
+    m_stopButton->setVisible(running);
+    m_writeButton->setEnabled(!running && plan);
+}
+
+void CFDView::refreshStatus()
+{
+    m_status->setVisible(!m_model.status().isEmpty());
+    m_status->setText(m_model.status());
+}
+
+void CFDView::refreshError()
+{
+    m_errorBanner->setVisible(m_model.errorMessage().has_value());
+    m_errorText->setText(m_model.errorMessage().value_or(QString()));
+}
+
+void CFDView::refreshResults()
+{
+    // Keep the scroll position of the sections across a rebuild.
+    int scrolled = 0;
+    if (auto* area = qobject_cast<QScrollArea*>(m_resultsContent)) scrolled = area->verticalScrollBar()->value();
+    delete m_resultsContent;
+    m_resultsContent = nullptr;
+
+    if (!m_turbine.design()) {
+        m_resultsContent = emptyState(QStringLiteral("No expander design yet"),
+                                      QStringLiteral("Design the expander on the Expander page. The CFD check builds a "
+                                                     "passage for each blade row from that design."),
+                                      QStringLiteral("Go to Expander"), m_goToExpander);
+    } else if (m_model.planError()) {
+        m_resultsContent = emptyState(QStringLiteral("Not available for this expander"), *m_model.planError(), QString(), {});
+    } else if (const auto& plan = m_model.plan()) {
+        auto* area = new QScrollArea;
+        area->setObjectName(QStringLiteral("resultsScroll"));
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(16);
+        if (QGroupBox* box = CFDSections::comparisonSection(m_model)) column->addWidget(box);
+        column->addWidget(CFDSections::bladeRowsSection(m_model));
+        column->addWidget(CFDSections::passageSection(m_model, m_contour, [this](CFDContour c) { setContour(c); }));
+        if (QGroupBox* box = CFDSections::convergenceSection(m_model)) column->addWidget(box);
+        if (QGroupBox* box = CFDSections::bladeLoadingSection(m_model)) column->addWidget(box);
+        column->addWidget(CFDSections::methodSection(*plan));
+        column->addStretch(1);
+        area->setWidget(content);
+        area->verticalScrollBar()->setValue(scrolled);
+        m_resultsContent = area;
+    } else {
+        m_resultsContent = new QWidget;
+    }
+    m_paneLayout->addWidget(m_resultsContent, 1);
+    m_resultsContent->show();  // at once, not on the next turn of the event loop
+    if (auto* area = qobject_cast<QScrollArea*>(m_resultsContent)) {
+        // The range is known only once laid out.
+        QTimer::singleShot(0, area, [area, scrolled] { area->verticalScrollBar()->setValue(scrolled); });
+    }
+}
+
+void CFDView::chooseSolver()
+{
+    std::optional<QString> chosen;
+    if (solverChooser()) {
+        chosen = solverChooser()(this);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Choose the SU2_CFD executable"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();
+    }
+    if (chosen && !chosen->isEmpty()) AppSettings::instance().setSu2Path(*chosen);
+}
