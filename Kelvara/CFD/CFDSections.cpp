@@ -39,7 +39,7 @@ QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false, 
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
-    applyTextStyle(label, style);
+    applyTextStyle(label, style, QFont::Normal);
     if (secondary) applySecondaryForeground(label);
     return label;
 }
@@ -63,8 +63,15 @@ QGroupBox* groupBox(const QString& title, const QString& name)
 // inherit the title's.
 void unbold(QGroupBox* box)
 {
-    for (QWidget* child : box->findChildren<QWidget*>())
-        if (!child->testAttribute(Qt::WA_SetFont)) child->setFont(textFont(TextStyle::body));
+    for (QWidget* child : box->findChildren<QWidget*>()) {
+        if (!child->testAttribute(Qt::WA_SetFont)) {
+            child->setFont(textFont(TextStyle::body, QFont::Normal));
+        } else if (!(child->font().resolveMask() & QFont::WeightResolved)) {
+            QFont font = child->font();
+            font.setWeight(QFont::Normal);
+            child->setFont(font);
+        }
+    }
 }
 
 QFrame* divider()

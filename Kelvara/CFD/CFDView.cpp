@@ -56,7 +56,7 @@ QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false)
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    applyTextStyle(label, style);
+    applyTextStyle(label, style, QFont::Normal);
     if (secondary) applySecondaryForeground(label);
     return label;
 }
@@ -464,8 +464,15 @@ QScrollArea* CFDView::buildSettingsColumn()
 
     // Group contents in the body weight, not the title's.
     for (QGroupBox* box : content->findChildren<QGroupBox*>())
-        for (QWidget* child : box->findChildren<QWidget*>())
-            if (!child->testAttribute(Qt::WA_SetFont)) child->setFont(textFont(TextStyle::body));
+        for (QWidget* child : box->findChildren<QWidget*>()) {
+            if (!child->testAttribute(Qt::WA_SetFont)) {
+                child->setFont(textFont(TextStyle::body, QFont::Normal));
+            } else if (!(child->font().resolveMask() & QFont::WeightResolved)) {
+                QFont font = child->font();
+                font.setWeight(QFont::Normal);
+                child->setFont(font);
+            }
+        }
 
     m_settingsColumn->setWidget(content);
     return m_settingsColumn;
