@@ -8,6 +8,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/OffDesign/OperatingPointTab.hpp"
+#include "Kelvara/OffDesign/PartLoadTab.hpp"
 #include "Kelvara/Shell/AppSettings.hpp"
 
 #include <fmt/printf.h>
@@ -29,6 +30,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -156,6 +158,16 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     connect(&m_model, &OffDesignModel::errorMessageChanged, this, &OffDesignView::refreshError);
     connect(&m_model, &OffDesignModel::pointChanged, this, &OffDesignView::refreshPointTab);
     connect(&m_model, &OffDesignModel::basisChanged, this, &OffDesignView::refreshPointTab);
+    for (auto signal : {&OffDesignModel::basisChanged, &OffDesignModel::strategiesChanged,
+                        &OffDesignModel::partLoadChanged, &OffDesignModel::partLoadRunningChanged,
+                        &OffDesignModel::partLoadProgressChanged, &OffDesignModel::inventoryDutyChanged})
+        connect(&m_model, signal, this, &OffDesignView::schedulePartLoadTab);
+    connect(&m_model, &OffDesignModel::partLoadRunningChanged, this, [this] {
+        if (!m_model.partLoadRunning()) updateInventoryAndTank();
+    });
+    // The plant's loop volume as the page first sees it: no update for it.
+    if (const auto& plant = m_cycle.plant()) m_seenLoopVolume = plant->inventory.totalVolume;
+    connect(&m_cycle, &CycleModel::plantChanged, this, &OffDesignView::plantChanged);
     connect(&m_cycle, &CycleModel::resultsChanged, this, panelAndArea);
 
     refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
@@ -164,6 +176,7 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     refreshArea();
     refreshToolbar();
     refreshPointTab();
+    refreshPartLoadTab();
     setTab(Tab::point);
 }
 
@@ -490,6 +503,61 @@ void OffDesignView::refreshPointTab()
 {
     if (const OffDesignBasis* basis = m_model.basis())
         setTabBody(Tab::point, new OperatingPointTab(m_model.point(), *basis, m_units));
+}
+
+void OffDesignView::schedulePartLoadTab()
+{
+    // Later, never inside the handler of one of the tab's own controls.
+    if (m_partLoadTabScheduled) return;
+    m_partLoadTabScheduled = true;
+    QTimer::singleShot(0, this, &OffDesignView::refreshPartLoadTab);
+}
+
+void OffDesignView::refreshPartLoadTab()
+{
+    m_partLoadTabScheduled = false;
+    if (const OffDesignBasis* basis = m_model.basis())
+        setTabBody(Tab::partLoad, new PartLoadTab(m_model, *basis, m_cycle.plant()));
+}
+
+void OffDesignView::plantChanged()
+{
+    const auto& plant = m_cycle.plant();
+    const double volume = plant ? plant->inventory.totalVolume : 0.0;
+    schedulePartLoadTab();
+    if (volume == m_seenLoopVolume) return;
+    m_seenLoopVolume = volume;
+    updateInventoryAndTank();
+}
+
+void OffDesignView::updateInventoryAndTank()
+{
+    if (m_updatingInventory) {
+        // The plant rebuilt by our own push changed its volume: once more
+        // when this run is over.
+        m_inventoryAgain = true;
+        return;
+    }
+    m_updatingInventory = true;
+    m_inventoryAgain = false;
+    runInventoryUpdate();
+    if (m_inventoryAgain) {
+        // The repeat runs with the guard still up, so it asks for no other.
+        runInventoryUpdate();
+        m_inventoryAgain = false;
+    }
+    m_updatingInventory = false;
+}
+
+void OffDesignView::runInventoryUpdate()
+{
+    const auto& plant = m_cycle.plant();
+    if (!plant) return;
+    if (m_model.partLoad().count(ControlStrategy::inventory) == 0) return;
+    OffDesignModel::Sections sections;
+    for (const InventoryItem& item : plant->inventory.items) sections.emplace_back(item.volume, item.states);
+    m_model.updateInventoryDuty(sections);
+    if (const auto& duty = m_model.inventoryDuty()) m_cycle.setInventoryControl(duty->mass, duty->load);
 }
 
 void OffDesignView::setTab(Tab tab)

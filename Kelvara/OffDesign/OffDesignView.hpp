@@ -92,6 +92,13 @@ public:
     // The CSV export as the toolbar runs it.
     void exportCsv();
 
+    // Hands the loop sections of the cycle's plant to the model for the tank
+    // duty of inventory control and pushes a duty found into the plant
+    // options. Runs when a comparison ends and when the plant's loop volume
+    // changes; a volume change caused by its own push runs it once more
+    // afterwards, and that run asks for no further one.
+    void updateInventoryAndTank();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -109,6 +116,10 @@ private:
     // Puts a new body into a tab in place of its old one.
     void setTabBody(Tab tab, QWidget* body);
     void refreshPointTab();
+    void schedulePartLoadTab();
+    void refreshPartLoadTab();
+    void plantChanged();
+    void runInventoryUpdate();
     void unitSystemChanged(const QString& raw);
     QGroupBox* box(const QString& title);
     enum class RowKind { temperature, percent, pressure };
@@ -148,4 +159,8 @@ private:
     std::array<QAbstractButton*, 6> m_tabSegments{};
     std::array<QWidget*, 6> m_tabContents{};
     std::array<QWidget*, 6> m_tabBodies{};
+    bool m_partLoadTabScheduled = false;
+    double m_seenLoopVolume = 0;
+    bool m_updatingInventory = false;
+    bool m_inventoryAgain = false;
 };

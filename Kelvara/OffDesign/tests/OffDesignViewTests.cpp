@@ -500,6 +500,14 @@ TEST_F(OffDesignViewTest, Pictures)
         if (c.plant == Plant::recuperated && c.units == "SI") shoot(view, "OffDesign-building");
         ASSERT_TRUE(waitFor([&] { return !local.building(); }, 120000));
         shoot(view, c.name);
+        if (c.plant != Plant::fired && c.units == "SI") {
+            local.runPartLoad();
+            view.setTab(OffDesignView::Tab::partLoad);
+            ASSERT_TRUE(waitFor([&] { return !local.partLoad().empty(); }, 120000));
+            shoot(view, c.name + "-part-load-running");
+            ASSERT_TRUE(waitFor([&] { return !local.partLoadRunning(); }, 300000));
+            shoot(view, c.name + "-part-load");
+        }
     }
     AppSettings::instance().setUnitSystemRaw(QStringLiteral("SI"));
     cycle.setResults(std::nullopt);
