@@ -21,6 +21,7 @@
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Transients/TransientModel.hpp"
+#include "Kelvara/Transients/TransientView.hpp"
 #include "Kelvara/Expander/ExpanderView.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
 
@@ -238,7 +239,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         return new OffDesignView(*m_offDesignModel, *m_cycleModel, *m_compressorModel);
 
     case AppModule::transients:
-        break;
+        return new TransientView(*m_transientModel, *m_offDesignModel, *m_cycleModel, *m_compressorModel);
 
     case AppModule::reports:
         // The page may ask for the cycle page from inside one of its own

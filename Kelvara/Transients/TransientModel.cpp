@@ -87,9 +87,10 @@ void TransientModel::run(const OffDesignBasis& basis, const Sections& sections)
 {
     if (m_running) return;
     const std::uint64_t run = ++m_run;
+    const TransientScenario scenario = m_scenario;
+    m_runScenario = scenario;
     setRunning(true);
     setErrorMessage(std::nullopt);
-    const TransientScenario scenario = m_scenario;
 
     auto* watcher = new QFutureWatcher<RunOutcome>(this);
     connect(watcher, &QFutureWatcher<RunOutcome>::finished, this, [this, watcher, run, scenario] {

@@ -39,6 +39,12 @@ public:
     const std::optional<TransientResult>& result() const { return m_result; }
     bool running() const { return m_running; }
     bool isRunning() const { return m_running; }
+    // The scenario of the run under way (the one taken when it started,
+    // whatever the page shows now); none while no run is going.
+    std::optional<TransientScenario> runningScenario() const
+    {
+        return m_running ? std::optional<TransientScenario>(m_runScenario) : std::nullopt;
+    }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::map<TransientScenario, TransientResult>& results() const { return m_results; }
 
@@ -71,6 +77,7 @@ private:
     TransientSettings m_settings;
     std::optional<TransientResult> m_result;
     bool m_running = false;
+    TransientScenario m_runScenario = TransientScenario::generatorTrip;
     std::optional<QString> m_errorMessage;
     std::map<TransientScenario, TransientResult> m_results;
     Runner m_runner;

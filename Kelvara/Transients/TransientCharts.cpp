@@ -1,0 +1,290 @@
+#include "Kelvara/Transients/TransientCharts.hpp"
+
+#include "EngineeringUnits/Quantity.hpp"
+#include "OffDesign/OffDesignBasis.hpp"
+
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace TransientCharts {
+
+namespace {
+
+std::uint64_t newPointId()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+TimeAxis timeAxis(const TransientResult& result)
+{
+    if (!result.samples.empty() && result.samples.back().t > 1200) return {QStringLiteral("Time, min"), 60};
+    return {QStringLiteral("Time, s"), 1};
+}
+
+UnitSystem displayUnits(const QString& unitSystemRaw)
+{
+    return unitSystemRaw == QString::fromStdString(rawValue(UnitSystem::us)) ? UnitSystem::us
+                                                                                      : UnitSystem::si;
+}
+
+double designNetPowerKW(const OffDesignBasis* basis) { return basis ? basis->designPoint.W_net / 1000 : 0; }
+
+std::vector<Chart> charts(UnitSystem units, double designNetPowerKW)
+{
+    const auto pressure = [units](double pa) { return toDisplay(units, Quantity::pressure, pa); };
+    const auto temperature = [units](double k) { return toDisplay(units, Quantity::temperature, k); };
+    const QString pressureUnit = fromStd(unitLabel(units, Quantity::pressure));
+    const QString temperatureUnit = fromStd(unitLabel(units, Quantity::temperature));
+    const double netPower = designNetPowerKW;
+
+    std::vector<Chart> list;
+    list.push_back({QStringLiteral("Power"),
+                    QStringLiteral("kW"),
+                    {{"Turbine", [](const TransientSample& s) { return s.W_turbine / 1000; }},
+                     {"Compressor", [](const TransientSample& s) { return s.W_compressor / 1000; }},
+                     {"Generator", [](const TransientSample& s) { return s.W_generator / 1000; }},
+                     {"Demand", [netPower](const TransientSample& s) { return s.loadDemand * netPower; }}},
+                    false});
+    list.push_back({QStringLiteral("Shaft speed and surge margin"),
+                    QStringLiteral("%"),
+                    {{"Speed", [](const TransientSample& s) { return s.speed * 100; }}},
+                    true});
+    list.push_back({QStringLiteral("Pressure"),
+                    pressureUnit,
+                    {{"High side", [pressure](const TransientSample& s) { return pressure(s.P_hi); }},
+                     {"Low side", [pressure](const TransientSample& s) { return pressure(s.P_lo); }}},
+                    false});
+    list.push_back({QStringLiteral("Temperatures"),
+                    temperatureUnit,
+                    {{"Turbine inlet T3", [temperature](const TransientSample& s) { return temperature(s.T3); }},
+                     {"Heater inlet T5", [temperature](const TransientSample& s) { return temperature(s.T5); }},
+                     {"Cooler inlet T6", [temperature](const TransientSample& s) { return temperature(s.T6); }},
+                     {"Compressor inlet T1", [temperature](const TransientSample& s) { return temperature(s.T1); }}},
+                    false});
+    list.push_back({QStringLiteral("CO\u2082 flows"),
+                    QStringLiteral("kg/s"),
+                    {{"Compressor", [](const TransientSample& s) { return s.mCompressor; }},
+                     {"Turbine", [](const TransientSample& s) { return s.mTurbine; }},
+                     {"Bypass", [](const TransientSample& s) { return s.mBypass; }},
+                     {"Recycle", [](const TransientSample& s) { return s.mRecycle; }}},
+                    false});
+    list.push_back({QStringLiteral("Valves and actuators"),
+                    QStringLiteral("%"),
+                    {{"Heat input", [](const TransientSample& s) { return s.heatInput * 100; }},
+                     {"Cooling flow", [](const TransientSample& s) { return s.coolingFlow * 100; }},
+                     {"Bypass PV-103", [](const TransientSample& s) { return s.bypass * 100; }},
+                     {"Recycle FV-101", [](const TransientSample& s) { return s.recycle * 100; }},
+                     {"Trip valve XV-101", [](const TransientSample& s) { return s.tripValve * 100; }}},
+                    false});
+    list.push_back({QStringLiteral("CO\u2082 in the loop (rest in tank TK-101)"),
+                    QStringLiteral("kg"),
+                    {{"Loop inventory", [](const TransientSample& s) { return s.loopMass; }}},
+                    false});
+    return list;
+}
+
+std::vector<P> seriesPoints(const std::vector<TransientSample>& samples, const std::vector<Series>& series)
+{
+    std::vector<P> points;
+    points.reserve(samples.size() * series.size());
+    for (const Series& line : series) {
+        for (const TransientSample& sample : samples) {
+            points.push_back({newPointId(), sample.t, line.value(sample), line.name});
+        }
+    }
+    return points;
+}
+
+double surgeMarginValue(double surgeMargin)
+{
+    if (surgeMargin <= -1) return -100;
+    return 100 * std::min(surgeMargin, 1.0);
+}
+
+std::vector<P> surgePoints(const std::vector<TransientSample>& samples)
+{
+    std::vector<P> points;
+    for (const TransientSample& sample : samples) {
+        // Near standstill the map says little about surge.
+        if (sample.speed > 0.3) points.push_back({newPointId(), sample.t, surgeMarginValue(sample.surgeMargin), surgeSeriesName});
+    }
+    return points;
+}
+
+std::vector<P> chartPoints(const Chart& chart, const std::vector<TransientSample>& samples)
+{
+    std::vector<P> points = seriesPoints(samples, chart.series);
+    if (chart.surgeMargin) {
+        std::vector<P> surge = surgePoints(samples);
+        points.insert(points.end(), std::make_move_iterator(surge.begin()), std::make_move_iterator(surge.end()));
+    }
+    return points;
+}
+
+QColor severityColor(int severity)
+{
+    if (severity == 2) return QColor(0xd7, 0x26, 0x1e);
+    if (severity == 1) return QColor(0xe8, 0x7a, 0x00);
+    return {};
+}
+
+std::vector<Rule> eventRules(const TransientResult& result, double divisor)
+{
+    std::vector<Rule> rules;
+    for (const TransientEvent& event : result.events) {
+        if (event.severity <= 0) continue;
+        rules.push_back({event.t / divisor, severityColor(event.severity), event.severity == 2 ? 0.5 : 0.4});
+    }
+    return rules;
+}
+
+} // namespace TransientCharts
+
+namespace {
+
+// Bounds of the values with 5 % room on both sides; equal values get a band
+// around them. The scale does not reach out to zero.
+std::pair<double, double> paddedDomain(double low, double high)
+{
+    if (!(low <= high)) return {0, 1};
+    const double span = high - low;
+    const double pad = span > 0 ? 0.05 * span : std::max(1.0, 0.05 * std::abs(high));
+    return {low - pad, high + pad};
+}
+
+} // namespace
+
+TransientChart::TransientChart(QWidget* parent) : QChartView(parent)
+{
+    auto* chart = new QChart;
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    m_x = new QValueAxis;
+    m_y = new QValueAxis;
+    m_x->setLabelFormat(QStringLiteral("%.4g"));
+    m_y->setLabelFormat(QStringLiteral("%.4g"));
+    chart->addAxis(m_x, Qt::AlignBottom);
+    chart->addAxis(m_y, Qt::AlignLeft);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setFixedHeight(210);
+}
+
+void TransientChart::setContent(const std::vector<std::string>& seriesNames,
+                                const std::vector<TransientCharts::P>& points, const TransientCharts::TimeAxis& axis,
+                                const QString& unit, std::vector<TransientCharts::Rule> rules)
+{
+    QChart* chart = this->chart();
+    for (QLineSeries* line : m_lines) {
+        chart->removeSeries(line);
+        delete line;
+    }
+    m_lines.clear();
+
+    // Points of one series stand together and in order, so one pass splits them.
+    std::vector<QList<QPointF>> values(seriesNames.size());
+    double xLow = std::numeric_limits<double>::infinity();
+    double xHigh = -xLow;
+    double yLow = xLow;
+    double yHigh = -xLow;
+    std::size_t current = 0;
+    for (const TransientCharts::P& p : points) {
+        if (current >= seriesNames.size() || seriesNames[current] != p.s) {
+            const auto found = std::find(seriesNames.begin(), seriesNames.end(), p.s);
+            if (found == seriesNames.end()) continue;
+            current = static_cast<std::size_t>(found - seriesNames.begin());
+        }
+        const double x = p.t / axis.divisor;
+        if (!std::isfinite(x) || !std::isfinite(p.v)) continue;
+        values[current].append(QPointF(x, p.v));
+        xLow = std::min(xLow, x);
+        xHigh = std::max(xHigh, x);
+        yLow = std::min(yLow, p.v);
+        yHigh = std::max(yHigh, p.v);
+    }
+    for (const TransientCharts::Rule& rule : rules) {
+        if (!std::isfinite(rule.x)) continue;
+        xLow = std::min(xLow, rule.x);
+        xHigh = std::max(xHigh, rule.x);
+    }
+
+    for (std::size_t i = 0; i < seriesNames.size(); ++i) {
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(seriesNames[i]));
+        line->replace(values[i]);
+        chart->addSeries(line);
+        line->attachAxis(m_x);
+        line->attachAxis(m_y);
+        m_lines.push_back(line);
+    }
+
+    m_x->setTitleText(axis.title);
+    m_y->setTitleText(unit);
+    if (xLow < xHigh) {
+        m_x->setRange(xLow, xHigh);
+    } else {
+        const auto [low, high] = paddedDomain(xLow, xHigh);
+        m_x->setRange(low, high);
+    }
+    const auto [yMin, yMax] = paddedDomain(yLow, yHigh);
+    m_y->setRange(yMin, yMax);
+    m_y->applyNiceNumbers();
+
+    m_rules = std::move(rules);
+    viewport()->update();
+}
+
+QLineSeries* TransientChart::line(const QString& name) const
+{
+    for (QLineSeries* line : m_lines) {
+        if (line->name() == name) return line;
+    }
+    return nullptr;
+}
+
+double TransientChart::ruleViewX(double x) const
+{
+    QChart* chart = this->chart();
+    QAbstractSeries* series = m_lines.empty() ? nullptr : m_lines.front();
+    const QPointF inChart = chart->mapToPosition(QPointF(x, m_y->min()), series);
+    return mapFromScene(chart->mapToScene(inChart)).x();
+}
+
+void TransientChart::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawForeground(painter, rect);
+    if (m_rules.empty() || m_lines.empty()) return;
+    QChart* chart = this->chart();
+    const QRectF plot = chart->plotArea();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const TransientCharts::Rule& rule : m_rules) {
+        const QPointF at = chart->mapToPosition(QPointF(rule.x, m_y->min()), m_lines.front());
+        if (!std::isfinite(at.x()) || at.x() < plot.left() - 0.5 || at.x() > plot.right() + 0.5) continue;
+        QColor color = rule.color;
+        color.setAlphaF(static_cast<float>(rule.opacity));
+        QPen pen(color);
+        pen.setWidthF(1.0);
+        painter->setPen(pen);
+        const QPointF top = chart->mapToScene(QPointF(at.x(), plot.top()));
+        const QPointF bottom = chart->mapToScene(QPointF(at.x(), plot.bottom()));
+        painter->drawLine(top, bottom);
+    }
+    painter->restore();
+}

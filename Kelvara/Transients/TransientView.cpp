@@ -1,0 +1,847 @@
+#include "Kelvara/Transients/TransientView.hpp"
+
+#include "OffDesign/OffDesignBasis.hpp"
+#include "OffDesign/OffDesignRecords.hpp"
+
+#include "Kelvara/Common/NumberRow.hpp"
+#include "Kelvara/Common/SaveDialog.hpp"
+#include "Kelvara/Common/Symbols.hpp"
+#include "Kelvara/Common/TextStyles.hpp"
+#include "Kelvara/Compressor/CompressorModel.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/OffDesign/OffDesignModel.hpp"
+#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Transients/TransientCharts.hpp"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+namespace {
+
+const QColor red(0xd7, 0x26, 0x1e);
+const QColor green(0x1e, 0x8e, 0x3e);
+const QColor orange(0xc2, 0x5e, 0x00);
+
+QString fromStd(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
+{
+    const QIcon icon = symbolIcon(symbol);
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+QPixmap tinted(const QIcon& icon, const QColor& color, int size)
+{
+    QPixmap pixmap = icon.pixmap(size, size);
+    if (pixmap.isNull()) return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QLabel* wrappingLabel(const QString& text, TextStyle style)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    applyTextStyle(label, style);
+    return label;
+}
+
+QLabel* note(const QString& text)
+{
+    QLabel* label = wrappingLabel(text, TextStyle::caption2);
+    applySecondaryForeground(label);
+    return label;
+}
+
+// An icon and a text side by side, the icon in `color`.
+QWidget* iconLabel(const QString& symbol, const QString& text, const QColor& color, QLabel** textLabel = nullptr)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new QLabel;
+    icon->setPixmap(tinted(symbolIcon(symbol), color, QFontMetrics(row->font()).height()));
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (color.isValid()) setTextColor(label, color);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(label, 1);
+    if (textLabel) *textLabel = label;
+    return row;
+}
+
+// The empty state of the result area: icon, title and description, centred.
+QWidget* emptyState(const QString& objectName, const QString& title, const QString& description)
+{
+    auto* page = new QWidget;
+    page->setObjectName(objectName);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(8);
+    column->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setPixmap(symbolIcon(QStringLiteral("waveform.path.ecg")).pixmap(44, 44));
+    icon->setAlignment(Qt::AlignHCenter);
+    auto* titleLabel = new QLabel(title);
+    titleLabel->setObjectName(objectName + QStringLiteral("Title"));
+    applyTextStyle(titleLabel, TextStyle::title2, QFont::Bold);
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    auto* text = new QLabel(description);
+    text->setObjectName(objectName + QStringLiteral("Description"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setMaximumWidth(460);
+    applySecondaryForeground(text);
+    column->addWidget(icon);
+    column->addWidget(titleLabel);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+// A busy indicator with its text, centred.
+QWidget* progressState(const QString& objectName, QLabel*& text)
+{
+    auto* page = new QWidget;
+    page->setObjectName(objectName);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedWidth(180);
+    text = new QLabel;
+    text->setObjectName(objectName + QStringLiteral("Text"));
+    text->setAlignment(Qt::AlignHCenter);
+    applySecondaryForeground(text);
+    column->addWidget(bar, 0, Qt::AlignHCenter);
+    column->addWidget(text);
+    column->addStretch(1);
+    return page;
+}
+
+QString lowerTitle(TransientScenario scenario) { return fromStd(rawValue(scenario)).toLower(); }
+
+constexpr const char* modelNote =
+    "Lumped dynamic model on the off-design hardware: shaft speed, high- and low-side pressure from the CO\u2082 mass "
+    "in the plant volumes, exchanger outlet temperatures with metal heat capacity, and PI loops for speed, turbine "
+    "inlet temperature, compressor inlet temperature, inventory pressure, net power and anti-surge recycle. Machines "
+    "are quasi-steady (map and Stodola). Valve strokes are rate-limited. For control-system studies, confirm with a "
+    "detailed dynamic simulation (fluid inertia, acoustic waves and valve characteristics are not modelled).";
+
+} // namespace
+
+// ---- Derived values ---------------------------------------------------------
+
+std::optional<QString> TransientView::availabilityMessage(const OffDesignBasis* basis)
+{
+    if (!basis) return std::nullopt;
+    if (basis->layout == CycleLayout::recompression) {
+        return QStringLiteral(
+            "Transients are modelled for the simple and recuperated layouts; this cycle is recompression.");
+    }
+    if (basis->shafts != ShaftArrangement::single) {
+        return QStringLiteral(
+            "Transients are modelled for a single shaft: set Shafts to single shaft on the Off-Design page.");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TransientView::availabilityMessage() const { return availabilityMessage(m_offDesign.basis()); }
+
+TransientModel::Sections TransientView::plantVolumes(const std::optional<RunParameters>& plant)
+{
+    TransientModel::Sections sections;
+    if (!plant) return sections;
+    for (const InventoryItem& item : plant->inventory.items) sections.emplace_back(item.volume, item.states);
+    return sections;
+}
+
+TransientModel::Sections TransientView::plantVolumes() const { return plantVolumes(m_cycle.plant()); }
+
+QString TransientView::plantSummary(const OffDesignBasis& basis, const std::optional<RunParameters>& plant)
+{
+    const CycleResults& design = basis.design;
+    const double loopMass = plant ? plant->inventory.totalMass : 0;
+    return QString::fromStdString(fmt::format("{} cycle, {:.1f} kW net; {:.0f} / {:.0f} bar; CO\u2082 {:.2f} kg/s; "
+                                              "loop CO\u2082 {:.0f} kg.",
+                                              rawValue(design.layout), design.W_net / 1000, design.P_hi / 100000,
+                                              design.P_lo / 100000, design.m_co2, loopMass));
+}
+
+QString TransientView::caseTitle(TransientScenario scenario, bool stored)
+{
+    QString title = fromStd(rawValue(scenario));
+    if (stored) title += QStringLiteral("  \u2713");
+    return title;
+}
+
+bool TransientView::runEnabled() const
+{
+    if (m_model.running()) return false;
+    // While a build runs the held plant model is the old cycle's.
+    if (m_offDesign.building()) return false;
+    if (!m_offDesign.basis()) return false;
+    return !availabilityMessage();
+}
+
+TransientView::ResultState TransientView::resultState() const
+{
+    if (!m_cycle.results()) return ResultState::noCycle;
+    if (m_offDesign.building()) return ResultState::building;
+    if (m_model.running()) return ResultState::simulating;
+    if (m_model.result()) return ResultState::result;
+    return ResultState::noRun;
+}
+
+// ---- Actions ----------------------------------------------------------------
+
+void TransientView::ensurePlantModel()
+{
+    const std::optional<CycleResults>& results = m_cycle.results();
+    if (!results) return;
+    if (m_offDesign.basis() && !m_offDesign.needsRebuild(results)) return;
+    if (m_offDesign.building()) {
+        // Asked again once the build ends, so the plant model and the stored
+        // results follow the cycle shown now.
+        m_upkeepPending = true;
+        return;
+    }
+    m_upkeepPending = false;
+    m_offDesign.rebuild(results, m_compressor.design());
+    m_model.clearResults();
+}
+
+void TransientView::runScenario()
+{
+    for (NumberRow* row : m_rows) row->commit();
+    if (!runEnabled()) return;
+    const OffDesignBasis* basis = m_offDesign.basis();
+    if (!basis) return;
+    m_model.run(*basis, plantVolumes());
+}
+
+void TransientView::resetSettings() { m_model.setSettings(TransientSettings{}); }
+
+void TransientView::exportCSV()
+{
+    m_exportMessage->clear();
+    m_exportMessage->setVisible(false);
+    if (!m_model.result()) return;
+    const QString text = m_model.csvText();
+    const std::optional<QString> path =
+        chooseSaveLocation(this, {csvName, QStringLiteral("Comma-separated values (*.csv)")});
+    if (!path || path->isEmpty()) return;
+    if (const std::optional<QString> reason = writeFileAtomically(*path, text.toUtf8())) {
+        m_exportMessage->setText(saveFailureMessage(*path, *reason));
+        m_exportMessage->setVisible(true);
+    }
+}
+
+QString TransientView::exportMessage() const
+{
+    return m_exportMessage->isVisibleTo(const_cast<TransientView*>(this)) ? m_exportMessage->text() : QString();
+}
+
+// ---- Page -------------------------------------------------------------------
+
+TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, CycleModel& cycle,
+                             CompressorModel& compressor, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_offDesign(offDesign)
+    , m_cycle(cycle)
+    , m_compressor(compressor)
+{
+    setObjectName(QStringLiteral("transientView"));
+    setWindowTitle(pageTitle);
+    m_watchedKey = m_cycle.results() ? OffDesignModel::key(*m_cycle.results()) : std::string();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildToolbar());
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    page->addWidget(line);
+
+    m_exportMessage = new QLabel;
+    m_exportMessage->setObjectName(QStringLiteral("exportMessage"));
+    m_exportMessage->setTextFormat(Qt::PlainText);
+    m_exportMessage->setWordWrap(true);
+    m_exportMessage->setContentsMargins(16, 6, 16, 6);
+    setTextColor(m_exportMessage, red);
+    m_exportMessage->setVisible(false);
+    page->addWidget(m_exportMessage);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildControlPanel(), 0);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    body->addWidget(divider);
+    body->addWidget(buildResultArea(), 1);
+    page->addLayout(body, 1);
+
+    connect(&m_model, &TransientModel::scenarioChanged, this, &TransientView::refreshCasePicker);
+    connect(&m_model, &TransientModel::resultsChanged, this, &TransientView::refreshCasePicker);
+    connect(&m_model, &TransientModel::settingsChanged, this, &TransientView::refreshSettings);
+    connect(&m_model, &TransientModel::runningChanged, this, [this] {
+        refreshRunState();
+        refreshResultState();
+    });
+    connect(&m_model, &TransientModel::resultChanged, this, [this] {
+        rebuildResultView();
+        refreshResultState();
+        refreshRunState();
+    });
+    connect(&m_model, &TransientModel::errorMessageChanged, this, &TransientView::refreshErrorLine);
+    connect(&m_offDesign, &OffDesignModel::basisChanged, this, [this] {
+        refreshPlant();
+        refreshRunState();
+        rebuildResultView(); // the demand line follows the design net power
+    });
+    connect(&m_offDesign, &OffDesignModel::buildingChanged, this, [this] {
+        refreshPlant();
+        refreshRunState();
+        refreshResultState();
+        if (!m_offDesign.building() && m_upkeepPending) ensurePlantModel();
+    });
+    connect(&m_cycle, &CycleModel::resultsChanged, this, &TransientView::cycleResultsChanged);
+    connect(&m_cycle, &CycleModel::plantChanged, this, &TransientView::refreshPlant);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::rebuildResultView);
+
+    refreshCasePicker();
+    refreshPlant();
+    refreshSettings();
+    refreshRunState();
+    refreshErrorLine();
+    rebuildResultView();
+    refreshResultState();
+}
+
+TransientView::~TransientView() = default;
+
+void TransientView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ensurePlantModel();
+}
+
+void TransientView::cycleResultsChanged()
+{
+    const std::string key = m_cycle.results() ? OffDesignModel::key(*m_cycle.results()) : std::string();
+    const bool changed = key != m_watchedKey;
+    m_watchedKey = key;
+    refreshPlant();
+    refreshResultState();
+    if (changed) ensurePlantModel();
+}
+
+QWidget* TransientView::buildToolbar()
+{
+    auto* toolbar = new QToolBar(pageTitle);
+    toolbar->setObjectName(QStringLiteral("transientsToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setContentsMargins(12, 4, 12, 4);
+
+    auto* title = new QLabel(pageTitle);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    applyTextStyle(title, TextStyle::title3, QFont::Bold);
+    title->setContentsMargins(4, 0, 12, 0);
+    toolbar->addWidget(title);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    m_exportAction = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+                                 QStringLiteral("Export CSV"), this);
+    m_exportAction->setObjectName(QStringLiteral("exportCSV"));
+    connect(m_exportAction, &QAction::triggered, this, &TransientView::exportCSV);
+    toolbar->addAction(m_exportAction);
+
+    m_runAction = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+                              QStringLiteral("Run"), this);
+    m_runAction->setObjectName(QStringLiteral("run"));
+    m_runAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Only the shown page exists, so the shortcut reaches this page alone.
+    m_runAction->setShortcutContext(Qt::WindowShortcut);
+    m_runAction->setToolTip(QStringLiteral("Run (%1)").arg(
+        QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)));
+    connect(m_runAction, &QAction::triggered, this, &TransientView::runScenario);
+    addAction(m_runAction);
+    toolbar->addAction(m_runAction);
+    return toolbar;
+}
+
+QWidget* TransientView::group(const QString& title, QVBoxLayout*& content)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* heading = new QLabel(title);
+    applyTextStyle(heading, TextStyle::headline);
+    column->addWidget(heading);
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    content = new QVBoxLayout(frame);
+    content->setContentsMargins(4, 4, 4, 4);
+    content->setSpacing(8);
+    column->addWidget(frame);
+    return box;
+}
+
+NumberRow* TransientView::numberRow(const QString& label, const QString& unit,
+                                    std::function<double(const TransientSettings&)> read,
+                                    std::function<void(TransientSettings&, double)> write)
+{
+    NumberBinding binding;
+    binding.read = [this, read] { return read(m_model.settings()); };
+    binding.write = [this, write](double value) {
+        TransientSettings settings = m_model.settings();
+        write(settings, value);
+        m_model.setSettings(settings);
+    };
+    binding.unitText = [unit] { return unit; };
+    NumberRow::Metrics metrics;
+    metrics.labelWidth = 130;
+    metrics.unitWidth = 62;
+    auto* row = new NumberRow(label, binding, metrics);
+    row->setObjectName(label);
+    m_rows.push_back(row);
+    return row;
+}
+
+QScrollArea* TransientView::buildControlPanel()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("controlPanel"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setFixedWidth(345);
+
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(14);
+
+    // Optional values: shown 0 while unset; only a positive value is kept.
+    const auto optionalRead = [](std::optional<double> TransientSettings::*field) {
+        return [field](const TransientSettings& s) { return (s.*field).value_or(0.0); };
+    };
+    const auto optionalWrite = [](std::optional<double> TransientSettings::*field) {
+        return [field](TransientSettings& s, double v) {
+            s.*field = v > 0 ? std::optional<double>(v) : std::nullopt;
+        };
+    };
+    const auto plainRead = [](double TransientSettings::*field) {
+        return [field](const TransientSettings& s) { return s.*field; };
+    };
+    const auto plainWrite = [](double TransientSettings::*field) {
+        return [field](TransientSettings& s, double v) { s.*field = v; };
+    };
+    const auto percentRead = [](double TransientSettings::*field) {
+        return [field](const TransientSettings& s) { return s.*field * 100; };
+    };
+    const auto percentWrite = [](double TransientSettings::*field) {
+        return [field](TransientSettings& s, double v) { s.*field = v / 100; };
+    };
+
+    QVBoxLayout* content = nullptr;
+    column->addWidget(group(QStringLiteral("Case"), content));
+    m_casePicker = new QComboBox;
+    m_casePicker->setObjectName(QStringLiteral("casePicker"));
+    m_casePicker->setAccessibleName(QStringLiteral("Case"));
+    for (TransientScenario scenario : allTransientScenarios) {
+        m_casePicker->addItem(caseTitle(scenario, false), static_cast<int>(scenario));
+    }
+    connect(m_casePicker, &QComboBox::activated, this, [this](int index) {
+        m_model.selectScenario(static_cast<TransientScenario>(m_casePicker->itemData(index).toInt()));
+    });
+    content->addWidget(m_casePicker);
+    m_caseDescription = wrappingLabel(QString(), TextStyle::caption);
+    m_caseDescription->setObjectName(QStringLiteral("caseDescription"));
+    applySecondaryForeground(m_caseDescription);
+    content->addWidget(m_caseDescription);
+
+    column->addWidget(group(QStringLiteral("Plant"), content));
+    m_plantSummary = wrappingLabel(QString(), TextStyle::caption);
+    m_plantSummary->setObjectName(QStringLiteral("plantSummary"));
+    content->addWidget(m_plantSummary);
+    m_availability = wrappingLabel(QString(), TextStyle::caption);
+    m_availability->setObjectName(QStringLiteral("availabilityMessage"));
+    setTextColor(m_availability, orange);
+    content->addWidget(m_availability);
+    m_buildingText = wrappingLabel(QStringLiteral("Building the plant model from the cycle\u2026"), TextStyle::caption);
+    m_buildingText->setObjectName(QStringLiteral("plantBuilding"));
+    applySecondaryForeground(m_buildingText);
+    content->addWidget(m_buildingText);
+    m_buildButton = new QPushButton(QStringLiteral("Build plant model from the cycle"));
+    m_buildButton->setObjectName(QStringLiteral("buildPlantModel"));
+    connect(m_buildButton, &QPushButton::clicked, this, &TransientView::ensurePlantModel);
+    content->addWidget(m_buildButton);
+    content->addWidget(numberRow(QStringLiteral("Inertia constant H"), QStringLiteral("s"),
+                                 plainRead(&TransientSettings::inertiaH), plainWrite(&TransientSettings::inertiaH)));
+    content->addWidget(note(QStringLiteral("H = J\u00b7\u03c9\u00b2 / (2\u00b7rated power): kinetic energy of the shaft "
+                                           "in seconds of full power. Small high-speed turbo-generators: 0.2\u20131 s.")));
+    content->addWidget(numberRow(QStringLiteral("Inventory rate"), QStringLiteral("kg/s"),
+                                 optionalRead(&TransientSettings::inventoryRate),
+                                 optionalWrite(&TransientSettings::inventoryRate)));
+    content->addWidget(note(QStringLiteral("Fill pump / let-down capacity; 0 = whole charge in 15 min.")));
+
+    column->addWidget(group(QStringLiteral("Control"), content));
+    m_loadFollowing = new QComboBox;
+    m_loadFollowing->setObjectName(QStringLiteral("loadFollowing"));
+    m_loadFollowing->setAccessibleName(QStringLiteral("Load following"));
+    for (LoadFollowing mode : allLoadFollowings) m_loadFollowing->addItem(fromStd(rawValue(mode)), static_cast<int>(mode));
+    connect(m_loadFollowing, &QComboBox::activated, this, [this](int index) {
+        TransientSettings settings = m_model.settings();
+        settings.loadFollowing = static_cast<LoadFollowing>(m_loadFollowing->itemData(index).toInt());
+        m_model.setSettings(settings);
+    });
+    content->addWidget(FormRows::labelledRow(QStringLiteral("Load following"), m_loadFollowing));
+    content->addWidget(numberRow(QStringLiteral("Heat-up rate"), QStringLiteral("K/min"),
+                                 plainRead(&TransientSettings::heatUpRate), plainWrite(&TransientSettings::heatUpRate)));
+
+    column->addWidget(group(QStringLiteral("Trips"), content));
+    content->addWidget(numberRow(QStringLiteral("Overspeed"), QStringLiteral("% speed"),
+                                 percentRead(&TransientSettings::overspeedTrip),
+                                 percentWrite(&TransientSettings::overspeedTrip)));
+    content->addWidget(numberRow(QStringLiteral("High pressure"), QStringLiteral("% design"),
+                                 percentRead(&TransientSettings::highPressureTrip),
+                                 percentWrite(&TransientSettings::highPressureTrip)));
+    content->addWidget(numberRow(QStringLiteral("Turbine inlet"), QStringLiteral("K above"),
+                                 plainRead(&TransientSettings::turbineInletTripMargin),
+                                 plainWrite(&TransientSettings::turbineInletTripMargin)));
+    content->addWidget(numberRow(QStringLiteral("Compressor inlet"), QStringLiteral("K above"),
+                                 plainRead(&TransientSettings::compressorInletTripMargin),
+                                 plainWrite(&TransientSettings::compressorInletTripMargin)));
+
+    column->addWidget(group(QStringLiteral("Exchanger metal (heat storage)"), content));
+    content->addWidget(numberRow(QStringLiteral("Heater"), QStringLiteral("kg"),
+                                 optionalRead(&TransientSettings::heaterMetal),
+                                 optionalWrite(&TransientSettings::heaterMetal)));
+    content->addWidget(numberRow(QStringLiteral("Recuperator"), QStringLiteral("kg"),
+                                 optionalRead(&TransientSettings::recuperatorMetal),
+                                 optionalWrite(&TransientSettings::recuperatorMetal)));
+    content->addWidget(numberRow(QStringLiteral("Gas cooler"), QStringLiteral("kg"),
+                                 optionalRead(&TransientSettings::coolerMetal),
+                                 optionalWrite(&TransientSettings::coolerMetal)));
+    content->addWidget(
+        note(QStringLiteral("0 = estimated from UA. Enter the Heat Exchangers page masses for the designed units.")));
+
+    m_runButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+                                  QStringLiteral("Run"));
+    m_runButton->setObjectName(QStringLiteral("runButton"));
+    m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_runButton->setMinimumHeight(34);
+    {
+        const QPalette palette = m_runButton->palette();
+        const QColor text = palette.color(QPalette::HighlightedText);
+        const QColor fill = readableAccent(palette.color(QPalette::Highlight), text);
+        m_runButton->setStyleSheet(
+            QStringLiteral("QPushButton#runButton { background: %1; color: %2; border-radius: 6px; "
+                           "font-weight: 600; padding: 6px 12px; }"
+                           "QPushButton#runButton:pressed { background: %3; }"
+                           "QPushButton#runButton:disabled { background: %4; color: %5; }")
+                .arg(fill.name(), text.name(), fill.darker(115).name(), palette.color(QPalette::Mid).name(),
+                     palette.color(QPalette::Window).name()));
+    }
+    connect(m_runButton, &QPushButton::clicked, this, &TransientView::runScenario);
+    column->addWidget(m_runButton);
+
+    m_resetButton = new QPushButton(QStringLiteral("Reset settings"));
+    m_resetButton->setObjectName(QStringLiteral("resetSettings"));
+    applyTextStyle(m_resetButton, TextStyle::footnote);
+    connect(m_resetButton, &QPushButton::clicked, this, &TransientView::resetSettings);
+    column->addWidget(m_resetButton, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    // The secondary background: the window colour a shade darker (lighter on
+    // a dark palette).
+    QPalette palette = panel->palette();
+    const QColor window = palette.color(QPalette::Window);
+    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
+    scroll->setPalette(palette);
+    scroll->viewport()->setAutoFillBackground(true);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    scroll->setWidget(panel);
+    return scroll;
+}
+
+QWidget* TransientView::buildResultArea()
+{
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("resultArea"));
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_errorLine = new QWidget;
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    {
+        auto* row = new QHBoxLayout(m_errorLine);
+        row->setContentsMargins(16, 16, 16, 16);
+        row->setSpacing(6);
+        auto* icon = new QLabel;
+        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning,
+                                        style()),
+                               red, QFontMetrics(font()).height()));
+        m_errorText = new QLabel;
+        m_errorText->setObjectName(QStringLiteral("errorText"));
+        m_errorText->setTextFormat(Qt::PlainText);
+        m_errorText->setWordWrap(true);
+        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_errorText->setMaximumHeight(QFontMetrics(font()).lineSpacing() * 6);
+        setTextColor(m_errorText, red);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(m_errorText, 1);
+    }
+    column->addWidget(m_errorLine);
+
+    m_states = new QStackedWidget;
+    m_states->setObjectName(QStringLiteral("resultStates"));
+    m_states->addWidget(emptyState(
+        QStringLiteral("noCycle"), QStringLiteral("No cycle yet"),
+        QStringLiteral("Solve a cycle on the Brayton Cycle page. The transient model uses the off-design plant model "
+                       "(machine maps, exchanger UA and pressure losses) and the plant volumes from P&ID and Run "
+                       "Parameters.")));
+    QLabel* buildingText = nullptr;
+    m_states->addWidget(progressState(QStringLiteral("building"), buildingText));
+    buildingText->setText(QStringLiteral("Building the plant model\u2026"));
+    m_states->addWidget(progressState(QStringLiteral("simulating"), m_simulatingText));
+    m_resultScroll = new QScrollArea;
+    m_resultScroll->setObjectName(QStringLiteral("resultScroll"));
+    m_resultScroll->setWidgetResizable(true);
+    m_resultScroll->setFrameShape(QFrame::NoFrame);
+    m_resultScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_resultScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_states->addWidget(m_resultScroll);
+    m_states->addWidget(emptyState(QStringLiteral("noRun"), QStringLiteral("No run yet"),
+                                   QStringLiteral("Choose a case on the left and press Run.")));
+    column->addWidget(m_states, 1);
+    return area;
+}
+
+// ---- Refresh ----------------------------------------------------------------
+
+void TransientView::refreshCasePicker()
+{
+    const auto& stored = m_model.results();
+    for (int i = 0; i < m_casePicker->count(); ++i) {
+        const auto scenario = static_cast<TransientScenario>(m_casePicker->itemData(i).toInt());
+        m_casePicker->setItemText(i, caseTitle(scenario, stored.count(scenario) > 0));
+    }
+    FormRows::selectData(m_casePicker, static_cast<int>(m_model.scenario()));
+    m_caseDescription->setText(fromStd(explanation(m_model.scenario())));
+}
+
+void TransientView::refreshPlant()
+{
+    const OffDesignBasis* basis = m_offDesign.basis();
+    const std::optional<QString> message = availabilityMessage();
+    m_plantSummary->setVisible(basis != nullptr);
+    if (basis) m_plantSummary->setText(plantSummary(*basis, m_cycle.plant()));
+    m_availability->setVisible(message.has_value());
+    m_availability->setText(message.value_or(QString()));
+    m_buildingText->setVisible(!basis && m_offDesign.building());
+    m_buildButton->setVisible(!basis && !m_offDesign.building());
+    m_buildButton->setEnabled(m_cycle.results().has_value());
+}
+
+void TransientView::refreshRunState()
+{
+    const bool enabled = runEnabled();
+    m_runAction->setEnabled(enabled);
+    m_runButton->setEnabled(enabled);
+    m_runButton->setText(m_model.running() ? QStringLiteral("Simulating\u2026") : QStringLiteral("Run"));
+    m_exportAction->setVisible(m_model.result().has_value());
+}
+
+void TransientView::refreshSettings()
+{
+    for (NumberRow* row : m_rows) row->refresh();
+    FormRows::selectData(m_loadFollowing, static_cast<int>(m_model.settings().loadFollowing));
+}
+
+void TransientView::refreshErrorLine()
+{
+    const std::optional<QString>& message = m_model.errorMessage();
+    m_errorText->setText(message.value_or(QString()));
+    m_errorLine->setVisible(message.has_value());
+}
+
+void TransientView::refreshResultState()
+{
+    const ResultState state = resultState();
+    if (state == ResultState::simulating) {
+        // The case being run, which the picker may no longer show.
+        const TransientScenario running = m_model.runningScenario().value_or(m_model.scenario());
+        m_simulatingText->setText(QStringLiteral("Simulating ") + lowerTitle(running) + QStringLiteral("\u2026"));
+    }
+    m_states->setCurrentIndex(static_cast<int>(state));
+}
+
+void TransientView::rebuildResultView()
+{
+    m_charts.clear();
+    const std::optional<TransientResult>& shown = m_model.result();
+    if (!shown) {
+        delete m_resultScroll->takeWidget();
+        return;
+    }
+    const TransientResult& result = *shown;
+
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("resultView"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+
+    // Header: the case and whether the plant tripped.
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(fromStd(rawValue(result.scenario)));
+    title->setObjectName(QStringLiteral("resultTitle"));
+    applyTextStyle(title, TextStyle::title3, QFont::DemiBold);
+    header->addWidget(title);
+    header->addStretch(1);
+    QLabel* tripText = nullptr;
+    QWidget* trip = result.tripped
+                        ? iconLabel(QStringLiteral("bolt.trianglebadge.exclamationmark"), QStringLiteral("Tripped"), red,
+                                    &tripText)
+                        : iconLabel(QStringLiteral("checkmark.circle"), QStringLiteral("No trip"), green, &tripText);
+    tripText->setObjectName(QStringLiteral("tripState"));
+    header->addWidget(trip);
+    column->addLayout(header);
+
+    // Summary.
+    {
+        auto* box = new QWidget;
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        boxColumn->setSpacing(6);
+        auto* heading = new QLabel(QStringLiteral("Summary"));
+        applyTextStyle(heading, TextStyle::headline);
+        boxColumn->addWidget(heading);
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(18);
+        grid->setVerticalSpacing(3);
+        int row = 0;
+        for (const auto& [label, value] : result.summary) {
+            auto* name = new QLabel(QString::fromStdString(label));
+            applyTextStyle(name, TextStyle::callout);
+            applySecondaryForeground(name);
+            auto* shownValue = new QLabel(QString::fromStdString(value));
+            shownValue->setObjectName(QStringLiteral("summaryValue"));
+            applyTextStyle(shownValue, TextStyle::callout);
+            grid->addWidget(name, row, 0, Qt::AlignLeft);
+            grid->addWidget(shownValue, row, 1, Qt::AlignLeft);
+            ++row;
+        }
+        grid->setColumnStretch(2, 1);
+        boxColumn->addLayout(grid);
+        column->addWidget(box);
+    }
+
+    // Sequence of events.
+    {
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("sequenceOfEvents"));
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        boxColumn->setSpacing(3);
+        auto* heading = new QLabel(QStringLiteral("Sequence of events"));
+        applyTextStyle(heading, TextStyle::headline);
+        boxColumn->addWidget(heading);
+        for (const TransientEvent& event : result.events) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* time = new QLabel(QString::fromStdString(fmt::format("{:8.1f} s", event.t)));
+            time->setObjectName(QStringLiteral("eventTime"));
+            applyTextStyle(time, TextStyle::callout, std::nullopt, FontDesign::monospaced);
+            applySecondaryForeground(time);
+            time->setFixedWidth(80);
+            time->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            auto* text = wrappingLabel(QString::fromStdString(event.text), TextStyle::callout);
+            text->setObjectName(QStringLiteral("eventText"));
+            if (event.severity == 1) setTextColor(text, orange);
+            if (event.severity == 2) setTextColor(text, red);
+            row->addWidget(time, 0, Qt::AlignTop);
+            row->addWidget(text, 1);
+            boxColumn->addLayout(row);
+        }
+        column->addWidget(box);
+    }
+
+    // The seven time charts.
+    const TransientCharts::TimeAxis axis = TransientCharts::timeAxis(result);
+    const auto charts = TransientCharts::charts(TransientCharts::displayUnits(AppSettings::instance().unitSystemRaw()),
+                                                TransientCharts::designNetPowerKW(m_offDesign.basis()));
+    const std::vector<TransientCharts::Rule> rules = TransientCharts::eventRules(result, axis.divisor);
+    for (const TransientCharts::Chart& chart : charts) {
+        auto* box = new QWidget;
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        boxColumn->setSpacing(4);
+        auto* heading = new QLabel(chart.title);
+        heading->setObjectName(QStringLiteral("chartTitle"));
+        applyTextStyle(heading, TextStyle::headline);
+        boxColumn->addWidget(heading);
+        std::vector<std::string> names;
+        for (const TransientCharts::Series& series : chart.series) names.push_back(series.name);
+        if (chart.surgeMargin) names.emplace_back(TransientCharts::surgeSeriesName);
+        auto* plot = new TransientChart;
+        plot->setObjectName(chart.title);
+        plot->setContent(names, TransientCharts::chartPoints(chart, result.samples), axis, chart.unit, rules);
+        boxColumn->addWidget(plot);
+        m_charts.push_back(plot);
+        column->addWidget(box);
+    }
+
+    QLabel* modelText = wrappingLabel(QString::fromUtf8(modelNote), TextStyle::caption);
+    modelText->setObjectName(QStringLiteral("modelNote"));
+    applySecondaryForeground(modelText);
+    column->addWidget(modelText);
+    column->addStretch(1);
+
+    delete m_resultScroll->takeWidget();
+    m_resultScroll->setWidget(view);
+}
