@@ -166,6 +166,43 @@ std::pair<double, double> paddedDomain(double low, double high)
     return {low - pad, high + pad};
 }
 
+// The "nice" step (1, 2 or 5 times a power of ten) nearest x (Heckbert,
+// "Nice numbers for graph labels", Graphics Gems, 1990).
+double niceNumber(double x)
+{
+    const double exponent = std::floor(std::log10(x));
+    const double fraction = x / std::pow(10.0, exponent);
+    double nice = 10;
+    if (fraction < 1.5) nice = 1;
+    else if (fraction < 3) nice = 2;
+    else if (fraction < 7) nice = 5;
+    return nice * std::pow(10.0, exponent);
+}
+
+struct Scale {
+    double min = 0;
+    double max = 1;
+    int ticks = 5;
+};
+
+// The range widened to whole steps of a nice size, about five ticks. Set on
+// the axis once: each change of an axis lays out the whole chart again.
+Scale niceScale(double low, double high)
+{
+    if (!(low < high) || !std::isfinite(low) || !std::isfinite(high)) return {low, high, 5};
+    const double step = niceNumber((high - low) / 4);
+    const double min = std::floor(low / step) * step;
+    const double max = std::ceil(high / step) * step;
+    const int ticks = static_cast<int>(std::lround((max - min) / step)) + 1;
+    return {min, max, std::clamp(ticks, 2, 12)};
+}
+
+void applyScale(QValueAxis* axis, const Scale& scale)
+{
+    if (axis->tickCount() != scale.ticks) axis->setTickCount(scale.ticks);
+    if (axis->min() != scale.min || axis->max() != scale.max) axis->setRange(scale.min, scale.max);
+}
+
 } // namespace
 
 TransientChart::TransientChart(QWidget* parent) : QChartView(parent)
@@ -191,11 +228,30 @@ void TransientChart::setContent(const std::vector<std::string>& seriesNames,
                                 const QString& unit, std::vector<TransientCharts::Rule> rules)
 {
     QChart* chart = this->chart();
-    for (QLineSeries* line : m_lines) {
-        chart->removeSeries(line);
-        delete line;
+    // A chart keeps its lines while their names stay; every change of the
+    // axes or the points lays all lines out again, so the scales are set
+    // while the lines are empty and each line then gets its points once.
+    bool sameLines = m_lines.size() == seriesNames.size();
+    for (std::size_t i = 0; sameLines && i < seriesNames.size(); ++i) {
+        sameLines = m_lines[i]->name() == QString::fromStdString(seriesNames[i]);
     }
-    m_lines.clear();
+    if (!sameLines) {
+        for (QLineSeries* line : m_lines) {
+            chart->removeSeries(line);
+            delete line;
+        }
+        m_lines.clear();
+        for (const std::string& name : seriesNames) {
+            auto* line = new QLineSeries;
+            line->setName(QString::fromStdString(name));
+            chart->addSeries(line);
+            line->attachAxis(m_x);
+            line->attachAxis(m_y);
+            m_lines.push_back(line);
+        }
+    } else {
+        for (QLineSeries* line : m_lines) line->clear();
+    }
 
     // Points of one series stand together and in order, so one pass splits them.
     std::vector<QList<QPointF>> values(seriesNames.size());
@@ -212,7 +268,15 @@ void TransientChart::setContent(const std::vector<std::string>& seriesNames,
         }
         const double x = p.t / axis.divisor;
         if (!std::isfinite(x) || !std::isfinite(p.v)) continue;
-        values[current].append(QPointF(x, p.v));
+        // Inside a level stretch the middle points draw nothing: the line
+        // keeps its ends only, which spares the layout of long flat runs.
+        QList<QPointF>& line = values[current];
+        const qsizetype n = line.size();
+        if (n >= 2 && line[n - 1].y() == p.v && line[n - 2].y() == p.v && line[n - 1].x() <= x) {
+            line[n - 1].setX(x);
+        } else {
+            line.append(QPointF(x, p.v));
+        }
         xLow = std::min(xLow, x);
         xHigh = std::max(xHigh, x);
         yLow = std::min(yLow, p.v);
@@ -224,27 +288,14 @@ void TransientChart::setContent(const std::vector<std::string>& seriesNames,
         xHigh = std::max(xHigh, rule.x);
     }
 
-    for (std::size_t i = 0; i < seriesNames.size(); ++i) {
-        auto* line = new QLineSeries;
-        line->setName(QString::fromStdString(seriesNames[i]));
-        line->replace(values[i]);
-        chart->addSeries(line);
-        line->attachAxis(m_x);
-        line->attachAxis(m_y);
-        m_lines.push_back(line);
-    }
-
     m_x->setTitleText(axis.title);
     m_y->setTitleText(unit);
-    if (xLow < xHigh) {
-        m_x->setRange(xLow, xHigh);
-    } else {
-        const auto [low, high] = paddedDomain(xLow, xHigh);
-        m_x->setRange(low, high);
-    }
-    const auto [yMin, yMax] = paddedDomain(yLow, yHigh);
-    m_y->setRange(yMin, yMax);
-    m_y->applyNiceNumbers();
+    const auto [x0, x1] = xLow < xHigh ? std::pair<double, double>(xLow, xHigh) : paddedDomain(xLow, xHigh);
+    applyScale(m_x, niceScale(x0, x1));
+    const auto [y0, y1] = paddedDomain(yLow, yHigh);
+    applyScale(m_y, niceScale(y0, y1));
+
+    for (std::size_t i = 0; i < m_lines.size(); ++i) m_lines[i]->replace(values[i]);
 
     m_rules = std::move(rules);
     viewport()->update();

@@ -331,7 +331,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     connect(&m_offDesign, &OffDesignModel::basisChanged, this, [this] {
         refreshPlant();
         refreshRunState();
-        rebuildResultView(); // the demand line follows the design net power
+        refreshCharts(); // the demand line follows the design net power
     });
     connect(&m_offDesign, &OffDesignModel::buildingChanged, this, [this] {
         refreshPlant();
@@ -341,7 +341,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     });
     connect(&m_cycle, &CycleModel::resultsChanged, this, &TransientView::cycleResultsChanged);
     connect(&m_cycle, &CycleModel::plantChanged, this, &TransientView::refreshPlant);
-    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::rebuildResultView);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshCharts);
 
     refreshCasePicker();
     refreshPlant();
@@ -811,11 +811,8 @@ void TransientView::rebuildResultView()
         column->addWidget(box);
     }
 
-    // The seven time charts.
-    const TransientCharts::TimeAxis axis = TransientCharts::timeAxis(result);
-    const auto charts = TransientCharts::charts(TransientCharts::displayUnits(AppSettings::instance().unitSystemRaw()),
-                                                TransientCharts::designNetPowerKW(m_offDesign.basis()));
-    const std::vector<TransientCharts::Rule> rules = TransientCharts::eventRules(result, axis.divisor);
+    // The seven time charts; their content follows in refreshCharts.
+    const auto charts = TransientCharts::charts(UnitSystem::si, 0);
     for (const TransientCharts::Chart& chart : charts) {
         auto* box = new QWidget;
         auto* boxColumn = new QVBoxLayout(box);
@@ -825,16 +822,13 @@ void TransientView::rebuildResultView()
         heading->setObjectName(QStringLiteral("chartTitle"));
         applyTextStyle(heading, TextStyle::headline);
         boxColumn->addWidget(heading);
-        std::vector<std::string> names;
-        for (const TransientCharts::Series& series : chart.series) names.push_back(series.name);
-        if (chart.surgeMargin) names.emplace_back(TransientCharts::surgeSeriesName);
         auto* plot = new TransientChart;
         plot->setObjectName(chart.title);
-        plot->setContent(names, TransientCharts::chartPoints(chart, result.samples), axis, chart.unit, rules);
         boxColumn->addWidget(plot);
         m_charts.push_back(plot);
         column->addWidget(box);
     }
+    refreshCharts();
 
     QLabel* modelText = wrappingLabel(QString::fromUtf8(modelNote), TextStyle::caption);
     modelText->setObjectName(QStringLiteral("modelNote"));
@@ -844,4 +838,22 @@ void TransientView::rebuildResultView()
 
     delete m_resultScroll->takeWidget();
     m_resultScroll->setWidget(view);
+}
+
+void TransientView::refreshCharts()
+{
+    const std::optional<TransientResult>& shown = m_model.result();
+    if (!shown) return;
+    const TransientResult& result = *shown;
+    const TransientCharts::TimeAxis axis = TransientCharts::timeAxis(result);
+    const auto charts = TransientCharts::charts(TransientCharts::displayUnits(AppSettings::instance().unitSystemRaw()),
+                                                TransientCharts::designNetPowerKW(m_offDesign.basis()));
+    const std::vector<TransientCharts::Rule> rules = TransientCharts::eventRules(result, axis.divisor);
+    for (std::size_t i = 0; i < charts.size() && i < m_charts.size(); ++i) {
+        const TransientCharts::Chart& chart = charts[i];
+        std::vector<std::string> names;
+        for (const TransientCharts::Series& series : chart.series) names.push_back(series.name);
+        if (chart.surgeMargin) names.emplace_back(TransientCharts::surgeSeriesName);
+        m_charts[i]->setContent(names, TransientCharts::chartPoints(chart, result.samples), axis, chart.unit, rules);
+    }
 }

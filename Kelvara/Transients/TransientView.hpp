@@ -96,6 +96,8 @@ private:
     void refreshErrorLine();
     void refreshResultState();
     void rebuildResultView();
+    // The charts of the shown result in the present units and design power.
+    void refreshCharts();
 
     TransientModel& m_model;
     OffDesignModel& m_offDesign;

@@ -223,8 +223,16 @@ TEST_F(TransientChartsTest, ChartDrawsRulesFullHeightOverThePlotAreaAndScalesWit
     // 76 and 200 bar: the scale starts well above zero.
     EXPECT_GT(chart.yAxis()->min(), 20);
     EXPECT_GE(chart.yAxis()->max(), 200);
+    TransientResult rising = r;
+    for (std::size_t i = 0; i < rising.samples.size(); ++i) rising.samples[i].P_hi = 2e7 + 1e5 * static_cast<double>(i);
+    TransientChart other;
+    other.setContent({"High side"}, TransientCharts::chartPoints(pressure, rising.samples), axis, pressure.unit, {});
+    EXPECT_EQ(other.line("High side")->count(), 3);
+    // A level stretch keeps its two ends only; a changing line every point.
     ASSERT_TRUE(chart.line("High side"));
-    EXPECT_EQ(chart.line("High side")->count(), 3);
+    ASSERT_EQ(chart.line("High side")->count(), 2);
+    EXPECT_EQ(chart.line("High side")->at(0), QPointF(0, 200));
+    EXPECT_EQ(chart.line("High side")->at(1), QPointF(1000, 200));
 
     chart.show();
     QApplication::processEvents();

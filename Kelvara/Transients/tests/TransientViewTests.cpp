@@ -7,6 +7,7 @@
 // page at each stage there (for a look under a real display server).
 #include "Kelvara/Transients/TransientView.hpp"
 
+#include "BraytonCycle/BraytonDesign.hpp"
 #include "OffDesign/tests/OffDesignFixtures.hpp"
 
 #include "Kelvara/Common/NumberRow.hpp"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -693,4 +695,77 @@ TEST_F(TransientViewTest, ResultViewHeaderEventsAndSevenChartsEvenWithoutSamples
     page->runScenario();
     ASSERT_TRUE(waitFor([&] { return !m.transient.running(); }));
     EXPECT_EQ(page.text("tripState"), "No trip");
+}
+
+namespace {
+
+void screenshot(QWidget* page, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QTest::qWait(50);
+    page->grab().save(folder + "/" + name + ".png");
+    // The whole result view, scrolled content included.
+    if (auto* scroll = page->findChild<QScrollArea*>("resultScroll"); scroll && scroll->widget()) {
+        scroll->widget()->grab().save(folder + "/" + name + "-result.png");
+    }
+}
+
+} // namespace
+
+TEST_F(TransientViewTest, EndToEndOnTheExamplePlant)
+{
+    // Real models throughout: the cycle of the example, the plant model built
+    // from it and the simulator.
+    CycleModel cycle;
+    OffDesignModel offDesign;
+    TransientModel transient;
+    CompressorModel compressor;
+    TransientView page(transient, offDesign, cycle, compressor);
+    page.resize(1400, 900);
+    page.show();
+    screenshot(&page, "1-no-cycle");
+    EXPECT_EQ(page.resultState(), State::noCycle);
+
+    cycle.setResults(BraytonDesign::design(CycleInputs::example(), false));
+    ASSERT_TRUE(offDesign.building());
+    screenshot(&page, "2-building");
+    ASSERT_TRUE(waitFor([&] { return !offDesign.building(); }, 120000));
+    ASSERT_TRUE(offDesign.basis()) << offDesign.errorMessage().value_or("").toStdString();
+    EXPECT_EQ(page.resultState(), State::noRun);
+    screenshot(&page, "3-no-run");
+
+    struct Case {
+        TransientScenario scenario;
+        const char* name;
+    };
+    for (const Case& c : {Case{TransientScenario::generatorTrip, "generator-trip"},
+                          Case{TransientScenario::startUp, "start-up"}}) {
+        SCOPED_TRACE(c.name);
+        transient.selectScenario(c.scenario);
+        page.runScenario();
+        ASSERT_TRUE(transient.running());
+        screenshot(&page, QString("4-simulating-%1").arg(c.name));
+        ASSERT_TRUE(waitFor([&] { return !transient.running(); }, 300000));
+        ASSERT_FALSE(transient.errorMessage()) << transient.errorMessage()->toStdString();
+        ASSERT_EQ(page.resultState(), State::result);
+        const TransientResult& r = *transient.result();
+        EXPECT_FALSE(r.samples.empty());
+        EXPECT_FALSE(r.events.empty());
+        ASSERT_EQ(page.charts().size(), 7u);
+        EXPECT_EQ(page.charts()[0]->xAxis()->titleText(), TransientCharts::timeAxis(r).title);
+        EXPECT_GT(page.charts()[0]->line("Demand")->count(), 1);
+        EXPECT_LE(page.charts()[0]->line("Demand")->count(), static_cast<int>(r.samples.size()));
+        screenshot(&page, QString("5-%1-SI").arg(c.name));
+        AppSettings::instance().setUnitSystemRaw("US customary");
+        EXPECT_EQ(page.charts()[2]->yAxis()->titleText(), "psia");
+        screenshot(&page, QString("6-%1-US").arg(c.name));
+        AppSettings::instance().setUnitSystemRaw("SI");
+    }
+    // The start-up runs for hours of plant time: its charts are in minutes.
+    EXPECT_EQ(page.charts()[0]->xAxis()->titleText(), "Time, min");
+    auto* picker = page.findChild<QComboBox*>("casePicker");
+    EXPECT_TRUE(picker->itemText(0).endsWith(QString::fromUtf8("\u2713")));
+    EXPECT_TRUE(picker->itemText(3).endsWith(QString::fromUtf8("\u2713")));
 }
