@@ -35,6 +35,7 @@ struct Range {
         const double span = hi - lo;
         const double pad = span > 0 ? 0.05 * span : std::max(1e-9, 0.05 * std::fabs(lo) + 0.5);
         axis->setRange(lo - pad, hi + pad);
+        axis->applyNiceNumbers();
     }
 };
 

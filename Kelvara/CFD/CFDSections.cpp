@@ -304,7 +304,7 @@ QGroupBox* comparisonSection(const CFDModel& model)
         for (int c = 0; c < 4; ++c) {
             QLabel* label = textLabel(cells[c], TextStyle::callout, c == 0, false);
             if (c > 0) {
-                label->setFont(textFont(TextStyle::callout, std::nullopt, FontDesign::monospaced));
+                label->setFont(textFont(TextStyle::callout, QFont::Normal, FontDesign::monospaced));
                     }
             label->setObjectName(QStringLiteral("comparison %1 %2").arg(r - 2).arg(c));
             grid->addWidget(label, r, c, Qt::AlignLeft);
@@ -333,7 +333,7 @@ QGroupBox* bladeRowsSection(CFDModel& model)
     }
     grid->addWidget(divider(), 1, 0, 1, static_cast<int>(bladeRowHeaders.size()));
     const std::vector<BladeRowLine> lines = bladeRowLines(model);
-    const QFont digits = textFont(TextStyle::callout, std::nullopt, FontDesign::monospaced);
+    const QFont digits = textFont(TextStyle::callout, QFont::Normal, FontDesign::monospaced);
     for (size_t i = 0; i < lines.size(); ++i) {
         const BladeRowLine& line = lines[i];
         const int r = static_cast<int>(i) + 2;

@@ -302,7 +302,7 @@ ContourLegend::ContourLegend(double lowest, double highest, CFDContour contour, 
     m_high = new QLabel(high);
     for (QLabel* label : {m_low, m_high}) {
         label->setTextFormat(Qt::PlainText);
-        applyTextStyle(label, TextStyle::caption, std::nullopt, FontDesign::monospaced);
+        applyTextStyle(label, TextStyle::caption, QFont::Normal, FontDesign::monospaced);
     }
     row->addWidget(m_low);
     row->addWidget(new RampBar, 1);

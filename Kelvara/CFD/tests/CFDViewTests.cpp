@@ -393,7 +393,7 @@ TEST_F(CFDViewTest, ConvergenceAndBladeLoadingCharts)
     auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
     EXPECT_EQ(y->titleText(), QStringLiteral("log₁₀ RMS density residual"));
     EXPECT_LE(y->min(), -8);
-    EXPECT_LT(y->max(), -1) << "the scale need not include zero";
+    EXPECT_GE(y->max(), -2);
 
     const std::vector<CFDRow> rows = {row(0, "Nozzle ring", false), row(1, "Rotor", true)};
     EXPECT_EQ(CFDCharts::convergenceTitle(rows, 1), QStringLiteral("Convergence — Rotor"));
@@ -409,6 +409,12 @@ TEST_F(CFDViewTest, ConvergenceAndBladeLoadingCharts)
         EXPECT_DOUBLE_EQ(points->at(1).y(), 20);
         EXPECT_EQ(qobject_cast<QValueAxis*>(loading->axes(Qt::Horizontal).front())->titleText(),
                   axial ? QStringLiteral("Axial position, mm") : QStringLiteral("Radius, mm"));
+        // The pressure scale stays near the data, far from zero.
+        const auto* p = qobject_cast<QValueAxis*>(loading->axes(Qt::Vertical).front());
+        EXPECT_EQ(p->titleText(), QStringLiteral("Static pressure, bar"));
+        EXPECT_GT(p->min(), 1);
+        EXPECT_LE(p->min(), 10);
+        EXPECT_GE(p->max(), 20);
     }
 }
 
@@ -535,10 +541,10 @@ TEST_F(CFDViewTest, Screenshots)
         view.resize(1480, 1100);
         view.show();
         QTest::qWait(30);
-        if (auto* area = view.findChild<QScrollArea*>(QStringLiteral("resultsScroll"))) {
-            area->verticalScrollBar()->setValue(scroll);
-            QTest::qWait(10);
-        }
+        // Found again after the wait: a progress report rebuilds the pane.
+        QTest::qWait(30);
+        if (auto* area = view.findChild<QScrollArea*>(QStringLiteral("resultsScroll")))
+            area->verticalScrollBar()->setValue(scroll < 0 ? area->verticalScrollBar()->maximum() : scroll);
         view.grab().save(folder + QStringLiteral("/cfd-") + name + QStringLiteral(".png"));
     };
     auto quick = [](CFDRunner& r) {
@@ -571,6 +577,13 @@ TEST_F(CFDViewTest, Screenshots)
         shot(view, tag + QStringLiteral("-running"), 400);
         model.runner()->stop();
         for (int i = 0; i < 2000 && model.running(); ++i) QTest::qWait(5);
+
+        // A solver that never writes a history, stopped: the banner.
+        ::setenv("KELVARA_STANDIN_MODE", "no-history", 1);
+        model.run(AppSettings::instance().su2Path());
+        QTest::qWait(500);
+        model.runner()->stop();
+        for (int i = 0; i < 2000 && model.running(); ++i) QTest::qWait(5);
         shot(view, tag + QStringLiteral("-failed"));
 
         ::setenv("KELVARA_STANDIN_MODE", "converge", 1);
@@ -581,6 +594,6 @@ TEST_F(CFDViewTest, Screenshots)
             shot(view, tag + QStringLiteral("-finished-") + rawValue(c).toLower(), c == CFDContour::pressure ? 0 : 500);
         }
         view.setContour(CFDContour::pressure);
-        shot(view, tag + QStringLiteral("-finished-loading"), 1400);
+        shot(view, tag + QStringLiteral("-finished-loading"), -1);
     }
 }
