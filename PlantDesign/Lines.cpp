@@ -20,9 +20,9 @@ std::string materialFor(double designTemperature) {
     return "Alloy 617 / 740H (nickel)";
 }
 
-// Bore, pipe choice, velocity and material for a line whose flow, density,
-// target velocity and design conditions are set.
-void sizePipe(ProcessLine& line) {
+} // namespace
+
+void sizeLinePipe(ProcessLine& line) {
     line.volumeFlow = line.massFlow / line.density;
     line.requiredID = std::sqrt(4 * line.volumeFlow / (std::numbers::pi * line.targetVelocity));
     const auto pipe = PipeSizing::choose(line.requiredID, line.designPressure, line.designTemperature);
@@ -33,8 +33,6 @@ void sizePipe(ProcessLine& line) {
     line.velocity = line.volumeFlow / (std::numbers::pi * pipe.id * pipe.id / 4);
     line.material = materialFor(line.designTemperature);
 }
-
-} // namespace
 
 std::vector<Stream> streams(const CycleResults& r) {
     if (!hasStatePoints(r)) return {};
@@ -116,7 +114,7 @@ std::vector<ProcessLine> processLines(const std::vector<Stream>& streams,
         line.density = state.rho;
         // rho v² ≤ 20 kPa, at most 25 m/s.
         line.targetVelocity = std::min(25.0, std::sqrt(20000 / std::max(1.0, state.rho)));
-        sizePipe(line);
+        sizeLinePipe(line);
         line.phase = state.rho > 600 ? "dense (liquid-like)" : text::phaseText(state.phase);
         lines.push_back(std::move(line));
     }
@@ -159,7 +157,7 @@ std::vector<ProcessLine> processLines(const std::vector<Stream>& streams,
         line.massFlow = u.massFlow;
         line.density = PipeSizing::fluidDensity(fluid, u.T);
         line.targetVelocity = gas ? 20 : 2;
-        sizePipe(line);
+        sizeLinePipe(line);
         line.phase = gas ? "gas" : "liquid";
         lines.push_back(std::move(line));
     }

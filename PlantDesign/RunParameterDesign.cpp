@@ -2,6 +2,8 @@
 // settle-out re-pass), then every list in the order the later ones need.
 #include "PlantDesign/RunParameterDesign.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "BraytonCycle/CycleResults.hpp"
@@ -38,8 +40,14 @@ RunParameters design(const CycleResults& results, const PlantOptions& options) {
     double LP = designPressure(results.P_lo, options);
     const CycleInputs& inputs = results.inputsUsed;
 
+    // Lines and equipment are designed for at least the high-high trip of the
+    // temperature transmitter that protects them (the temperature trips do
+    // not depend on the design pressures).
+    const std::vector<TemperatureTrip> trips = temperatureTrips(alarmLimits(results, options, HP, LP));
+
     std::vector<ProcessLine> lines =
         processLines(streamList, states, results, options, inputs, LP, HP, results.m_co2);
+    std::vector<TripCover> covers = coverTrips(lines, trips);
     Inventory inv = inventory(results, lines, options);
 
     // The low-pressure side must also hold the standstill settle-out pressure
@@ -48,10 +56,17 @@ RunParameters design(const CycleResults& results, const PlantOptions& options) {
     if (inv.settleOutPressureMax + options.designPressureMinMargin > LP + 101325) {
         LP = designPressure(inv.settleOutPressureMax, options);
         lines = processLines(streamList, states, results, options, inputs, LP, HP, results.m_co2);
+        covers = coverTrips(lines, trips);
         inv = inventory(results, lines, options);
     }
 
     out.equipment = equipmentList(results, options, inv, HP, LP);
+    for (TripCover& c : coverTrips(out.equipment, streamList, trips)) {
+        const auto same = std::find_if(covers.begin(), covers.end(),
+                                       [&](const TripCover& x) { return x.instrument == c.instrument; });
+        if (same == covers.end()) covers.push_back(std::move(c));
+        else same->tags.insert(same->tags.end(), c.tags.begin(), c.tags.end());
+    }
     out.lines = std::move(lines);
     out.instruments = instrumentList(results, streamList);
     out.alarms = alarmLimits(results, options, HP, LP);
@@ -60,6 +75,9 @@ RunParameters design(const CycleResults& results, const PlantOptions& options) {
     out.loops = controlLoops(results, out.alarms);
     out.sequences = sequences(results, inv, HP, LP, options.ambientDesign);
     out.basis = designBasis(options, inv, HP, LP);
+    if (!covers.empty() && out.basis.size() > 2) out.basis[2] += tripCoverText(covers);
+    if (std::optional<std::string> warning = reliefTemperatureWarning(out.lines, out.reliefValves, LP))
+        out.basis.push_back(std::move(*warning));
     out.inventory = std::move(inv);
     out.designPressureHP = HP;
     out.designPressureLP = LP;

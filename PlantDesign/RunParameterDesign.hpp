@@ -132,6 +132,49 @@ std::vector<ControlValve> controlValves(const CycleResults& results,
                                         const std::vector<Stream>& streams,
                                         const std::map<std::string, CO2Thermo>& states);
 
+// Flow (kg/s) through a gas valve of the given Cv, open, at the inlet pressure
+// P1 (Pa), drop dp (Pa), inlet density rho and k = cp/cv: the inverse of the
+// IEC 60534-2-1 gas sizing above. 0 when the figures do not allow a flow.
+double gasValveFlow(double cv, double P1, double dp, double rho, double k);
+
+// --- design temperatures that cover the temperature trips --------------------
+
+// The high-high trip of a temperature transmitter on a cycle state.
+struct TemperatureTrip {
+    std::string instrument; // "TT-104"
+    std::string state;      // the state label it measures, "4"
+    double highHigh;        // K
+};
+// The trips of the state transmitters "TT-101" ... among the alarm rows.
+std::vector<TemperatureTrip> temperatureTrips(const std::vector<AlarmLimit>& alarms);
+
+// What one trip raised: the tags whose design temperature now covers it.
+struct TripCover {
+    std::string instrument;
+    double designTemperature; // K, the trip rounded up to 5 °C
+    std::vector<std::string> tags;
+};
+// Lines of the measured state whose design temperature lies below a trip are
+// raised to it (rounded up to 5 °C), with their pipe choice and material.
+std::vector<TripCover> coverTrips(std::vector<ProcessLine>& lines, const std::vector<TemperatureTrip>& trips);
+// The same for the equipment the measured stream leaves or enters; their
+// notes say which trip they cover.
+std::vector<TripCover> coverTrips(std::vector<EquipmentItem>& equipment,
+                                  const std::vector<Stream>& streams,
+                                  const std::vector<TemperatureTrip>& trips);
+// " CO2-106, E-102 raised to 235 °C: covers the TT-104 HH trip." per trip.
+std::string tripCoverText(const std::vector<TripCover>& covers);
+
+// Bore, pipe choice, velocity and material of a line whose flow, density,
+// target velocity and design conditions are set.
+void sizeLinePipe(ProcessLine& line);
+
+// The design-basis warning when the PSV-102 relieving temperature lies above
+// the design temperature of low-pressure CO2 lines; none otherwise.
+std::optional<std::string> reliefTemperatureWarning(const std::vector<ProcessLine>& lines,
+                                                    const std::vector<ReliefValve>& reliefValves,
+                                                    double designPressureLP);
+
 // --- inventory --------------------------------------------------------------
 
 Inventory inventory(const CycleResults& results,

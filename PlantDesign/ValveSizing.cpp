@@ -46,6 +46,18 @@ ValveSizing gasValveSizing(double W, double P1, double dp, double rho, double k)
     return {cv, cv / designTravel, choked};
 }
 
+double gasValveFlow(double cv, double P1, double dp, double rho, double k) {
+    if (!finitePositive(cv) || !finitePositive(dp) || !finitePositive(P1) || !finitePositive(rho) ||
+        !finitePositive(k))
+        return 0;
+    const double Fk = k / 1.4;
+    const double xChoked = Fk * pressureDropRatioFactor;
+    const double xs = std::min(dp / P1, xChoked);
+    const double Y = std::max(0.667, 1 - xs / (3 * xChoked));
+    const double W = cv * gasConstantN6 * Y * std::sqrt(xs * P1 / 1000 * rho) / 3600;
+    return std::isfinite(W) ? W : 0;
+}
+
 ValveSizing liquidValveSizing(double W, double rho, double dp) {
     if (!finitePositive(dp) || !finitePositive(rho)) return {0, 0, false};
     const double Q = W / rho * 3600; // m3/h

@@ -99,22 +99,44 @@ std::vector<ReliefValve> reliefValves(const CycleResults& r, const Inventory& in
     }
     {
         const double Pr = 1.1 * LP + atmosphere;
+        // The case is the turbine bypass PV-103 fully open: with its rated Cv
+        // (the design flow at about 70 % travel) it passes more than the
+        // design flow from the expander inlet state to the relieving pressure.
+        double W = m;
+        std::string flowNote;
+        try {
+            const CO2State inlet = CO2::stateTP(r.states[3].T, r.P_hi);
+            if (const auto k = inlet.gamma()) {
+                const double ratedCv = gasValveSizing(m, r.P_hi, r.P_hi - r.P_lo, inlet.rho, *k).cvRecommended;
+                const double open = gasValveFlow(ratedCv, r.P_hi, r.P_hi - Pr, inlet.rho, *k);
+                if (open > 0) {
+                    W = std::max(m, open);
+                    flowNote = fmt::format(
+                        ". Relieving flow {} kg/s: the larger of the design flow {} kg/s and PV-103 fully open "
+                        "(Cv {}) from the expander inlet to the relieving pressure, {} kg/s.",
+                        text::fixed(W, 2), text::fixed(m, 2), text::fixed(ratedCv, 1), text::fixed(open, 2));
+                }
+            }
+        } catch (const std::exception&) {
+            // Without the inlet state the design flow stands.
+        }
         // Bypass flow throttled from the expander inlet: isenthalpic from state 3.
         double Tr = 0;
         ReliefSizing sizing = unsized();
         try {
             Tr = CO2::thermoPH(Pr, h3).T;
-            sizing = reliefSizing(Pr, Tr, m);
+            sizing = reliefSizing(Pr, Tr, W);
         } catch (const std::exception&) {
             Tr = 0;
         }
         valves.push_back({"PSV-102",
                           std::string("Low-pressure side: expander outlet, ") +
                               (simple ? "" : "recuperator LP side, ") + "cooler, compressor suction",
-                          LP, Pr, "Turbine bypass PV-103 fully open (HP → LP), cooler duty lost", m, Tr, sizing.area,
+                          LP, Pr, "Turbine bypass PV-103 fully open (HP → LP), cooler duty lost", W, Tr, sizing.area,
                           sizing.orifice,
                           "Relieving temperature from isenthalpic throttling of state 3; LP MAWP also covers the "
-                          "standstill settle-out pressure"});
+                          "standstill settle-out pressure" +
+                              flowNote});
     }
     {
         // External fire on the storage tank, API 521, 21 % accumulation.
@@ -192,6 +214,26 @@ std::vector<ControlValve> controlValves(const CycleResults& r,
                           "Line-size, closes in < 0.5 s; fail-closed; tight shut-off at turbine inlet temperature"});
     }
     return valves;
+}
+
+std::optional<std::string> reliefTemperatureWarning(const std::vector<ProcessLine>& lines,
+                                                    const std::vector<ReliefValve>& reliefValves,
+                                                    double designPressureLP) {
+    const auto psv = std::find_if(reliefValves.begin(), reliefValves.end(),
+                                  [](const ReliefValve& v) { return v.tag == "PSV-102"; });
+    if (psv == reliefValves.end() || !(psv->relievingTemperature > 0)) return std::nullopt;
+    const double Tr = psv->relievingTemperature;
+    std::string below;
+    for (const ProcessLine& line : lines) {
+        if (line.fluid != "CO₂" || line.designPressure != designPressureLP || !(line.designTemperature < Tr)) continue;
+        below += fmt::format("{}{} ({} °C)", below.empty() ? "" : ", ", line.tag,
+                             text::fixed(line.designTemperature - 273.15, 0));
+    }
+    if (below.empty()) return std::nullopt;
+    return fmt::format("Warning: the PSV-102 relieving temperature {} °C (state 3 throttled through the open turbine "
+                       "bypass) lies above the design temperature of the low-pressure lines {}; confirm them for "
+                       "the bypass case or limit the bypass temperature.",
+                       text::fixed(Tr - 273.15, 0), below);
 }
 
 } // namespace RunParameterDesign

@@ -86,8 +86,12 @@ TEST(EquipmentList, TextsOfARecompressionPlant) {
     EXPECT_EQ(e102.name, "HT recuperator");
     EXPECT_EQ(e102.service, "CO₂ / CO₂, counterflow");
     EXPECT_EQ(e102.rating, fmt::format("{:.1f} kW, UA 200.0 kW/K", (r.states[4].h - r.states[7].h) * m / 1000));
+    // The hot end takes the expander outlet at 420 °C: 445 °C by the rule, raised
+    // to the TT-104 trip at 450 °C.
     EXPECT_EQ(e102.notes,
-              "High-pressure side MAWP applies to both sides (PCHE); low side also sees the settle-out pressure");
+              "High-pressure side MAWP applies to both sides (PCHE); low side also sees the settle-out pressure; "
+              "design temperature covers the TT-104 HH trip");
+    EXPECT_NEAR(e102.designTemperature, 450 + 273.15, 1e-9);
     EXPECT_EQ(e102.designPressure, 27500000);
 
     const auto& e103 = row(eq, "E-103");

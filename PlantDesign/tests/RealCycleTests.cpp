@@ -59,7 +59,9 @@ TEST(RealCycles, RunParametersAreConsistent) {
         ASSERT_EQ(run.sequences.size(), 5u);
         const std::size_t steps[] = {6, 8, 4, 5, 6};
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(run.sequences[i].steps.size(), steps[i]);
-        EXPECT_EQ(run.basis.size(), 10u);
+        // Ten notes, and the relief-temperature warning when it applies.
+        const bool warned = run.basis.back().rfind("Warning:", 0) == 0;
+        EXPECT_EQ(run.basis.size(), warned ? 11u : 10u);
         EXPECT_EQ(run.designPressureHP, RunParameterDesign::designPressure(r.P_hi, options));
         EXPECT_GE(run.designPressureLP, RunParameterDesign::designPressure(r.P_lo, options));
         // The low side holds the settle-out pressure at the highest ambient.

@@ -164,14 +164,19 @@ TEST(DesignBasis, TenNotes) {
     const auto r = PlantFixtures::cycle(CycleLayout::recuperated);
     const auto run = design(r, PlantOptions{});
     const auto& b = run.basis;
-    ASSERT_EQ(b.size(), 10u);
+    // Ten notes and, this plant's relief through the open bypass being hotter
+    // than its low-pressure lines, the warning after them.
+    ASSERT_EQ(b.size(), 11u);
     EXPECT_EQ(b[0], fmt::format("Design pressure (MAWP): max(operating × 110 %, operating + 3.5 bar), rounded up to 5 "
                                 "bar g. HP side 275 bar g, LP side {:.0f} bar g.",
                                 run.designPressureLP / 1e5));
     EXPECT_EQ(b[1], fmt::format("LP side also covers the standstill settle-out pressure at 40 °C ambient ({:.1f} bar). "
                                 "Settle-out from the estimated inventory below.",
                                 run.inventory.settleOutPressureMax / 1e5));
-    EXPECT_EQ(b[2], "Design temperature: maximum operating temperature + 25 K, rounded up to 5 °C.");
+    // The expander outlet line and the recuperator hot end (420 °C, 445 °C by the
+    // rule) are raised to the TT-104 trip.
+    EXPECT_EQ(b[2], "Design temperature: maximum operating temperature + 25 K, rounded up to 5 °C. CO2-104, E-102 "
+                    "raised to 450 °C: covers the TT-104 HH trip.");
     EXPECT_EQ(b[3], "Line sizing: CO₂ target velocity with ρv² ≤ 20 kPa (maximum 25 m/s); liquids 2 m/s; gases 20 "
                     "m/s. Pipe sizes ASME B36.10 Sch 80/160.");
     EXPECT_EQ(b[4], "Wall check: ASME B31.3 eq. 3a, t = PD / 2(SEW + PY), E = W = 1, Y = 0.4, 12.5 % mill tolerance, "
@@ -189,6 +194,9 @@ TEST(DesignBasis, TenNotes) {
                     "and with machine suppliers.");
     EXPECT_EQ(b[9], "Instrument tagging ISA-5.1; equipment: K compressor, X expander, G generator, E exchanger, TK "
                     "tank.");
+    EXPECT_EQ(b[10], "Warning: the PSV-102 relieving temperature 540 °C (state 3 throttled through the open turbine "
+                     "bypass) lies above the design temperature of the low-pressure lines CO2-104 (450 °C), CO2-105 "
+                     "(105 °C), CO2-106 (65 °C); confirm them for the bypass case or limit the bypass temperature.");
 
     PlantOptions other;
     other.designPressureMargin = 0.15;

@@ -66,9 +66,12 @@ TEST(ReliefValves, ProtectsTextsAndPressures) {
         EXPECT_NEAR(psv102.relievingPressure, 9451325, 1e-6);
         EXPECT_NEAR(psv102.relievingTemperature, CO2::thermoPH(9451325, r.states[3].h).T, 1e-9);
         EXPECT_EQ(psv102.reliefCase, "Turbine bypass PV-103 fully open (HP → LP), cooler duty lost");
-        EXPECT_EQ(psv102.notes,
-                  "Relieving temperature from isenthalpic throttling of state 3; LP MAWP also covers the standstill "
-                  "settle-out pressure");
+        // The relieving flow of the open bypass follows the fixed text.
+        EXPECT_EQ(psv102.notes.rfind("Relieving temperature from isenthalpic throttling of state 3; LP MAWP also "
+                                     "covers the standstill settle-out pressure. Relieving flow ",
+                                     0),
+                  0u)
+            << psv102.notes;
     }
 }
 
