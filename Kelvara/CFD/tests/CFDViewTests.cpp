@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScatterSeries>
@@ -596,4 +598,45 @@ TEST_F(CFDViewTest, Screenshots)
         view.setContour(CFDContour::pressure);
         shot(view, tag + QStringLiteral("-finished-loading"), -1);
     }
+}
+
+TEST_F(CFDViewTest, SelectingARowBoldsItAndMovesThePassage)
+{
+    CFDModel model;
+    TurbineModel turbine;
+    designWith(turbine, TestDesigns::designed(TurbineKind::axial));
+    CFDView view(model, turbine, {});
+    view.resize(1300, 900);
+    view.show();
+    view.refreshNow();
+    ASSERT_TRUE(model.plan());
+    auto rowButton = [&](int i) { return view.findChild<QToolButton*>(QStringLiteral("row %1").arg(i)); };
+    auto picked = [&] { return view.findChild<QComboBox*>(QStringLiteral("rowPicker"))->currentText(); };
+    ASSERT_TRUE(rowButton(0) && rowButton(1));
+    EXPECT_TRUE(rowButton(0)->font().bold());
+    EXPECT_FALSE(rowButton(1)->font().bold());
+    EXPECT_EQ(picked(), QString::fromStdString(model.plan()->rows[0].name));
+    EXPECT_EQ(texts(&view, "contourHint"), (QStringList{"Run SU2 to see contours; the mesh is shown meanwhile."}));
+
+    QSignalSpy selected(&model, &CFDModel::selectedRowChanged);
+    rowButton(1)->click();
+    view.refreshNow();
+    EXPECT_EQ(model.selectedRow(), 1);
+    EXPECT_TRUE(rowButton(1)->font().bold());
+    EXPECT_FALSE(rowButton(0)->font().bold());
+    EXPECT_EQ(picked(), QString::fromStdString(model.plan()->rows[1].name));
+    rowButton(1)->click();  // the bold row again: nothing
+    EXPECT_EQ(selected.size(), 1);
+
+    // The mesh choice shows neither legend nor hint.
+    view.setContour(CFDContour::mesh);
+    view.refreshNow();
+    EXPECT_TRUE(texts(&view, "contourHint").isEmpty());
+    EXPECT_EQ(view.findChild<ContourLegend*>(), nullptr);
+
+    // A row past the plan: the passage shows its header only.
+    model.setSelectedRow(99);
+    view.refreshNow();
+    EXPECT_EQ(view.findChild<PassagePlot*>(), nullptr);
+    for (int i = 0; rowButton(i); ++i) EXPECT_FALSE(rowButton(i)->font().bold());
 }
