@@ -68,7 +68,7 @@ int HeaderKPIs::columnCount(int width)
     return std::max(1, (width + spacing) / (minimumCellWidth + spacing));
 }
 
-HeaderKPIs::HeaderKPIs(QWidget* parent) : QWidget(parent)
+HeaderKPIs::HeaderKPIs(QWidget* parent, double minimumScale) : QWidget(parent), m_minimumScale(minimumScale)
 {
     setObjectName(QStringLiteral("headerKPIs"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -104,7 +104,11 @@ QSize HeaderKPIs::minimumSizeHint() const
 
 void HeaderKPIs::setContent(const TurbineDesign& design, UnitSystem units, std::optional<double> cycleEta)
 {
-    std::vector<Figure> next = figures(design, units, cycleEta);
+    setFigures(figures(design, units, cycleEta));
+}
+
+void HeaderKPIs::setFigures(std::vector<Figure> next)
+{
     const bool countChanged = next.size() != m_figures.size();
     m_figures = std::move(next);
     while (m_cells.size() < m_figures.size()) {
@@ -116,7 +120,7 @@ void HeaderKPIs::setContent(const TurbineDesign& design, UnitSystem units, std::
         cell.label = new QLabel;
         applyTextStyle(cell.label, TextStyle::caption);
         applySecondaryForeground(cell.label);
-        cell.value = new FittedLabel(QString(), 0.7);
+        cell.value = new FittedLabel(QString(), m_minimumScale);
         applyTextStyle(cell.value, TextStyle::title3, QFont::DemiBold);
         stack->addWidget(cell.label);
         stack->addWidget(cell.value);

@@ -33,8 +33,11 @@ public:
     // max(1, ⌊(width + 10) / 138⌋).
     static int columnCount(int width);
 
-    explicit HeaderKPIs(QWidget* parent = nullptr);
+    // Values shrink to `minimumScale` of their size before they are cut.
+    explicit HeaderKPIs(QWidget* parent = nullptr, double minimumScale = 0.7);
     void setContent(const TurbineDesign& design, UnitSystem units, std::optional<double> cycleEta);
+    // Any list of figures (the exchanger page's).
+    void setFigures(std::vector<Figure> figures);
 
     const std::vector<Figure>& shown() const { return m_figures; }
     int columns() const { return columnCount(width()); }
@@ -58,4 +61,5 @@ private:
 
     std::vector<Figure> m_figures;
     std::vector<Cell> m_cells;
+    double m_minimumScale = 0.7;
 };

@@ -10,6 +10,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Cycle/CycleView.hpp"
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
+#include "Kelvara/Exchangers/HeatExchangerView.hpp"
 #include "Kelvara/Legend/LegendView.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/OffDesign/OffDesignView.hpp"
@@ -233,7 +234,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         break;
 
     case AppModule::heatExchangers:
-        break;
+        return new HeatExchangerView(*m_heatExchangerModel, *m_cycleModel);
 
     case AppModule::offDesign:
         return new OffDesignView(*m_offDesignModel, *m_cycleModel, *m_compressorModel);

@@ -1,0 +1,60 @@
+#pragma once
+// The one-page datasheet of an exchanger design: header, the two streams,
+// the thermal and build figures, the T–Q chart beside a picture of the 3-D
+// model, the main dimensions, the checks, the warnings and a footnote naming
+// the correlations. It reads no page model, so the tab, the PDF export and
+// the report all draw it from (design, units, picture).
+#include "EngineeringUnits/UnitSystem.hpp"
+#include "HeatExchangers/HXRecords.hpp"
+#include "Kelvara/Common/DatasheetParts.hpp"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace HXSheet {
+
+using DatasheetParts::Row;
+using DatasheetParts::Section;
+
+// Fluid, mass flow, inlet and outlet temperatures, inlet pressure and drop.
+std::vector<Row> sideRows(const HXStream& stream, double pressureDrop, UnitSystem units);
+std::vector<Row> thermalRows(const HXDesign& d, UnitSystem units);
+std::vector<Row> buildRows(const HXDesign& d);
+// The first 20 geometry rows, "group: name" and the dimension text.
+std::vector<Row> dimensionRows(const HXDesign& d, UnitSystem units);
+QString subtitle(const HXDesign& d);
+QString footnote(const HXDesign& d);
+
+// Paints (measures without a painter) the sheet; returns its height.
+double paint(QPainter* painter, const HXDesign& d, UnitSystem units, const std::optional<QImage>& image,
+             double width = DatasheetParts::sheetWidth, const QDate& date = QDate::currentDate());
+// The 3-D model rendered at 900 × 700 on white, or none.
+std::optional<QImage> picture(const HXDesign& d);
+
+} // namespace HXSheet
+
+// The "Sheet" tab: the datasheet inset by 20 points, its picture redrawn
+// when the role, area or mass changes.
+class HXSheetTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit HXSheetTab(QWidget* parent = nullptr);
+    void setContent(const HXDesign& d, UnitSystem units);
+
+    static QString pictureKey(const HXDesign& d);
+    const std::optional<QImage>& image() const { return m_image; }
+    DatasheetView* sheet() const { return m_view; }
+
+private:
+    DatasheetView* m_view = nullptr;
+    QString m_key;
+    std::optional<QImage> m_image;
+};
+
+// Asks where to save "Kelvara-<role>-datasheet.pdf" and writes the sheet on
+// one page 56 points wider and taller than it; the message when the write failed.
+std::optional<QString> exportExchangerDatasheetPDF(const HXDesign& design, UnitSystem units, QWidget* parent);

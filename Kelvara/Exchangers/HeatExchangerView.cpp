@@ -1,0 +1,651 @@
+#include "Kelvara/Exchangers/HeatExchangerView.hpp"
+
+#include "HeatExchangers/HXModelBuilder.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
+#include "Kelvara/Common/MechanicalTable.hpp"
+#include "Kelvara/Common/RotorModelView.hpp"
+#include "Kelvara/Common/Symbols.hpp"
+#include "Kelvara/Common/TextStyles.hpp"
+#include "Kelvara/Cycle/CycleLinkKey.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Exchangers/AllUnitsView.hpp"
+#include "Kelvara/Exchangers/ExchangerExports.hpp"
+#include "Kelvara/Exchangers/ExchangerTexts.hpp"
+#include "Kelvara/Exchangers/HXKPIs.hpp"
+#include "Kelvara/Exchangers/HXSheet.hpp"
+#include "Kelvara/Exchangers/HeatExchangerModel.hpp"
+#include "Kelvara/Exchangers/LocalView.hpp"
+#include "Kelvara/Exchangers/LoopPanel.hpp"
+#include "Kelvara/Exchangers/TQView.hpp"
+#include "Kelvara/Shell/AppSettings.hpp"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+namespace {
+
+const QKeySequence designShortcut(Qt::CTRL | Qt::Key_Return);
+const QColor errorRed(200, 30, 40);
+const QColor warningOrange(230, 126, 0);
+
+QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
+{
+    const QIcon icon = symbolIcon(symbol);
+    return icon.isNull() ? style->standardIcon(fallback) : icon;
+}
+
+std::size_t index(HeatExchangerView::Tab tab) { return static_cast<std::size_t>(tab); }
+
+QWidget* centredProgress(const QString& text, const QString& name)
+{
+    auto* area = new QWidget;
+    area->setObjectName(name);
+    auto* stack = new QVBoxLayout(area);
+    stack->addStretch(1);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(120, 10);
+    auto* label = new QLabel(text);
+    applySecondaryForeground(label);
+    stack->addWidget(spinner, 0, Qt::AlignHCenter);
+    stack->addWidget(label, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+    return area;
+}
+
+QWidget* inset(QWidget* content, int margin)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(content);
+    return box;
+}
+
+QScrollArea* scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+QString HeatExchangerView::title(Tab tab)
+{
+    switch (tab) {
+    case Tab::tq: return QStringLiteral("T–Q");
+    case Tab::local: return QStringLiteral("Local");
+    case Tab::sizing: return QStringLiteral("Sizing");
+    case Tab::model3D: return QStringLiteral("3-D");
+    case Tab::checks: return QStringLiteral("Checks");
+    case Tab::all: return QStringLiteral("All units");
+    case Tab::sheet: return QStringLiteral("Sheet");
+    }
+    return QString();
+}
+
+std::optional<HeatExchangerView::Tab> HeatExchangerView::tabFromTitle(const QString& text)
+{
+    for (Tab tab : allTabs)
+        if (title(tab) == text) return tab;
+    return std::nullopt;
+}
+
+QString HeatExchangerView::roleTitle(HXRole role, const HeatExchangerModel& model)
+{
+    QString text = qtext(rawValue(role));
+    if (model.errors().contains(role)) text += QStringLiteral(" ⚠︎");
+    return text;
+}
+
+QString HeatExchangerView::modelKey(const HXDesign& d)
+{
+    return qtext(rawValue(d.duty.role)) + QString::fromStdString(fmt::format("{}", d.area)) +
+           qtext(rawValue(d.settings.kind)) + QString::fromStdString(fmt::format("{}", d.mass));
+}
+
+QString HeatExchangerView::modelCaption(const HXDesign& d)
+{
+    const QString lead = QStringLiteral("Drag to rotate; use the slider to zoom. ");
+    const QString tail = QStringLiteral(" Layout model, not a fabrication drawing.");
+    return std::visit(
+        [&](const auto& s) -> QString {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, HXShapes::PCHE>) {
+                const long long blocks = static_cast<long long>(s.parallel) * s.series;
+                return lead + QString::fromStdString(fmt::format(
+                                  "Diffusion-bonded PCHE: {} block{} ({} in parallel × {} in series) with hot-side "
+                                  "headers on one face and cold-side headers on the other. Envelope about {} × {} × {} m.",
+                                  blocks, blocks == 1 ? "" : "s", s.parallel, s.series,
+                                  fixedText(d.envelope[0], 2).toStdString(), fixedText(d.envelope[1], 2).toStdString(),
+                                  fixedText(d.envelope[2], 2).toStdString())) +
+                       tail;
+            } else if constexpr (std::is_same_v<T, HXShapes::ShellTube>) {
+                return lead + QString::fromStdString(fmt::format(
+                                  "Shell-and-tube: {} tubes, {} m long, shell ID {} mm, dished channel heads, nozzles "
+                                  "sized to ρv² ≤ 2230.",
+                                  s.tubes, fixedText(s.length, 2).toStdString(), fixedText(s.shellD * 1000, 0).toStdString())) +
+                       tail;
+            } else if constexpr (std::is_same_v<T, HXShapes::Finned>) {
+                const std::string fans =
+                    s.isCooler ? fmt::format(", {} forced-draft fan{}", s.fans, s.fans == 1 ? "" : "s") : std::string();
+                return lead + QString::fromStdString(fmt::format(
+                                  "Finned-tube {}: {} rows × {} tubes, {} m long, {} m wide{}.",
+                                  s.isCooler ? "air cooler" : "gas heater", s.rows, s.tubesPerRow,
+                                  fixedText(s.tubeLength, 1).toStdString(), fixedText(s.width, 2).toStdString(), fans)) +
+                       tail;
+            } else {
+                return lead + QString::fromStdString(fmt::format(
+                                  "Direct-fired heater: vertical cylindrical firebox {} m ID × {} m with {} radiant tubes "
+                                  "(casing cut away), convection box {} × {} m with {} rows ({} bare shield rows), stack "
+                                  "{} m × {} m.",
+                                  fixedText(s.fireboxD, 2).toStdString(), fixedText(s.height, 2).toStdString(), s.tubes,
+                                  fixedText(s.convWidth, 2).toStdString(), fixedText(s.convLength, 2).toStdString(), s.rows,
+                                  s.shieldRows, fixedText(s.stackD, 2).toStdString(), fixedText(s.stackH, 1).toStdString())) +
+                       tail;
+            }
+        },
+        d.shape);
+}
+
+HeatExchangerView::HeatExchangerView(HeatExchangerModel& model, CycleModel& cycle, QWidget* parent)
+    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(exchangerUnits(AppSettings::instance().unitSystemRaw()))
+{
+    setObjectName(QStringLiteral("heatExchangerPage"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildToolbar());
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildSettingsColumn());
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    body->addWidget(divider);
+    body->addWidget(buildRight(), 1);
+    page->addLayout(body, 1);
+
+    for (auto signal : {&HeatExchangerModel::dutiesChanged, &HeatExchangerModel::designsChanged,
+                        &HeatExchangerModel::errorsChanged, &HeatExchangerModel::selectedChanged,
+                        &HeatExchangerModel::runningChanged, &HeatExchangerModel::iteratingChanged})
+        connect(&m_model, signal, this, &HeatExchangerView::refresh);
+    connect(&m_cycle, &CycleModel::resultsChanged, this, &HeatExchangerView::refresh);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &HeatExchangerView::unitSystemChanged);
+    unitSystemChanged(AppSettings::instance().unitSystemRaw());
+    refresh();
+}
+
+QToolBar* HeatExchangerView::buildToolbar()
+{
+    m_toolbar = new QToolBar(pageTitle);
+    m_toolbar->setObjectName(QStringLiteral("exchangerPageToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setContentsMargins(12, 4, 12, 4);
+    auto* title = new QLabel(pageTitle);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    applyTextStyle(title, TextStyle::title3, QFont::Bold);
+    title->setContentsMargins(4, 0, 12, 0);
+    m_toolbar->addWidget(title);
+    auto* spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+
+    m_exportMenu = new QMenu(QStringLiteral("Export"), this);
+    const QStringList items{QStringLiteral("Datasheet (PDF)…"), QStringLiteral("Design values and segments (CSV)…"),
+                            QString(), QStringLiteral("Exchanger image (PNG)…"), QStringLiteral("3-D model (STEP)…"),
+                            QStringLiteral("3-D model (STL)…")};
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].isEmpty()) {
+            m_exportMenu->addSeparator();
+            continue;
+        }
+        QAction* item = m_exportMenu->addAction(items[i]);
+        connect(item, &QAction::triggered, this, [this, i] { runExport(i); });
+    }
+    auto* exportButton = new QToolButton;
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setText(QStringLiteral("Export"));
+    exportButton->setIcon(iconOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
+    exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    exportButton->setMenu(m_exportMenu);
+    m_exportAction = m_toolbar->addWidget(exportButton);
+
+    m_designAll = new QAction(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design all"), this);
+    m_designAll->setObjectName(QStringLiteral("designAll"));
+    m_designAll->setShortcuts({designShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    // Only the page shown exists, so no other page reacts to the shortcut.
+    m_designAll->setShortcutContext(Qt::WindowShortcut);
+    m_designAll->setToolTip(QStringLiteral("Design all (%1)").arg(designShortcut.toString(QKeySequence::NativeText)));
+    connect(m_designAll, &QAction::triggered, this, [this] {
+        if (m_cycle.hasResults() && !m_model.running() && !m_model.iterating()) m_model.takeDuties(m_cycle.results());
+    });
+    addAction(m_designAll);
+    m_toolbar->addAction(m_designAll);
+
+    m_toolbar->addSeparator();
+    auto* units = new QWidget;
+    units->setObjectName(QStringLiteral("unitsPicker"));
+    units->setAccessibleName(QStringLiteral("Units"));
+    auto* segments = new QHBoxLayout(units);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(units);
+    group->setExclusive(false);
+    for (UnitSystem system : allUnitSystems) {
+        auto* segment = new QToolButton;
+        const QString raw = QString::fromStdString(rawValue(system));
+        segment->setText(raw);
+        segment->setObjectName(QStringLiteral("units ") + raw);
+        segment->setCheckable(true);
+        group->addButton(segment);
+        segments->addWidget(segment);
+        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
+        connect(segment, &QToolButton::clicked, this, [this, raw] {
+            AppSettings::instance().setUnitSystemRaw(raw);
+            unitSystemChanged(AppSettings::instance().unitSystemRaw());
+        });
+    }
+    m_toolbar->addWidget(units);
+    return m_toolbar;
+}
+
+QWidget* HeatExchangerView::buildSettingsColumn()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(14);
+    auto* group = new QGroupBox(QStringLiteral("Cycle link"));
+    auto* inner = new QVBoxLayout(group);
+    m_loop = new LoopPanel(m_model, m_cycle);
+    inner->addWidget(m_loop);
+    layout->addWidget(group);
+    layout->addStretch(1);
+    auto* scroll = scrolling(column);
+    scroll->setObjectName(QStringLiteral("settingsColumn"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = column->palette();
+    const QColor window = palette.color(QPalette::Window);
+    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
+    column->setPalette(palette);
+    column->setAutoFillBackground(true);
+    scroll->setFixedWidth(settingsColumnWidth);
+    return scroll;
+}
+
+QWidget* HeatExchangerView::buildRight()
+{
+    m_right = new QStackedWidget;
+    m_right->setObjectName(QStringLiteral("resultsPane"));
+
+    m_noCycle = new QWidget;
+    m_noCycle->setObjectName(QStringLiteral("noCycle"));
+    {
+        auto* stack = new QVBoxLayout(m_noCycle);
+        stack->setSpacing(8);
+        stack->addStretch(1);
+        auto* icon = new QLabel;
+        icon->setPixmap(symbolIcon(QStringLiteral("thermometer.variable.and.figure")).pixmap(44, 44));
+        icon->setAlignment(Qt::AlignHCenter);
+        auto* heading = new QLabel(noCycleTitle);
+        heading->setObjectName(QStringLiteral("noCycleTitle"));
+        applyTextStyle(heading, TextStyle::title2, QFont::Bold);
+        heading->setAlignment(Qt::AlignHCenter);
+        auto* description = new QLabel(noCycleDescription);
+        description->setWordWrap(true);
+        description->setAlignment(Qt::AlignHCenter);
+        applySecondaryForeground(description);
+        stack->addWidget(icon);
+        stack->addWidget(heading);
+        stack->addWidget(description);
+        stack->addStretch(1);
+    }
+    m_right->addWidget(m_noCycle);
+    m_designingAll = centredProgress(QStringLiteral("Designing exchangers…"), QStringLiteral("designingExchangers"));
+    m_right->addWidget(m_designingAll);
+
+    m_rolesPane = new QWidget;
+    auto* column = new QVBoxLayout(m_rolesPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* roles = new QWidget;
+    roles->setObjectName(QStringLiteral("rolePicker"));
+    m_roleRow = new QHBoxLayout(roles);
+    m_roleRow->setContentsMargins(12, 12, 12, 0);
+    m_roleRow->setSpacing(0);
+    m_roleGroup = new QButtonGroup(roles);
+    m_roleGroup->setExclusive(true);
+    column->addWidget(roles);
+
+    m_errorLine = new QWidget;
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    {
+        auto* row = new QHBoxLayout(m_errorLine);
+        row->setContentsMargins(16, 16, 16, 16);
+        row->setSpacing(6);
+        auto* icon = new QLabel;
+        icon->setPixmap(iconOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style())
+                            .pixmap(16, 16));
+        m_errorText = new QLabel;
+        m_errorText->setObjectName(QStringLiteral("errorText"));
+        m_errorText->setTextFormat(Qt::PlainText);
+        m_errorText->setWordWrap(true);
+        QPalette red = m_errorText->palette();
+        red.setColor(QPalette::WindowText, errorRed);
+        m_errorText->setPalette(red);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addWidget(m_errorText, 1);
+    }
+    column->addWidget(m_errorLine);
+
+    m_exportMessage = new QLabel;
+    m_exportMessage->setObjectName(QStringLiteral("exportMessage"));
+    m_exportMessage->setTextFormat(Qt::PlainText);
+    m_exportMessage->setWordWrap(true);
+    m_exportMessage->setContentsMargins(16, 8, 16, 8);
+    {
+        QPalette red = m_exportMessage->palette();
+        red.setColor(QPalette::WindowText, errorRed);
+        m_exportMessage->setPalette(red);
+    }
+    m_exportMessage->hide();
+    column->addWidget(m_exportMessage);
+
+    column->addWidget(buildDesigned(), 1);
+    m_designingRole = centredProgress(QStringLiteral("Designing…"), QStringLiteral("designingRole"));
+    column->addWidget(m_designingRole, 1);
+    column->addStretch(0);
+    m_right->addWidget(m_rolesPane);
+    return m_right;
+}
+
+QWidget* HeatExchangerView::buildDesigned()
+{
+    m_designed = new QWidget;
+    m_designed->setObjectName(QStringLiteral("designedArea"));
+    auto* column = new QVBoxLayout(m_designed);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_kpis = HXKPIs::makeView();
+    auto* kpiBox = new QWidget;
+    auto* kpiLayout = new QVBoxLayout(kpiBox);
+    kpiLayout->setContentsMargins(16, 10, 16, 0);
+    kpiLayout->addWidget(m_kpis);
+    column->addWidget(kpiBox);
+
+    auto* tabs = new QWidget;
+    tabs->setObjectName(QStringLiteral("sectionPicker"));
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(12, 12, 12, 12);
+    tabRow->setSpacing(0);
+    m_tabs = new QButtonGroup(tabs);
+    m_tabs->setExclusive(true);
+    for (Tab tab : allTabs) {
+        auto* button = new QToolButton;
+        button->setText(title(tab));
+        button->setCheckable(true);
+        button->setObjectName(QStringLiteral("tab ") + title(tab));
+        m_tabs->addButton(button, static_cast<int>(index(tab)));
+        tabRow->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
+    }
+    tabRow->addStretch(1);
+    column->addWidget(tabs);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    column->addWidget(line);
+
+    m_stack = new QStackedWidget;
+    m_tq = new TQView;
+    m_pages[index(Tab::tq)] = scrolling(inset(m_tq, 16));
+    m_local = new LocalView;
+    m_pages[index(Tab::local)] = m_local;
+    m_sizing = new QTableWidget(0, 3);
+    m_sizing->setObjectName(QStringLiteral("sizingTable"));
+    m_sizing->setHorizontalHeaderLabels({QStringLiteral("Part"), QStringLiteral("Dimension"), QStringLiteral("Value")});
+    m_sizing->verticalHeader()->hide();
+    m_sizing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sizing->setColumnWidth(0, 110);
+    m_sizing->setColumnWidth(1, 300);
+    m_sizing->setColumnWidth(2, 220);
+    m_pages[index(Tab::sizing)] = m_sizing;
+    m_model3D = new RotorModelView(QString(), [] { return std::optional<RotorMesh>(); }, QString(), {}, {}, {});
+    m_pages[index(Tab::model3D)] = m_model3D;
+    auto* checks = new QWidget;
+    auto* checksColumn = new QVBoxLayout(checks);
+    checksColumn->setContentsMargins(0, 0, 0, 0);
+    checksColumn->setSpacing(0);
+    auto* warnings = new QWidget;
+    m_warnings = new QVBoxLayout(warnings);
+    m_warnings->setContentsMargins(0, 0, 0, 0);
+    m_warnings->setSpacing(0);
+    checksColumn->addWidget(warnings);
+    m_checks = new MechanicalTable;
+    checksColumn->addWidget(m_checks, 1);
+    m_pages[index(Tab::checks)] = checks;
+    m_all = new AllUnitsView(m_model, m_cycle);
+    m_pages[index(Tab::all)] = scrolling(inset(m_all, 16));
+    m_sheet = new HXSheetTab;
+    m_pages[index(Tab::sheet)] = m_sheet;
+    for (QWidget* p : m_pages) m_stack->addWidget(p);
+    column->addWidget(m_stack, 1);
+    return m_designed;
+}
+
+QAbstractButton* HeatExchangerView::unitsSegment(UnitSystem units) const
+{
+    return units == UnitSystem::si ? m_siSegment : m_usSegment;
+}
+
+QAbstractButton* HeatExchangerView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(index(tab))); }
+
+std::vector<QAbstractButton*> HeatExchangerView::roleButtons() const
+{
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* b : m_roleGroup->buttons()) out.push_back(b);
+    return out;
+}
+
+QWidget* HeatExchangerView::tabContent(Tab tab) const
+{
+    switch (tab) {
+    case Tab::tq: return m_tq;
+    case Tab::local: return m_local;
+    case Tab::sizing: return m_sizing;
+    case Tab::model3D: return m_model3D;
+    case Tab::checks: return m_checks;
+    case Tab::all: return m_all;
+    case Tab::sheet: return m_sheet;
+    }
+    return nullptr;
+}
+
+HeatExchangerView::State HeatExchangerView::state() const
+{
+    if (!m_cycle.hasResults()) return State::noCycle;
+    if (m_model.duties().empty() && m_model.running()) return State::designingAll;
+    return State::roles;
+}
+
+void HeatExchangerView::setTab(Tab tab)
+{
+    m_tab = tab;
+    tabButton(tab)->setChecked(true);
+    m_stack->setCurrentIndex(static_cast<int>(index(tab)));
+    refreshTab();
+}
+
+void HeatExchangerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    appearAction();
+}
+
+void HeatExchangerView::appearAction()
+{
+    if (!m_model.duties().empty()) {
+        if (!m_cycle.hasResults()) return;
+        if (cycleLinkKey(*m_cycle.results()) == m_model.cycleKey()) return;
+    }
+    if (m_model.running()) return;
+    m_model.takeDuties(m_cycle.results());
+}
+
+void HeatExchangerView::unitSystemChanged(const QString& raw)
+{
+    m_units = exchangerUnits(raw);
+    m_siSegment->setChecked(raw == QString::fromStdString(rawValue(UnitSystem::si)));
+    m_usSegment->setChecked(raw == QString::fromStdString(rawValue(UnitSystem::us)));
+    m_all->setUnits(m_units);
+    refresh();
+}
+
+void HeatExchangerView::refresh()
+{
+    const State s = state();
+    m_right->setCurrentWidget(s == State::noCycle ? m_noCycle : s == State::designingAll ? m_designingAll : m_rolesPane);
+    m_designAll->setEnabled(m_cycle.hasResults() && !m_model.running() && !m_model.iterating());
+    const HXDesign* design = m_model.selectedDesign();
+    m_exportAction->setVisible(design != nullptr && s == State::roles);
+    refreshRoles();
+
+    const auto error = m_model.errors().find(m_model.selected());
+    m_errorLine->setVisible(error != m_model.errors().end());
+    if (error != m_model.errors().end()) m_errorText->setText(qtext(error->second));
+    m_designed->setVisible(design != nullptr);
+    m_designingRole->setVisible(design == nullptr && m_model.running());
+    if (design) {
+        HXKPIs::show(m_kpis, *design, m_units);
+        refreshTab();
+    }
+}
+
+void HeatExchangerView::refreshRoles()
+{
+    const std::vector<HXRole> roles = m_model.roles();
+    auto buttons = m_roleGroup->buttons();
+    bool same = buttons.size() == static_cast<qsizetype>(roles.size());
+    for (std::size_t i = 0; same && i < roles.size(); ++i)
+        same = m_roleGroup->id(buttons[static_cast<qsizetype>(i)]) == static_cast<int>(roles[i]);
+    if (!same) {
+        for (QAbstractButton* b : buttons) {
+            m_roleGroup->removeButton(b);
+            delete b;
+        }
+        while (QLayoutItem* item = m_roleRow->takeAt(0)) delete item;
+        for (HXRole role : roles) {
+            auto* b = new QToolButton;
+            b->setCheckable(true);
+            b->setObjectName(QStringLiteral("role ") + qtext(rawValue(role)));
+            m_roleGroup->addButton(b, static_cast<int>(role));
+            m_roleRow->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, role] { m_model.setSelected(role); });
+        }
+        m_roleRow->addStretch(1);
+    }
+    for (HXRole role : roles) {
+        QAbstractButton* b = m_roleGroup->button(static_cast<int>(role));
+        b->setText(roleTitle(role, m_model));
+        b->setChecked(role == m_model.selected());
+    }
+}
+
+void HeatExchangerView::refreshTab()
+{
+    const HXDesign* d = m_model.selectedDesign();
+    tabButton(m_tab)->setChecked(true);
+    m_stack->setCurrentIndex(static_cast<int>(index(m_tab)));
+    if (!d) return;
+    switch (m_tab) {
+    case Tab::tq: m_tq->setContent(*d, m_units); break;
+    case Tab::local: m_local->setContent(*d, m_units); break;
+    case Tab::sizing:
+        m_sizing->setRowCount(static_cast<int>(d->geometry.size()));
+        for (int r = 0; r < static_cast<int>(d->geometry.size()); ++r) {
+            const GeometryItem& g = d->geometry[static_cast<std::size_t>(r)];
+            auto* part = new QTableWidgetItem(qtext(g.group));
+            part->setForeground(secondaryTextColor(m_sizing->palette()));
+            auto* value = new QTableWidgetItem(dimensionText(g, m_units == UnitSystem::us));
+            value->setFont(textFont(TextStyle::body, QFont::Bold, FontDesign::monospaced));
+            m_sizing->setItem(r, 0, part);
+            m_sizing->setItem(r, 1, new QTableWidgetItem(qtext(g.name)));
+            m_sizing->setItem(r, 2, value);
+        }
+        break;
+    case Tab::model3D: {
+        const HXDesign copy = *d;
+        m_model3D->setModel(modelKey(copy), [copy] { return std::optional<RotorMesh>(HXModelBuilder::mesh(copy, MeshDetail::display)); },
+                            modelCaption(copy));
+        m_model3D->setActions([this, copy] { showExportOutcome(exportExchangerPNG(copy, this)); },
+                              [this, copy] { showExportOutcome(exportExchangerSTL(copy, this)); },
+                              [this, copy] { showExportOutcome(exportExchangerSTEP(copy, this)); });
+        break;
+    }
+    case Tab::checks:
+        while (QLayoutItem* item = m_warnings->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const std::string& w : d->warnings) {
+            auto* label = new QLabel(QStringLiteral("⚠ ") + qtext(w));
+            label->setWordWrap(true);
+            label->setContentsMargins(16, 4, 16, 4);
+            QPalette orange = label->palette();
+            orange.setColor(QPalette::WindowText, warningOrange);
+            label->setPalette(orange);
+            m_warnings->addWidget(label);
+        }
+        m_checks->setChecks(d->checks);
+        break;
+    case Tab::all: m_all->refresh(); break;
+    case Tab::sheet: m_sheet->setContent(*d, m_units); break;
+    }
+}
+
+void HeatExchangerView::showExportOutcome(const std::optional<QString>& failure)
+{
+    m_exportMessage->setVisible(failure.has_value());
+    m_exportMessage->setText(failure.value_or(QString()));
+}
+
+void HeatExchangerView::runExport(int item)
+{
+    const HXDesign* d = m_model.selectedDesign();
+    if (!d) return;
+    const HXDesign copy = *d;
+    switch (item) {
+    case 0: showExportOutcome(exportExchangerDatasheetPDF(copy, m_units, this)); break;
+    case 1: showExportOutcome(exportExchangerCSV(copy, this)); break;
+    case 3: showExportOutcome(exportExchangerPNG(copy, this)); break;
+    case 4: showExportOutcome(exportExchangerSTEP(copy, this)); break;
+    case 5: showExportOutcome(exportExchangerSTL(copy, this)); break;
+    default: break;
+    }
+}

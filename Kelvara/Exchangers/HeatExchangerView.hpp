@@ -1,0 +1,142 @@
+#pragma once
+// The heat-exchanger page: the cycle link (take duties, pressure-drop loop)
+// in a fixed column on the left; on the right "No cycle yet", "Designing
+// exchangers…", or the role picker, the error line of the selected role and
+// its key figures with seven result tabs; the toolbar with Export, "Design
+// all" (Ctrl+Return) and Units. Each time the page is shown it takes the
+// duties of the current cycle when it has none or they belong to another
+// cycle.
+#include "EngineeringUnits/UnitSystem.hpp"
+#include "HeatExchangers/HXRecords.hpp"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class AllUnitsView;
+class CycleModel;
+class HeaderKPIs;
+class HeatExchangerModel;
+class LoopPanel;
+class MechanicalTable;
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class RotorModelView;
+class TQView;
+class LocalView;
+class HXSheetTab;
+
+class HeatExchangerView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tab { tq, local, sizing, model3D, checks, all, sheet };
+    static constexpr std::array<Tab, 7> allTabs{Tab::tq,     Tab::local, Tab::sizing, Tab::model3D,
+                                                Tab::checks, Tab::all,   Tab::sheet};
+    static QString title(Tab tab);
+    static std::optional<Tab> tabFromTitle(const QString& title);
+
+    static inline const QString pageTitle = QStringLiteral("Heat Exchangers");
+    static inline const QString noCycleTitle = QStringLiteral("No cycle yet");
+    static inline const QString noCycleDescription = QStringLiteral(
+        "Solve a cycle on the Brayton Cycle page; its heater, recuperator(s) and gas cooler are designed here.");
+    static constexpr int settingsColumnWidth = 345;
+
+    enum class State { noCycle, designingAll, roles };
+
+    // The role's label, with " ⚠︎" when its last design failed.
+    static QString roleTitle(HXRole role, const HeatExchangerModel& model);
+    // The caption under the 3-D model, by the shape's construction.
+    static QString modelCaption(const HXDesign& design);
+    // Role, area, construction and mass: a new key rebuilds the 3-D model.
+    static QString modelKey(const HXDesign& design);
+
+    HeatExchangerView(HeatExchangerModel& model, CycleModel& cycle, QWidget* parent = nullptr);
+
+    UnitSystem units() const { return m_units; }
+    State state() const;
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+
+    // The rule run each time the page is shown.
+    void appearAction();
+
+    QToolBar* toolbar() const { return m_toolbar; }
+    QAction* exportAction() const { return m_exportAction; }
+    QMenu* exportMenu() const { return m_exportMenu; }
+    QAction* designAllAction() const { return m_designAll; }
+    QAbstractButton* unitsSegment(UnitSystem units) const;
+    QAbstractButton* tabButton(Tab tab) const;
+    // The role segments in duty order.
+    std::vector<QAbstractButton*> roleButtons() const;
+    QLabel* errorText() const { return m_errorText; }
+    QWidget* errorLine() const { return m_errorLine; }
+    QLabel* exportMessage() const { return m_exportMessage; }
+    HeaderKPIs* keyFigures() const { return m_kpis; }
+    QWidget* resultsArea() const { return m_designed; }
+    QWidget* designingRole() const { return m_designingRole; }
+    LoopPanel* loopPanel() const { return m_loop; }
+    QWidget* tabContent(Tab tab) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QToolBar* buildToolbar();
+    QWidget* buildSettingsColumn();
+    QWidget* buildRight();
+    QWidget* buildDesigned();
+    void unitSystemChanged(const QString& raw);
+    void refresh();
+    void refreshRoles();
+    void refreshTab();
+    void showExportOutcome(const std::optional<QString>& failure);
+    void runExport(int item);
+
+    HeatExchangerModel& m_model;
+    CycleModel& m_cycle;
+    UnitSystem m_units;
+    Tab m_tab = Tab::tq;
+
+    QToolBar* m_toolbar = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_designAll = nullptr;
+    QAbstractButton* m_siSegment = nullptr;
+    QAbstractButton* m_usSegment = nullptr;
+
+    LoopPanel* m_loop = nullptr;
+    QStackedWidget* m_right = nullptr;
+    QWidget* m_noCycle = nullptr;
+    QWidget* m_designingAll = nullptr;
+    QWidget* m_rolesPane = nullptr;
+    QHBoxLayout* m_roleRow = nullptr;
+    QButtonGroup* m_roleGroup = nullptr;
+    QWidget* m_errorLine = nullptr;
+    QLabel* m_errorText = nullptr;
+    QLabel* m_exportMessage = nullptr;
+    QWidget* m_designed = nullptr;
+    QWidget* m_designingRole = nullptr;
+    HeaderKPIs* m_kpis = nullptr;
+    QButtonGroup* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::array<QWidget*, 7> m_pages{};
+    TQView* m_tq = nullptr;
+    LocalView* m_local = nullptr;
+    QTableWidget* m_sizing = nullptr;
+    RotorModelView* m_model3D = nullptr;
+    QVBoxLayout* m_warnings = nullptr;
+    MechanicalTable* m_checks = nullptr;
+    AllUnitsView* m_all = nullptr;
+    HXSheetTab* m_sheet = nullptr;
+};

@@ -1,0 +1,185 @@
+// The exchanger page offscreen: its states, the toolbar, the on-appear rule,
+// a failed role, tabs across designs, the datasheet PDF read back by
+// poppler. Set KELVARA_SCREENSHOT_DIR to keep screenshots of every tab.
+#include "Kelvara/Exchangers/HeatExchangerView.hpp"
+
+#include "HeatExchangers/HXDesigner.hpp"
+#include "HeatExchangers/tests/HXFixtures.hpp"
+#include "Kelvara/Common/SaveDialog.hpp"
+#include "Kelvara/Common/tests/TestSupport.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Exchangers/HXSheet.hpp"
+#include "Kelvara/Exchangers/HeatExchangerModel.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HeatExchangerViewTest : public AppTest {
+protected:
+    static void waitIdle(const HeatExchangerModel& model)
+    {
+        for (int i = 0; i < 60000 && (model.running() || model.iterating()); ++i) QTest::qWait(5);
+        ASSERT_FALSE(model.running());
+    }
+
+    static void shoot(QWidget& page, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QTest::qWait(20);
+        page.grab().save(QDir(dir).filePath(name + ".png"));
+    }
+};
+
+TEST_F(HeatExchangerViewTest, NoCycleYet)
+{
+    HeatExchangerModel model;
+    CycleModel cycle;
+    HeatExchangerView view(model, cycle);
+    view.resize(1400, 900);
+    view.show();
+    EXPECT_EQ(view.state(), HeatExchangerView::State::noCycle);
+    EXPECT_FALSE(view.exportAction()->isVisible());
+    EXPECT_FALSE(view.designAllAction()->isEnabled());
+    EXPECT_FALSE(model.running());  // nothing to take
+    EXPECT_EQ(view.tab(), HeatExchangerView::Tab::tq);
+    shoot(view, "no-cycle");
+}
+
+TEST_F(HeatExchangerViewTest, TabsAndTitles)
+{
+    for (auto tab : HeatExchangerView::allTabs)
+        EXPECT_EQ(HeatExchangerView::tabFromTitle(HeatExchangerView::title(tab)), tab);
+    EXPECT_EQ(HeatExchangerView::title(HeatExchangerView::Tab::tq), "T–Q");
+    EXPECT_FALSE(HeatExchangerView::tabFromTitle("T-Q"));  // hyphen, not the en dash
+}
+
+TEST_F(HeatExchangerViewTest, OnAppearTakesDutiesOncePerCycle)
+{
+    HeatExchangerModel model;
+    CycleModel cycle;
+    cycle.setResults(HXFixtures::recuperated());
+    HeatExchangerView view(model, cycle);
+    view.resize(1400, 900);
+    QSignalSpy running(&model, &HeatExchangerModel::runningChanged);
+    view.show();  // the on-appear rule takes the duties
+    EXPECT_TRUE(model.running());
+    waitIdle(model);
+    EXPECT_EQ(view.state(), HeatExchangerView::State::roles);
+    EXPECT_TRUE(view.exportAction()->isVisible());
+    EXPECT_TRUE(view.designAllAction()->isEnabled());
+    EXPECT_EQ(view.roleButtons().size(), 3u);
+    const int runs = running.size();
+    view.appearAction();  // same cycle: nothing
+    EXPECT_EQ(running.size(), runs);
+    cycle.setResults(HXFixtures::recompression());
+    view.appearAction();  // another cycle: taken again
+    EXPECT_TRUE(model.running());
+    waitIdle(model);
+    EXPECT_EQ(view.roleButtons().size(), 4u);
+}
+
+TEST_F(HeatExchangerViewTest, FailedRoleShowsItsMark)
+{
+    HeatExchangerModel model;
+    CycleModel cycle;
+    cycle.setResults(HXFixtures::recuperated());
+    HXSettings broken;
+    broken.channelDiameter = 0;
+    model.setSettings(HXRole::recuperator, broken);
+    HeatExchangerView view(model, cycle);
+    view.resize(1400, 900);
+    view.show();
+    waitIdle(model);
+    model.setSelected(HXRole::recuperator);
+    EXPECT_EQ(HeatExchangerView::roleTitle(HXRole::recuperator, model), "Recuperator ⚠︎");
+    EXPECT_EQ(HeatExchangerView::roleTitle(HXRole::cooler, model), "Gas cooler");
+    EXPECT_FALSE(view.errorLine()->isHidden());
+    EXPECT_EQ(view.errorText()->text(), "Recuperator: Channel diameter must be above 0");
+    EXPECT_TRUE(view.resultsArea()->isHidden());
+    EXPECT_FALSE(view.exportAction()->isVisible());
+    shoot(view, "failed-role");
+    model.setSelected(HXRole::cooler);
+    EXPECT_TRUE(view.errorLine()->isHidden());
+    EXPECT_FALSE(view.resultsArea()->isHidden());
+}
+
+TEST_F(HeatExchangerViewTest, EveryTabOfTheExamples)
+{
+    struct Case {
+        const char* name;
+        const CycleResults& cycle;
+        HXRole role;
+    };
+    const Case cases[] = {{"recuperated", HXFixtures::recuperated(), HXRole::recuperator},
+                          {"recompression", HXFixtures::recompression(), HXRole::htRecuperator},
+                          {"fired", HXFixtures::fired(), HXRole::heater},
+                          {"air-cooled", HXFixtures::airCooled(), HXRole::cooler}};
+    for (const Case& c : cases) {
+        for (const char* units : {"SI", "US customary"}) {
+            AppSettings::instance().setUnitSystemRaw(units);
+            HeatExchangerModel model;
+            CycleModel cycle;
+            cycle.setResults(c.cycle);
+            HeatExchangerView view(model, cycle);
+            view.resize(1400, 900);
+            view.show();
+            waitIdle(model);
+            model.setSelected(c.role);
+            ASSERT_NE(model.selectedDesign(), nullptr) << c.name;
+            for (auto tab : HeatExchangerView::allTabs) {
+                view.setTab(tab);
+                EXPECT_EQ(view.tab(), tab);
+                shoot(view, QString("%1-%2-%3").arg(c.name, units == std::string("SI") ? "si" : "us",
+                                                    HeatExchangerView::title(tab).replace("–", "-").replace(" ", "-")));
+            }
+        }
+    }
+}
+
+TEST_F(HeatExchangerViewTest, DatasheetPdfReadBack)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo not installed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sheet.pdf");
+    QString proposed;
+    setSaveChooser([&](QWidget*, const SaveRequest& r) -> std::optional<QString> {
+        proposed = r.proposedName;
+        return file;
+    });
+    const HXDuty duty = HXFixtures::duty(HXFixtures::recuperated(), HXRole::cooler);
+    const HXDesign d = HXDesigner::design(duty, HXSettings::recommended(duty));
+    EXPECT_FALSE(exportExchangerDatasheetPDF(d, UnitSystem::si, nullptr));
+    setSaveChooser({});
+    EXPECT_EQ(proposed, "Kelvara-gas-cooler-datasheet.pdf");
+    QProcess info;
+    info.start("pdfinfo", {file});
+    info.waitForFinished();
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+1\\b"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+816 x"))) << out.toStdString();
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
+    QProcess text;
+    text.start("pdftotext", {file, "-"});
+    text.waitForFinished();
+    const QString body = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(body.contains("Heat exchanger datasheet — Gas cooler")) << body.toStdString();
+    // The PDF font sets "fi" as a ligature.
+    EXPECT_TRUE(body.contains("Mechanical values are")) << body.right(600).toStdString();
+    const QString keep = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    if (!keep.isEmpty() && !QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        QProcess::execute("pdftoppm", {"-png", "-r", "60", "-singlefile", file, QDir(keep).filePath("datasheet")});
+}
+
+} // namespace
