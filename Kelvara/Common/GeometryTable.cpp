@@ -9,6 +9,11 @@ GeometryTable::GeometryTable(QWidget* parent)
     setObjectName(QStringLiteral("geometryTable"));
 }
 
+GeometryTable::GeometryTable(std::vector<ResultColumn> columns, QWidget* parent) : ResultTable(std::move(columns), parent)
+{
+    setObjectName(QStringLiteral("geometryTable"));
+}
+
 void GeometryTable::setItems(const std::vector<GeometryItem>& items, UnitSystem units)
 {
     std::vector<std::vector<ResultCell>> rows;

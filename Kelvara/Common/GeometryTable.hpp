@@ -12,5 +12,7 @@ class GeometryTable : public ResultTable {
     Q_OBJECT
 public:
     explicit GeometryTable(QWidget* parent = nullptr);
+    // The same rows under columns of other widths ("Part", "Dimension", "Value").
+    explicit GeometryTable(std::vector<ResultColumn> columns, QWidget* parent = nullptr);
     void setItems(const std::vector<GeometryItem>& items, UnitSystem units);
 };

@@ -24,7 +24,6 @@ namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-QString unitText(Quantity quantity, UnitSystem units) { return QString::fromStdString(unitLabel(units, quantity)); }
 
 } // namespace
 

@@ -1,8 +1,9 @@
 #include "Kelvara/Compressor/CompressorKPIs.hpp"
 
 #include "Kelvara/Common/AdaptiveGridLayout.hpp"
+#include "Kelvara/Common/FittedLabel.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
-#include "Kelvara/Compressor/CompressorText.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 
 
 #include <QLabel>
@@ -12,7 +13,6 @@
 
 namespace {
 
-using CompressorText::fixed;
 
 // One figure: the caption over the value on a rounded secondary-shade card.
 class Card : public QWidget {
@@ -27,11 +27,10 @@ public:
         caption->setTextFormat(Qt::PlainText);
         applyTextStyle(caption, TextStyle::caption);
         applySecondaryForeground(caption);
-        auto* figure = new QLabel(value);
+        // One line that shrinks to 0.7 of its size before it is cut.
+        auto* figure = new FittedLabel(value, 0.7);
         figure->setObjectName(QStringLiteral("tileValue"));
-        figure->setTextFormat(Qt::PlainText);
         applyTextStyle(figure, TextStyle::title3, QFont::DemiBold, FontDesign::monospaced);
-        figure->setMinimumWidth(1);  // one line, cut rather than wrapped
         column->addWidget(caption);
         column->addWidget(figure);
     }
@@ -67,18 +66,18 @@ std::vector<CompressorKPIs::Tile> CompressorKPIs::tiles(const CompressorDesign& 
 {
     std::vector<Tile> out;
     const QString percent = QStringLiteral(" %");
-    out.emplace_back(QStringLiteral("Shaft power"), fixed(shaftPower(d) / 1000, 1, QStringLiteral(" kW")));
-    out.emplace_back(QStringLiteral("Speed"), fixed(d.rpm, 0, QStringLiteral(" rpm")));
-    out.emplace_back(QStringLiteral("Tip diameter"), CompressorText::quantity(2 * d.geometry.r2, Quantity::length, units, 4));
-    out.emplace_back(QStringLiteral("Pressure ratio"), fixed(d.design.pr, 3));
-    out.emplace_back(QStringLiteral("η total-to-total"), fixed(d.design.etaTT * 100, 1, percent));
-    out.emplace_back(QStringLiteral("Balje chart η"), fixed(d.etaChart * 100, 1, percent));
-    if (cycleEta) out.emplace_back(QStringLiteral("Cycle assumed η"), fixed(*cycleEta * 100, 1, percent));
+    out.emplace_back(QStringLiteral("Shaft power"), (fixedText(shaftPower(d) / 1000, 1) + QStringLiteral(" kW")));
+    out.emplace_back(QStringLiteral("Speed"), (fixedText(d.rpm, 0) + QStringLiteral(" rpm")));
+    out.emplace_back(QStringLiteral("Tip diameter"), quantityText(2 * d.geometry.r2, Quantity::length, units, 4));
+    out.emplace_back(QStringLiteral("Pressure ratio"), fixedText(d.design.pr, 3));
+    out.emplace_back(QStringLiteral("η total-to-total"), (fixedText(d.design.etaTT * 100, 1) + percent));
+    out.emplace_back(QStringLiteral("Balje chart η"), (fixedText(d.etaChart * 100, 1) + percent));
+    if (cycleEta) out.emplace_back(QStringLiteral("Cycle assumed η"), (fixedText(*cycleEta * 100, 1) + percent));
     out.emplace_back(QStringLiteral("Ns / Ds"),
-                     fixed(d.specificSpeed, 3) + QStringLiteral(" / ") + fixed(d.specificDiameter, 2));
+                     fixedText(d.specificSpeed, 3) + QStringLiteral(" / ") + fixedText(d.specificDiameter, 2));
     const std::optional<double>& margin = d.nearCritical.pressureMargin;
     out.emplace_back(QStringLiteral("Two-phase margin"),
-                     margin ? fixed(*margin / 100000, 1, QStringLiteral(" bar")) : QStringLiteral("none"));
+                     margin ? (fixedText(*margin / 100000, 1) + QStringLiteral(" bar")) : QStringLiteral("none"));
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "Kelvara/Compressor/CompressorLossesView.hpp"
 
 #include "Kelvara/Common/TextStyles.hpp"
-#include "Kelvara/Compressor/CompressorText.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 
 #include <QLabel>
 #include <QPainter>
@@ -13,7 +13,6 @@
 
 namespace {
 
-using CompressorText::fixed;
 
 // Tick step of the share axis: 1, 2 or 5 times a power of ten, at most
 // about six ticks.
@@ -75,7 +74,7 @@ void CompressorLossChart::paint(QPainter& painter, const QRectF& rect) const
 
     double nameWidth = 0;
     for (const LossItem& loss : m_losses)
-        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(CompressorText::utf8(loss.name)));
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(qtext(loss.name)));
     const double left = rect.left() + nameWidth + 10;
     const double right = rect.right() - 44;  // room for the last annotation
     const double top = rect.top() + 6;
@@ -95,7 +94,7 @@ void CompressorLossChart::paint(QPainter& painter, const QRectF& rect) const
         const double x = xOf(v);
         painter.drawLine(QPointF(x, top), QPointF(x, bottom));
         painter.setPen(text);
-        const QString label = fixed(v, step < 1 ? 1 : 0);
+        const QString label = fixedText(v, step < 1 ? 1 : 0);
         painter.drawText(QRectF(x - 30, bottom + 3, 60, metrics.height()), Qt::AlignHCenter | Qt::AlignTop, label);
         painter.setPen(QPen(grid, 0.5, Qt::DotLine));
     }
@@ -111,14 +110,14 @@ void CompressorLossChart::paint(QPainter& painter, const QRectF& rect) const
         const double percent = loss.fraction * 100;
         painter.setPen(text);
         painter.drawText(QRectF(rect.left(), centre - band / 2, nameWidth, band), Qt::AlignRight | Qt::AlignVCenter,
-                         CompressorText::utf8(loss.name));
+                         qtext(loss.name));
         const double x1 = std::isfinite(percent) ? xOf(percent) : left;
         painter.setPen(Qt::NoPen);
         painter.setBrush(barColour(loss.name));
         painter.drawRect(QRectF(QPointF(std::min(left, x1), centre - thickness / 2), QPointF(std::max(left, x1), centre + thickness / 2)));
         painter.setPen(text);
         painter.drawText(QRectF(x1 + 3, centre - band / 2, 60, band), Qt::AlignLeft | Qt::AlignVCenter,
-                         fixed(percent, 1, QStringLiteral(" %")));
+                         (fixedText(percent, 1) + QStringLiteral(" %")));
     }
     painter.setPen(QPen(text, 1));
     painter.drawLine(QPointF(left, top), QPointF(left, bottom));
@@ -131,8 +130,8 @@ QString CompressorLossesView::balanceLine(const CompressorDesign& d)
     double shares = 0;
     for (const LossItem& loss : p.losses) shares += loss.fraction;
     return QStringLiteral("Work input %1 kJ/kg (Euler %2 + parasitic %3). Isentropic work delivered %4 % + losses %5 % = %6 %.")
-        .arg(fixed((p.eulerWork + p.parasitic) / 1000, 2), fixed(p.eulerWork / 1000, 2), fixed(p.parasitic / 1000, 2),
-             fixed(p.etaTT * 100, 1), fixed(shares * 100, 1), fixed((shares + p.etaTT) * 100, 1));
+        .arg(fixedText((p.eulerWork + p.parasitic) / 1000, 2), fixedText(p.eulerWork / 1000, 2), fixedText(p.parasitic / 1000, 2),
+             fixedText(p.etaTT * 100, 1), fixedText(shares * 100, 1), fixedText((shares + p.etaTT) * 100, 1));
 }
 
 CompressorLossesView::CompressorLossesView(QWidget* parent) : QWidget(parent)

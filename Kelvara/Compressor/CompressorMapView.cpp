@@ -2,7 +2,7 @@
 
 #include "Kelvara/Common/ChartDrawing.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
-#include "Kelvara/Compressor/CompressorText.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 
 #include <QChart>
 #include <QChartView>
@@ -24,7 +24,6 @@
 
 namespace {
 
-using CompressorText::fixed;
 
 // The smallest range of whole steps (1, 2, 2.5 or 5 times a power of ten,
 // at most eight) that holds lo…hi, zero only when the data reach it.
@@ -106,7 +105,7 @@ void attach(QChart* chart, QAbstractSeries* series, const Axes& axes, bool inLeg
 
 } // namespace
 
-QString CompressorMapView::speedLabel(double speedFraction) { return fixed(speedFraction * 100, 0, QStringLiteral(" %")); }
+QString CompressorMapView::speedLabel(double speedFraction) { return (fixedText(speedFraction * 100, 0) + QStringLiteral(" %")); }
 
 QColor CompressorMapView::speedColour(int index)
 {
@@ -168,10 +167,10 @@ std::vector<std::array<QString, 5>> CompressorMapView::tableRows(const std::vect
     for (const SpeedLine& line : map) {
         QString range = dash;
         if (line.surgeFlow && line.chokeFlow)
-            range = fixed((*line.chokeFlow - *line.surgeFlow) * 100 / *line.chokeFlow, 0, QStringLiteral(" %"));
-        rows.push_back({speedLabel(line.speedFraction), fixed(line.rpm, 0),
-                        line.surgeFlow ? fixed(*line.surgeFlow, 2, kgs) : dash,
-                        line.chokeFlow ? fixed(*line.chokeFlow, 2, kgs) : dash, range});
+            range = (fixedText((*line.chokeFlow - *line.surgeFlow) * 100 / *line.chokeFlow, 0) + QStringLiteral(" %"));
+        rows.push_back({speedLabel(line.speedFraction), fixedText(line.rpm, 0),
+                        line.surgeFlow ? (fixedText(*line.surgeFlow, 2) + kgs) : dash,
+                        line.chokeFlow ? (fixedText(*line.chokeFlow, 2) + kgs) : dash, range});
     }
     return rows;
 }

@@ -90,11 +90,18 @@ void NearCriticalChart::setDesign(const CompressorDesign& d)
     x->setLabelFormat(QStringLiteral("%.0f"));
     const auto [tLo, tHi] = temperatureRange(d);
     x->setRange(tLo, tHi);
+    // Whole steps of 5 °C and 10 bar from the lower ends.
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(tLo);
+    x->setTickInterval(5);
     auto* y = new QValueAxis;
     y->setTitleText(QStringLiteral("Pressure, bar"));
     y->setLabelFormat(QStringLiteral("%.0f"));
     const auto [pLo, pHi] = pressureRange(d);
     y->setRange(pLo, pHi);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(pLo);
+    y->setTickInterval(10);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     auto add = [&](QAbstractSeries* series, bool inLegend) {

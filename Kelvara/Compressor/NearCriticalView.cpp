@@ -2,7 +2,7 @@
 
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
-#include "Kelvara/Compressor/CompressorText.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Compressor/NearCriticalChart.hpp"
 
 #include <QGridLayout>
@@ -14,7 +14,6 @@
 
 namespace {
 
-using CompressorText::quantity;
 
 const QColor passGreen(40, 160, 60);
 const QColor reviewOrange(235, 120, 0);
@@ -36,30 +35,30 @@ std::vector<NearCriticalView::Row> NearCriticalView::stateRows(const CompressorD
     const NearCriticalCheck& c = d.nearCritical;
     const QString dash = QStringLiteral("—");
     std::vector<Row> rows;
-    rows.emplace_back(QStringLiteral("Inlet state"), CompressorText::utf8(c.inletPhase));
+    rows.emplace_back(QStringLiteral("Inlet state"), qtext(c.inletPhase));
     rows.emplace_back(QStringLiteral("Inlet temperature above critical (30.98 °C)"),
-                      quantity(c.dTfromCritical, Quantity::temperatureDifference, units, 3));
+                      quantityText(c.dTfromCritical, Quantity::temperatureDifference, units, 3));
     // A pressure difference, not an absolute pressure.
     rows.emplace_back(QStringLiteral("Inlet pressure above critical (73.77 bar)"),
-                      quantity(c.dPfromCritical, Quantity::pressure, units, 3)
+                      quantityText(c.dPfromCritical, Quantity::pressure, units, 3)
                           .replace(QStringLiteral("psia"), QStringLiteral("psi")));
     if (c.pseudoCriticalT)
         rows.emplace_back(QStringLiteral("Pseudo-critical temperature at inlet pressure (cp peak)"),
-                          quantity(*c.pseudoCriticalT, Quantity::temperature, units, 4));
+                          quantityText(*c.pseudoCriticalT, Quantity::temperature, units, 4));
     rows.emplace_back(QStringLiteral("Inducer static state"),
-                      quantity(c.inducerStaticP, Quantity::pressure, units, 4) + QStringLiteral(", ")
-                          + quantity(c.inducerStaticT, Quantity::temperature, units, 4));
+                      quantityText(c.inducerStaticP, Quantity::pressure, units, 4) + QStringLiteral(", ")
+                          + quantityText(c.inducerStaticT, Quantity::temperature, units, 4));
     rows.emplace_back(QStringLiteral("Suction-side peak relative velocity"),
-                      quantity(c.peakVelocity, Quantity::speed, units, 4));
+                      quantityText(c.peakVelocity, Quantity::speed, units, 4));
     rows.emplace_back(QStringLiteral("Local static state at the peak"),
-                      quantity(c.localStaticP, Quantity::pressure, units, 4) + QStringLiteral(", ")
-                          + quantity(c.localStaticT, Quantity::temperature, units, 4));
+                      quantityText(c.localStaticP, Quantity::pressure, units, 4) + QStringLiteral(", ")
+                          + quantityText(c.localStaticT, Quantity::temperature, units, 4));
     rows.emplace_back(QStringLiteral("Inlet isentrope meets the dome at"),
-                      c.saturationCrossingP ? quantity(*c.saturationCrossingP, Quantity::pressure, units, 4) : dash);
+                      c.saturationCrossingP ? quantityText(*c.saturationCrossingP, Quantity::pressure, units, 4) : dash);
     rows.emplace_back(QStringLiteral("Velocity limit before two-phase"),
-                      c.velocityLimit ? quantity(*c.velocityLimit, Quantity::speed, units, 4) : dash);
+                      c.velocityLimit ? quantityText(*c.velocityLimit, Quantity::speed, units, 4) : dash);
     rows.emplace_back(QStringLiteral("Pressure margin"),
-                      c.pressureMargin ? CompressorText::fixed(*c.pressureMargin / 100000, 2, QStringLiteral(" bar"))
+                      c.pressureMargin ? (fixedText(*c.pressureMargin / 100000, 2) + QStringLiteral(" bar"))
                                        : dash);
     return rows;
 }
@@ -115,7 +114,7 @@ void NearCriticalView::setDesign(const CompressorDesign& d, UnitSystem units)
 {
     m_passed = d.nearCritical.ok;
     const QColor colour = m_passed ? passGreen : reviewOrange;
-    m_verdict->setText(CompressorText::utf8(d.nearCritical.note));
+    m_verdict->setText(qtext(d.nearCritical.note));
     QPalette palette = m_verdict->palette();
     palette.setColor(QPalette::WindowText, colour);
     m_verdict->setPalette(palette);

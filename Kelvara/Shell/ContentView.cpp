@@ -7,6 +7,7 @@
 #include "Kelvara/CFD/CFDView.hpp"
 #include "Kelvara/Projects/ComponentLibraryStore.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
+#include "Kelvara/Compressor/CompressorView.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Cycle/CycleView.hpp"
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
@@ -231,7 +232,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
         return new ExpanderView(*m_turbineModel, *m_cycleModel);
 
     case AppModule::compressor:
-        break;
+        return new CompressorView(*m_compressorModel, *m_cycleModel);
 
     case AppModule::heatExchangers:
         return new HeatExchangerView(*m_heatExchangerModel, *m_cycleModel);
