@@ -136,7 +136,11 @@ CompressorInputForm::CompressorInputForm(CompressorModel& model, CycleModel& cyc
             const std::string name = m_material->itemData(index).toString().toStdString();
             edit([&name](CompressorInputs& in) { in.materialName = name; });
         });
-        layout->addWidget(FormRows::labelledRow(QStringLiteral("Impeller material"), m_material, labelWidth));
+        // The title above the picker: the alloy names need the column's width.
+        auto* materialLabel = new QLabel(QStringLiteral("Impeller material"));
+        materialLabel->setBuddy(m_material);
+        layout->addWidget(materialLabel);
+        layout->addWidget(m_material);
         addRow(layout, QStringLiteral("Safety factor"), direct(&CompressorInputs::safetyFactor, QStringLiteral("—")));
         addRow(layout, QStringLiteral("Loss multiplier"),
                direct(&CompressorInputs::lossMultiplier, QStringLiteral("× (1 = book)")));
@@ -200,6 +204,7 @@ NumberRow* CompressorInputForm::addRow(QVBoxLayout* layout, const QString& label
     metrics.labelWidth = labelWidth;
     metrics.unitWidth = unitWidth;
     metrics.significantDigits = 6;
+    metrics.unitWraps = true;  // "° from radial" and "× (1 = book)" do not fit one line of 58 points
     auto* row = new NumberRow(label, std::move(binding), metrics);
     // Return stores the number first, then designs; a running design does
     // not hold it back.

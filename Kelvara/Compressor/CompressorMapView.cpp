@@ -250,8 +250,13 @@ void CompressorMapView::setDesign(const CompressorDesign& d, bool running)
     m_progress->setVisible(running && !hasMap);
     m_content->setVisible(hasMap);
     if (!hasMap) return;
+    // The running flag alone does not redraw a map that is on view.
+    const QPointF designPoint(d.inputs.massFlow, d.design.pr);
+    if (m_drawn && d.map == *m_drawn && designPoint == m_drawnPoint) return;
     rebuildCharts(d);
     rebuildTable(d.map);
+    m_drawn = d.map;
+    m_drawnPoint = designPoint;
 }
 
 void CompressorMapView::rebuildCharts(const CompressorDesign& d)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QChart;
@@ -79,4 +80,6 @@ private:
     QChartView* m_efficiency = nullptr;
     QGridLayout* m_table = nullptr;
     std::vector<std::array<QString, 5>> m_tableTexts;
+    std::optional<std::vector<SpeedLine>> m_drawn;  // the map the charts show
+    QPointF m_drawnPoint;
 };

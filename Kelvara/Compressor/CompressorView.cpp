@@ -557,7 +557,25 @@ void CompressorView::refreshKeyFigures()
 void CompressorView::designChanged()
 {
     refreshState();
-    if (!m_model.design()) return;
+    const std::optional<CompressorDesign>& design = m_model.design();
+    if (!design) {
+        m_shown.reset();
+        return;
+    }
+    // A map stored into the shown design changes only the Map and Sheet tabs.
+    bool onlyTheMap = false;
+    if (m_shown) {
+        CompressorDesign before = *m_shown;
+        before.map = design->map;
+        onlyTheMap = before == *design;
+    }
+    m_shown = design;
+    if (onlyTheMap) {
+        m_stale[index(Tab::map)] = true;
+        m_stale[index(Tab::sheet)] = true;
+        refreshTab();
+        return;
+    }
     m_stale.fill(true);
     refreshKeyFigures();
     if (QAbstractButton* button = tabButton(m_tab)) button->setChecked(true);

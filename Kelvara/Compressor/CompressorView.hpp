@@ -8,6 +8,8 @@
 // Tabs are made when first shown and brought up to date when shown again.
 #include "EngineeringUnits/UnitSystem.hpp"
 
+#include "CompressorDesign/CompressorDesignRecord.hpp"
+
 #include <QString>
 #include <QWidget>
 
@@ -119,6 +121,7 @@ private:
     UnitSystem m_units;
     Tab m_tab = Tab::overview;
     std::array<bool, 9> m_stale{};
+    std::optional<CompressorDesign> m_shown;  // the design the tabs were last told of
 
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_exportButton = nullptr;

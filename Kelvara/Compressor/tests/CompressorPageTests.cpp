@@ -10,6 +10,7 @@
 #include "Kelvara/Compressor/CompressorKPIs.hpp"
 #include "Kelvara/Compressor/CompressorMapView.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
+#include "Kelvara/Compressor/CompressorSheet.hpp"
 #include "Kelvara/Compressor/ImpellerTab.hpp"
 #include "Kelvara/Compressor/tests/CompressorFixtures.hpp"
 #include "Kelvara/Common/RotorModelView.hpp"
@@ -260,6 +261,34 @@ TEST_F(CompressorPageTest, DesignThenItsMapOnTheMapTab)
     EXPECT_EQ(view.tab(), CompressorView::Tab::map);
     EXPECT_TRUE(view.tabButton(CompressorView::Tab::map)->isChecked());
     EXPECT_EQ(stubs.maps, 2);
+}
+
+TEST_F(CompressorPageTest, SheetPictureOncePerDesignNotPerMap)
+{
+    CycleModel cycle;
+    CompressorModel model;
+    Stubs stubs;
+    stubs.install(model);
+    stubs.holdMap = true;
+    CompressorView view(model, cycle);
+    view.resize(1300, 900);
+    view.setTab(CompressorView::Tab::sheet);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 400 && !model.design(); ++i) QTest::qWait(5);
+    auto* sheet = qobject_cast<CompressorSheetTab*>(view.tabContent(CompressorView::Tab::sheet));
+    ASSERT_TRUE(sheet);
+    for (int i = 0; i < 400 && sheet->renderCount() == 0; ++i) QTest::qWait(5);
+    EXPECT_EQ(sheet->renderCount(), 1);
+    ASSERT_TRUE(sheet->image());
+    EXPECT_EQ(sheet->image()->size(), QSize(900, 700));
+    const double before = sheet->sheetView()->sheetHeight();
+
+    // The map adds the design speed line, not another picture.
+    stubs.mapGate.set_value();
+    settle(model);
+    EXPECT_EQ(sheet->renderCount(), 1);
+    EXPECT_GT(sheet->sheetView()->sheetHeight(), before);
 }
 
 TEST_F(CompressorPageTest, KeyFiguresAndImpellerFollowTheDesign)

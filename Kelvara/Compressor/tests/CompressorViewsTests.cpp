@@ -40,6 +40,7 @@
 
 #include <fmt/format.h>
 
+#include <clocale>
 #include <future>
 
 using namespace CompressorFixtures;
@@ -368,6 +369,13 @@ TEST_F(CompressorViewsTest, LossAxisHeightColoursAndBalance)
                              "+ losses 20.0 % = 100.0 %."));
     d.design.losses.push_back({"Volute and exit", 0, 0.03});  // not normalised: its own total
     EXPECT_TRUE(CompressorLossesView::balanceLine(d).endsWith(QStringLiteral("losses 23.0 % = 103.0 %.")));
+
+    // The C library's number format plays no part (a comma locale where
+    // one is installed).
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        EXPECT_TRUE(CompressorLossesView::balanceLine(d).startsWith(QStringLiteral("Work input 32.00 kJ/kg")));
+        std::setlocale(LC_NUMERIC, "C");
+    }
 
     CompressorLossesView view;
     view.setDesign(d);

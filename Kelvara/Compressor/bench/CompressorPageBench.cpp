@@ -1,0 +1,116 @@
+// GUI-thread cost of the compressor page, offscreen: a new design and then
+// its map arriving and shown (key figures, the open tab, painted), per open
+// tab; and the datasheet PDF export with its impeller picture.
+#include "Kelvara/Common/SaveDialog.hpp"
+#include "Kelvara/Compressor/CompressorModel.hpp"
+#include "Kelvara/Compressor/CompressorSheet.hpp"
+#include "Kelvara/Compressor/CompressorView.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Shell/KelvaraApp.hpp"
+
+#include "CompressorDesign/CompressorDesigner.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+QApplication& application()
+{
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "CompressorPageBench";
+        static char* argv[] = {name, nullptr};
+        auto* created = new QApplication(argc, argv);
+        KelvaraApp::configureApplication();
+        return created;
+    }();
+    return *app;
+}
+
+// Two designs at different flows, each with its map, so every run shows a
+// new design (and a new impeller).
+const std::array<CompressorDesign, 2>& designs()
+{
+    static const std::array<CompressorDesign, 2> pair = [] {
+        std::array<CompressorDesign, 2> out;
+        for (int i = 0; i < 2; ++i) {
+            CompressorInputs in;
+            in.massFlow *= 1.0 + 0.1 * i;
+            out[static_cast<std::size_t>(i)] = CompressorDesigner::design(in);
+            out[static_cast<std::size_t>(i)].map = CompressorDesigner::map(
+                out[static_cast<std::size_t>(i)], CompressorModel::mapSpeedFractions(), CompressorModel::mapPointsPerLine);
+        }
+        return out;
+    }();
+    return pair;
+}
+
+// From a finished design reaching the GUI thread, through its map arriving,
+// to the results area painted with both. The design and the map come
+// ready-made from the model's hooks; waiting for the worker threads is not
+// counted.
+void showDesignWithMap(benchmark::State& state)
+{
+    application();
+    const auto& pair = designs();
+    CycleModel cycle;
+    CompressorModel model;
+    std::atomic<int> next{0};
+    model.setDesigner([&](const CompressorInputs&) {
+        CompressorDesign d = pair[static_cast<std::size_t>(next++ % 2)];
+        d.map.clear();
+        return d;
+    });
+    model.setMapper([&](const CompressorDesign& d) {
+        return pair[d.inputs == pair[0].inputs ? 0 : 1].map;
+    });
+    CompressorView page(model, cycle);
+    page.resize(1480, 940);
+    page.show();
+    while (model.running() || model.mapRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    page.setTab(static_cast<CompressorView::Tab>(state.range(0)));
+    page.grab();
+    for (auto _ : state) {
+        model.runDesign();
+        state.PauseTiming();
+        while (model.running() || model.mapRunning()) {
+            state.ResumeTiming();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            state.PauseTiming();
+            if (model.running() || model.mapRunning()) QThread::usleep(50);
+        }
+        state.ResumeTiming();
+        QPixmap shown = page.designedArea()->grab();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetLabel(CompressorView::title(page.tab()).toStdString());
+}
+BENCHMARK(showDesignWithMap)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The datasheet PDF export with its impeller snapshot (900 × 700), the save
+// dialog answered at once.
+void datasheetPDF(benchmark::State& state)
+{
+    application();
+    const CompressorDesign& d = designs()[0];
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("Kelvara-compressor-datasheet.pdf");
+    setSaveChooser([&](QWidget*, const SaveRequest&) { return std::optional<QString>(path); });
+    for (auto _ : state) {
+        auto failure = exportCompressorDatasheetPDF(d, UnitSystem::si, nullptr);
+        benchmark::DoNotOptimize(failure);
+    }
+    setSaveChooser({});
+}
+BENCHMARK(datasheetPDF)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
