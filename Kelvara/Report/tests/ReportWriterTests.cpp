@@ -1,0 +1,398 @@
+// The design report: page sequences, table splitting, fitting of regions,
+// the texts of its pages, and the PDF read back by poppler where installed.
+// Setting REPORT_SCREENSHOT_DIR writes PNG renders of every page of a full
+// report (recompression, SI and US) to look at.
+#include "Kelvara/Report/ReportPages.hpp"
+#include "Kelvara/Report/ReportWriter.hpp"
+
+#include "BraytonCycle/BraytonDesign.hpp"
+#include "CompressorDesign/CompressorDesigner.hpp"
+#include "Kelvara/Cycle/CyclePath.hpp"
+#include "PlantDesign/PIDLayout.hpp"
+#include "PlantDesign/RunParameterDesign.hpp"
+#include "TurbineDesign/TurbineDesigner.hpp"
+
+#include "Kelvara/Common/tests/TestSupport.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+struct Fixture {
+    CycleResults results;
+    std::vector<PathPoint> path;
+    RunParameters plant;
+    PIDDrawing pid;
+    TurbineDesign turbine;
+    CompressorDesign compressor;
+};
+
+const Fixture& fixture()
+{
+    static const Fixture f = [] {
+        Fixture f;
+        CycleInputs inputs = CycleInputs::example();
+        inputs.layout = CycleLayout::recompression;
+        f.results = BraytonDesign::design(inputs, false);
+        f.path = buildPath(f.results);
+        f.plant = RunParameterDesign::design(f.results, PlantOptions{});
+        f.pid = PIDLayout::build(f.results, f.plant);
+        f.turbine = TurbineDesigner::design(TurbineInputs{});
+        f.compressor = CompressorDesigner::design(CompressorInputs{});
+        return f;
+    }();
+    return f;
+}
+
+ReportContent fullContent()
+{
+    const Fixture& f = fixture();
+    ReportContent c;
+    c.results = f.results;
+    c.path = f.path;
+    c.plant = f.plant;
+    c.pid = f.pid;
+    c.turbine = f.turbine;
+    c.compressor = f.compressor;
+    return c;
+}
+
+ReportOptions allOff()
+{
+    ReportOptions o;
+    o.inputs = o.cycle = o.tsDiagram = o.pid = o.runParameters = o.turbine = o.compressor = o.heatExchangers =
+        o.offDesign = o.assumptions = false;
+    return o;
+}
+
+std::vector<GeometryItem> items(int count, int textItems = 0)
+{
+    std::vector<GeometryItem> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({"Group", "Item " + std::to_string(i), 0.01 * (i + 1), i < textItems ? GeometryKind::text : GeometryKind::length,
+                       i < textItems ? "text" : ""});
+    return out;
+}
+
+int countOf(const std::vector<QString>& titles, const QString& prefix)
+{
+    return static_cast<int>(std::count_if(titles.begin(), titles.end(), [&](const QString& t) { return t.startsWith(prefix); }));
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class ReportTest : public AppTest {};
+
+} // namespace
+
+TEST_F(ReportTest, OptionsStartOnAndCompareFieldByField)
+{
+    const ReportOptions a, b;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.preparedBy, QStringLiteral("Brenmoor LLC"));
+    EXPECT_EQ(a.reportTitle, QStringLiteral("Supercritical CO\u2082 Power Cycle \u2014 Design Report"));
+    EXPECT_TRUE(a.notes.isEmpty());
+    ReportOptions c = a;
+    c.offDesign = false;
+    EXPECT_NE(a, c);
+}
+
+TEST_F(ReportTest, PageSequences)
+{
+    ReportContent c = fullContent();
+    auto titles = reportPageTitles(c, allOff());
+    EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Summary"), QStringLiteral("Disclaimer and limitation of liability")}));
+
+    ReportOptions all;
+    titles = reportPageTitles(c, all);
+    EXPECT_EQ(titles.front(), QStringLiteral("Summary"));
+    EXPECT_EQ(titles.back(), QStringLiteral("Disclaimer and limitation of liability"));
+    EXPECT_EQ(countOf(titles, QStringLiteral("Temperature \u2013 entropy diagram")), 1);
+    c.path.clear();
+    EXPECT_EQ(countOf(reportPageTitles(c, all), QStringLiteral("Temperature \u2013 entropy diagram")), 0);
+
+    struct ListCase {
+        int equipment, alarms, equipmentPages, alarmPages;
+    };
+    for (const ListCase& k : {ListCase{0, 0, 1, 1}, ListCase{26, 24, 1, 1}, ListCase{27, 25, 2, 2}, ListCase{1, 49, 1, 3}}) {
+        ReportContent lists = fullContent();
+        lists.plant->equipment.resize(static_cast<std::size_t>(k.equipment), lists.plant->equipment.front());
+        lists.plant->alarms.resize(static_cast<std::size_t>(k.alarms), lists.plant->alarms.front());
+        titles = reportPageTitles(lists, all);
+        EXPECT_EQ(countOf(titles, QStringLiteral("Equipment list")), k.equipmentPages) << k.equipment;
+        EXPECT_EQ(countOf(titles, QStringLiteral("Alarm and trip limits")), k.alarmPages) << k.alarms;
+        EXPECT_EQ(countOf(titles, QStringLiteral("Relief protection and control loops")), 1);
+        if (k.alarmPages > 1) {
+            EXPECT_EQ(countOf(titles, QStringLiteral("Alarm and trip limits (cont.)")), k.alarmPages - 1);
+        }
+    }
+
+    struct DimensionCase {
+        int expanderItems, pages;
+    };
+    for (const DimensionCase& k : {DimensionCase{18, 0}, DimensionCase{19, 1}, DimensionCase{97, 3}}) {
+        ReportContent d = fullContent();
+        d.turbine->geometry = items(k.expanderItems);
+        titles = reportPageTitles(d, all);
+        EXPECT_EQ(countOf(titles, QStringLiteral("Expander dimensions")), k.pages) << k.expanderItems;
+        if (k.pages == 3) {
+            EXPECT_EQ(countOf(titles, QStringLiteral("Expander dimensions (continued)")), 2);
+        }
+    }
+    ReportContent compressor = fullContent();
+    compressor.compressor->geometryItems = items(20, 3);
+    EXPECT_EQ(countOf(reportPageTitles(compressor, all), QStringLiteral("Compressor dimensions")), 0);
+
+    ReportContent exchangers = fullContent();
+    HXDesign cooler, heater;
+    cooler.duty.role = HXRole::cooler;
+    cooler.geometry = items(21);
+    heater.duty.role = HXRole::heater;
+    heater.geometry = items(20);
+    exchangers.exchangers = {heater, cooler};
+    titles = reportPageTitles(exchangers, all);
+    const auto at = [&](const QString& t) { return std::find(titles.begin(), titles.end(), t) - titles.begin(); };
+    EXPECT_LT(at(QStringLiteral("Heat exchanger datasheet \u2014 Primary heater")),
+              at(QStringLiteral("Heat exchanger datasheet \u2014 Gas cooler")));
+    EXPECT_EQ(at(QStringLiteral("Heat exchanger datasheet \u2014 Gas cooler")) + 1,
+              at(QStringLiteral("Gas cooler dimensions (complete list)")));
+    EXPECT_EQ(countOf(titles, QStringLiteral("Primary heater dimensions")), 0);
+}
+
+TEST_F(ReportTest, RowsSplitIntoPageSizedSlices)
+{
+    auto rows = [](int n) { return std::vector<std::vector<QString>>(static_cast<std::size_t>(n), {QStringLiteral("x")}); };
+    struct Case {
+        int rows, size;
+        std::vector<std::size_t> slices;
+    };
+    for (const Case& k : {Case{0, 26, {0}}, Case{26, 26, {26}}, Case{27, 26, {26, 1}}, Case{97, 48, {48, 48, 1}}}) {
+        const auto slices = chunkRows(rows(k.rows), k.size);
+        std::vector<std::size_t> sizes;
+        for (const auto& s : slices) sizes.push_back(s.size());
+        EXPECT_EQ(sizes, k.slices) << k.rows;
+    }
+}
+
+TEST_F(ReportTest, RegionsShrinkToFitAndNeverGrow)
+{
+    QImage image(612, 792, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    struct Case {
+        QSizeF content;
+        double scale;
+    };
+    for (const Case& k : {Case{{1064, 800}, 0.5}, Case{{300, 200}, 1.0}, Case{{532, 1340}, 0.5}}) {
+        double scale = 0;
+        QPointF origin;
+        drawFitted([&](QPainter& p) { scale = p.worldTransform().m11(); origin = p.worldTransform().map(QPointF(0, 0)); },
+                   false, painter, k.content, ReportGeometry::body);
+        EXPECT_DOUBLE_EQ(scale, k.scale) << k.content.width();
+        EXPECT_EQ(origin, ReportGeometry::body.topLeft());
+    }
+    bool drawn = false;
+    drawFitted([&](QPainter&) { drawn = true; }, false, painter, QSizeF(0, 10), ReportGeometry::body);
+    drawFitted([&](QPainter&) { drawn = true; }, false, painter, QSizeF(std::nan(""), 10), ReportGeometry::body);
+    EXPECT_FALSE(drawn);
+}
+
+TEST_F(ReportTest, ProjectLineAndIdentity)
+{
+    ReportContent c;
+    EXPECT_EQ(reportProjectLine(c), QString());
+    Project project;
+    project.id = QUuid::createUuid();
+    project.name = QStringLiteral("Plant A");
+    ProjectVariant variant;
+    variant.id = QUuid::createUuid();
+    variant.name = QStringLiteral("Base case");
+    ProjectRevision revision;
+    revision.id = QUuid::createUuid();
+    revision.number = 3;
+    c.project = project;
+    c.variant = variant;
+    c.revision = revision;
+    EXPECT_EQ(reportProjectLine(c), QStringLiteral("Plant A \u00B7 Base case \u00B7 Rev 3"));
+
+    const QList<RevisionEntry> entries{RevisionEntry{project, variant, revision}};
+    // Nothing selected: the loaded revision names project and variant.
+    ReportIdentity id = reportIdentity(std::nullopt, std::nullopt, revision.id, entries);
+    EXPECT_EQ(id.project->id, project.id);
+    EXPECT_EQ(id.variant->id, variant.id);
+    EXPECT_EQ(id.revision->id, revision.id);
+    // Another project selected: its revision is not paired with the loaded one.
+    Project other;
+    other.id = QUuid::createUuid();
+    id = reportIdentity(other, std::nullopt, revision.id, entries);
+    EXPECT_EQ(id.project->id, other.id);
+    EXPECT_FALSE(id.revision);
+    // A loaded id that matches nothing.
+    id = reportIdentity(std::nullopt, std::nullopt, QUuid::createUuid(), entries);
+    EXPECT_FALSE(id.project || id.variant || id.revision);
+
+    HXDesign cooler, heater;
+    cooler.duty.role = HXRole::cooler;
+    heater.duty.role = HXRole::heater;
+    const auto list = reportExchangers({HXRole::heater, HXRole::recuperator, HXRole::cooler},
+                                       {{HXRole::cooler, cooler}, {HXRole::heater, heater}, {HXRole::ltRecuperator, heater}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].duty.role, HXRole::heater);
+    EXPECT_EQ(list[1].duty.role, HXRole::cooler);
+}
+
+TEST_F(ReportTest, CoverTexts)
+{
+    ReportContent c = fullContent();
+    c.results.inputsUsed.project = "Demo";
+    c.results.inputsUsed.customer.clear();
+    const auto rows = reportCoverIdentity(c, QStringLiteral("Me"), QDate(2026, 12, 18));
+    EXPECT_EQ(rows[0].second, QStringLiteral("Demo"));
+    EXPECT_EQ(rows[1].second, QStringLiteral("\u2014"));
+    EXPECT_EQ(rows[2].second, QStringLiteral("\u2014"));
+    EXPECT_EQ(rows[3].second, QStringLiteral("current session"));
+    EXPECT_EQ(rows[4].second, QStringLiteral("Me"));
+
+    CycleResults r = c.results;
+    r.Q_available = 0;
+    auto tiles = reportCoverTiles(r, UnitSystem::si);
+    EXPECT_EQ(tiles[2], std::make_pair(QStringLiteral("Heat use"), QStringLiteral("100 %")));
+    EXPECT_TRUE(tiles[3].second.endsWith(QStringLiteral(" \u00B0C")));
+    EXPECT_TRUE(reportCoverTiles(r, UnitSystem::us)[3].second.endsWith(QStringLiteral(" \u00B0F")));
+
+    const QString si = reportCycleSentence(c.results, UnitSystem::si);
+    const QString us = reportCycleSentence(c.results, UnitSystem::us);
+    EXPECT_TRUE(si.startsWith(QStringLiteral("Recompression supercritical CO\u2082 Brayton cycle heated by ")));
+    EXPECT_NE(us.indexOf(QStringLiteral("\u00B0F")), -1);
+    EXPECT_NE(us.indexOf(QStringLiteral(" bar.")), -1);
+    EXPECT_NE(us.indexOf(QStringLiteral(" kg/s of CO\u2082")), -1);
+}
+
+TEST_F(ReportTest, InputAndResultTexts)
+{
+    CycleResults r = fixture().results;
+    r.inputsUsed.gearEfficiency.reset();
+    r.inputsUsed.electronicsEfficiency.reset();
+    r.inputsUsed.generatorEfficiency = 0;
+    r.inputsUsed.hoursPerYear = 0;
+    r.inputsUsed.pricePerKWh = 0;
+    r.inputsUsed.T_hot_return.reset();
+    auto find = [](const auto& blocks, const QString& block, const QString& label) {
+        for (const auto& [title, rows] : blocks)
+            if (title == block)
+                for (const auto& [l, v] : rows)
+                    if (l == label) return v;
+        return QStringLiteral("(missing)");
+    };
+    const auto inputs = reportInputBlocks(r, UnitSystem::si);
+    EXPECT_EQ(find(inputs, QStringLiteral("Drivetrain, electrical and economics"), QStringLiteral("Gear / generator / electronics")),
+              QStringLiteral("100.0 / 96.0 / 100.0 %"));
+    EXPECT_EQ(find(inputs, QStringLiteral("Drivetrain, electrical and economics"), QStringLiteral("Operating hours")), QStringLiteral("\u2014"));
+    EXPECT_EQ(find(inputs, QStringLiteral("Drivetrain, electrical and economics"), QStringLiteral("Electricity price")), QStringLiteral("\u2014"));
+    EXPECT_EQ(find(inputs, QStringLiteral("Heat source"), QStringLiteral("Return temperature")), QStringLiteral("free"));
+
+    r.efficiency = 0;
+    r.Q_heater = 0;
+    const auto results = reportResultBlocks(r, UnitSystem::si);
+    EXPECT_EQ(find(results, QStringLiteral("Power and efficiency"), QStringLiteral("Heat rate")), QStringLiteral("0 kJ/kWh"));
+    EXPECT_EQ(find(results, QStringLiteral("Power and efficiency"), QStringLiteral("Electric efficiency")), QStringLiteral("0.00 %"));
+
+    struct Length {
+        double metres;
+        UnitSystem units;
+        QString text;
+    };
+    for (const Length& k : {Length{0.05, UnitSystem::si, QStringLiteral("50.00 mm")}, Length{0.05, UnitSystem::us, QStringLiteral("1.9685 in")},
+                            Length{2.5, UnitSystem::si, QStringLiteral("2.500 m")}, Length{2.5, UnitSystem::us, QStringLiteral("8.20 ft")}})
+        EXPECT_EQ(exchangerLengthText(k.metres, k.units), k.text);
+
+    // Number text never follows the C locale.
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        EXPECT_EQ(reportNumber("%.1f kW", 1234.56), QStringLiteral("1234.6 kW"));
+        EXPECT_EQ(exchangerLengthText(2.5, UnitSystem::si), QStringLiteral("2.500 m"));
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(reportNumber("%.1f", std::nan("")), QStringLiteral("\u2014"));
+}
+
+TEST_F(ReportTest, FooterAndEditionLine)
+{
+    const QString footer = reportFooterText(12, QDateTime(QDate(2026, 12, 18), QTime(9, 0)));
+    EXPECT_TRUE(footer.endsWith(QStringLiteral("  \u00B7  page 12")));
+    EXPECT_TRUE(reportEditionLine().startsWith(QStringLiteral("Prepared with Kelvara version ")));
+    EXPECT_TRUE(reportEditionLine().endsWith(QStringLiteral(", Brenmoor LLC.")));
+}
+
+TEST_F(ReportTest, PdfHasTheReturnedPagesOfLetterSize)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    const int pages = writeDesignReport(path, fullContent(), ReportOptions{}, UnitSystem::si, &error);
+    ASSERT_GT(pages, 5) << error.toStdString();
+    EXPECT_EQ(static_cast<std::size_t>(pages), reportPageTitles(fullContent(), ReportOptions{}).size());
+
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdfinfo.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    const QString info = run(pdfinfo, {path});
+    EXPECT_NE(info.indexOf(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))), -1) << info.toStdString();
+    EXPECT_NE(info.indexOf(QStringLiteral("612 x 792 pts")), -1) << info.toStdString();
+    const QString text = run(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    for (const QString& title : reportPageTitles(fullContent(), ReportOptions{}))
+        EXPECT_NE(text.indexOf(title), -1) << title.toStdString();
+    for (const QString& needle : {QStringLiteral("K-101"), QStringLiteral("TK-101"), QStringLiteral("Prepared with Kelvara version"),
+                                  QStringLiteral("page %1").arg(pages)})
+        EXPECT_NE(text.indexOf(needle), -1) << needle.toStdString();
+}
+
+TEST_F(ReportTest, AnUnwritableTargetWritesNothingAndKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("old");
+    blocker.close();
+    QString error;
+    EXPECT_EQ(writeDesignReport(folder.filePath(QStringLiteral("not-a-folder/report.pdf")), fullContent(), allOff(),
+                                UnitSystem::si, &error),
+              0);
+    EXPECT_FALSE(error.isEmpty());
+    QFile old(blocker.fileName());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+TEST_F(ReportTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("REPORT_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "set REPORT_SCREENSHOT_DIR to write page renders";
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    for (UnitSystem units : {UnitSystem::si, UnitSystem::us}) {
+        const QString name = units == UnitSystem::si ? QStringLiteral("si") : QStringLiteral("us");
+        const QString pdf = QDir(shots).filePath(QStringLiteral("report-%1.pdf").arg(name));
+        ReportOptions options;
+        options.notes = QStringLiteral("Budget enquiry for the pilot plant.");
+        ASSERT_GT(writeDesignReport(pdf, fullContent(), options, units), 0);
+        run(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                       QDir(shots).filePath(QStringLiteral("report-%1").arg(name))});
+    }
+}
