@@ -1,6 +1,8 @@
 #include "Kelvara/Report/ReportWriter.hpp"
 
+#include "Kelvara/Common/DatasheetParts.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
+#include "Kelvara/Expander/Datasheet.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
 #include "Kelvara/Common/PlantFormat.hpp"
 #include "Kelvara/Common/RotorScene.hpp"
@@ -47,6 +49,28 @@ ReportItemPtr plainSheet(const QString& title, const std::optional<QImage>& imag
                                 {180, 380, 200}));
     return reportColumn(std::move(parts), 10);
 }
+
+// A page's own datasheet, which measures itself when given no painter.
+class SheetItem : public ReportItem {
+public:
+    explicit SheetItem(DatasheetParts::SheetPainter sheet) : m_sheet(std::move(sheet)) {}
+    QSizeF layout(double width) override
+    {
+        m_width = width;
+        return {width, m_sheet(nullptr, width)};
+    }
+    void draw(QPainter& painter, QPointF topLeft) const override
+    {
+        painter.save();
+        painter.translate(topLeft);
+        m_sheet(&painter, m_width);
+        painter.restore();
+    }
+
+private:
+    DatasheetParts::SheetPainter m_sheet;
+    double m_width = 0;
+};
 
 std::optional<QImage> snapshotOf(const std::optional<RotorMesh>& mesh)
 {
@@ -236,8 +260,8 @@ std::vector<DimensionRow> exchangerDimensionRows(const HXDesign& design, UnitSys
 ReportSheets& reportSheets()
 {
     static ReportSheets sheets{
-        [](const TurbineDesign& d, UnitSystem units, const std::optional<QImage>& image) {
-            return plainSheet(q(rawValue(d.inputs.kind)), image, expanderDimensionRows(d, units));
+        [](const TurbineDesign& d, UnitSystem units, const std::optional<QImage>& image) -> ReportItemPtr {
+            return std::make_unique<SheetItem>(Datasheet::painter(d, units, image));
         },
         [](const CompressorDesign& d, UnitSystem units, const std::optional<QImage>& image) {
             return plainSheet(q(d.inputs.name), image, compressorDimensionRows(d, units));
