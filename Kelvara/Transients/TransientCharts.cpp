@@ -185,22 +185,31 @@ struct Scale {
     int ticks = 5;
 };
 
-// The range widened to whole steps of a nice size, about five ticks. Set on
-// the axis once: each change of an axis lays out the whole chart again.
-Scale niceScale(double low, double high)
+// The range widened to whole steps of a nice size, at most `maxTicks` ticks
+// (the charts are short, and vertical labels closer than their line height
+// are cut to dots). Set on the axis once: each change of an axis lays out
+// the whole chart again.
+Scale niceScale(double low, double high, int maxTicks)
 {
     if (!(low < high) || !std::isfinite(low) || !std::isfinite(high)) return {low, high, 5};
-    const double step = niceNumber((high - low) / 4);
-    const double min = std::floor(low / step) * step;
-    const double max = std::ceil(high / step) * step;
-    const int ticks = static_cast<int>(std::lround((max - min) / step)) + 1;
-    return {min, max, std::clamp(ticks, 2, 12)};
+    double step = niceNumber((high - low) / 4);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const double min = std::floor(low / step) * step;
+        const double max = std::ceil(high / step) * step;
+        const int ticks = static_cast<int>(std::lround((max - min) / step)) + 1;
+        if (ticks <= maxTicks) return {min, max, std::max(ticks, 2)};
+        // The next nice step: 1 -> 2 -> 5 -> 10.
+        const double exponent = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double fraction = step / exponent;
+        step = (fraction < 1.5 ? 2 : fraction < 3 ? 5 : 10) * exponent;
+    }
+    return {low, high, 5};
 }
 
 void applyScale(QValueAxis* axis, const Scale& scale)
 {
-    if (axis->tickCount() != scale.ticks) axis->setTickCount(scale.ticks);
     if (axis->min() != scale.min || axis->max() != scale.max) axis->setRange(scale.min, scale.max);
+    if (axis->tickCount() != scale.ticks) axis->setTickCount(scale.ticks);
 }
 
 } // namespace
@@ -291,9 +300,9 @@ void TransientChart::setContent(const std::vector<std::string>& seriesNames,
     m_x->setTitleText(axis.title);
     m_y->setTitleText(unit);
     const auto [x0, x1] = xLow < xHigh ? std::pair<double, double>(xLow, xHigh) : paddedDomain(xLow, xHigh);
-    applyScale(m_x, niceScale(x0, x1));
+    applyScale(m_x, niceScale(x0, x1, 11));
     const auto [y0, y1] = paddedDomain(yLow, yHigh);
-    applyScale(m_y, niceScale(y0, y1));
+    applyScale(m_y, niceScale(y0, y1, 6));
 
     for (std::size_t i = 0; i < m_lines.size(); ++i) m_lines[i]->replace(values[i]);
 

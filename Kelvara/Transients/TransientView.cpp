@@ -118,8 +118,11 @@ QWidget* emptyState(const QString& objectName, const QString& title, const QStri
     text->setObjectName(objectName + QStringLiteral("Description"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    text->setMaximumWidth(460);
     applySecondaryForeground(text);
+    // Centred in the area, a word-wrapped label is laid out at its size hint,
+    // so it gets its width and the height that width needs.
+    text->setFixedWidth(460);
+    text->setMinimumHeight(text->heightForWidth(460));
     column->addWidget(icon);
     column->addWidget(titleLabel);
     column->addWidget(text, 0, Qt::AlignHCenter);
