@@ -603,14 +603,45 @@ void CFDView::refreshError()
     m_errorText->setText(m_model.errorMessage().value_or(QString()));
 }
 
+QString CFDView::passageKey() const
+{
+    // What the passage section shows; progress reports change none of it, so
+    // the section (and an open row picker) stays while a row runs.
+    std::string key = fmt::format("{}|{}|{}|{}|{}", m_model.planKey().toStdString(), m_model.selectedRow(),
+                                  rawValue(m_contour).toStdString(), m_model.running(), m_model.results().size());
+    const int index = m_model.selectedRow();
+    if (m_model.plan() && index >= 0 && static_cast<size_t>(index) < m_model.plan()->rows.size()) {
+        const int id = m_model.plan()->rows[static_cast<size_t>(index)].id;
+        if (const auto mesh = m_model.meshes().find(id); mesh != m_model.meshes().end())
+            key += fmt::format("|{}x{}|{}|{}", mesh->second.ni, mesh->second.nj, mesh->second.firstCell,
+                               mesh->second.pitchAngle);
+        key += m_model.fields().count(id) ? "|field" : "|none";
+    }
+    return QString::fromStdString(key);
+}
+
 void CFDView::refreshResults()
 {
-    // Keep the scroll position of the sections across a rebuild.
-    int scrolled = 0;
-    if (auto* area = qobject_cast<QScrollArea*>(m_resultsContent)) scrolled = area->verticalScrollBar()->value();
+    const auto& plan = m_model.plan();
+    const bool sections = m_turbine.design() && !m_model.planError() && plan;
+    if (sections && m_sectionsColumn && m_sectionsPlanKey == m_model.planKey()) {
+        // The same plan: the sections are rebuilt in place, the passage only
+        // when what it shows changed.
+        const QString key = passageKey();
+        const bool keepPassage = m_passage && key == m_passageKey;
+        while (QLayoutItem* item = m_sectionsColumn->takeAt(0)) {
+            if (QWidget* w = item->widget(); w && !(keepPassage && w == m_passage)) delete w;
+            delete item;
+        }
+        if (!keepPassage) m_passage = nullptr;
+        fillSections();
+        return;
+    }
+
     delete m_resultsContent;
     m_resultsContent = nullptr;
-
+    m_sectionsColumn = nullptr;
+    m_passage = nullptr;
     if (!m_turbine.design()) {
         m_resultsContent = emptyState(QStringLiteral("No expander design yet"),
                                       QStringLiteral("Design the expander on the Expander page. The CFD check builds a "
@@ -618,35 +649,46 @@ void CFDView::refreshResults()
                                       QStringLiteral("Go to Expander"), m_goToExpander);
     } else if (m_model.planError()) {
         m_resultsContent = emptyState(QStringLiteral("Not available for this expander"), *m_model.planError(), QString(), {});
-    } else if (const auto& plan = m_model.plan()) {
+    } else if (plan) {
         auto* area = new QScrollArea;
         area->setObjectName(QStringLiteral("resultsScroll"));
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(16);
-        if (QGroupBox* box = CFDSections::comparisonSection(m_model)) column->addWidget(box);
-        column->addWidget(CFDSections::bladeRowsSection(m_model));
-        column->addWidget(CFDSections::passageSection(m_model, m_contour, [this](CFDContour c) { setContour(c); }));
-        if (QGroupBox* box = CFDSections::convergenceSection(m_model)) column->addWidget(box);
-        if (QGroupBox* box = CFDSections::bladeLoadingSection(m_model)) column->addWidget(box);
-        column->addWidget(CFDSections::methodSection(*plan));
-        column->addStretch(1);
+        m_sectionsColumn = new QVBoxLayout(content);
+        m_sectionsColumn->setContentsMargins(16, 16, 16, 16);
+        m_sectionsColumn->setSpacing(16);
+        m_sectionsPlanKey = m_model.planKey();
         area->setWidget(content);
-        area->verticalScrollBar()->setValue(scrolled);
         m_resultsContent = area;
+        fillSections();
     } else {
         m_resultsContent = new QWidget;
     }
     m_paneLayout->addWidget(m_resultsContent, 1);
     m_resultsContent->show();  // at once, not on the next turn of the event loop
-    if (auto* area = qobject_cast<QScrollArea*>(m_resultsContent)) {
-        // The range is known only once laid out.
-        QTimer::singleShot(0, area, [area, scrolled] { area->verticalScrollBar()->setValue(scrolled); });
+}
+
+void CFDView::fillSections()
+{
+    QVBoxLayout* column = m_sectionsColumn;
+    auto add = [column](QWidget* w) {
+        if (!w) return;
+        column->addWidget(w);
+        w->show();
+    };
+    add(CFDSections::comparisonSection(m_model));
+    add(CFDSections::bladeRowsSection(m_model));
+    if (!m_passage) {
+        m_passage = CFDSections::passageSection(m_model, m_contour, [this](CFDContour c) { setContour(c); });
+        m_passageKey = passageKey();
     }
+    add(m_passage);
+    add(CFDSections::convergenceSection(m_model));
+    add(CFDSections::bladeLoadingSection(m_model));
+    add(CFDSections::methodSection(*m_model.plan()));
+    column->addStretch(1);
 }
 
 void CFDView::chooseSolver()

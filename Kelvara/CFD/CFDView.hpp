@@ -89,6 +89,8 @@ private:
     void refreshStatus();
     void refreshError();
     void refreshResults();
+    void fillSections();
+    QString passageKey() const;
     void chooseSolver();
     void runNow();
     void stopNow();
@@ -131,4 +133,8 @@ private:
     QLabel* m_errorText = nullptr;
     QVBoxLayout* m_paneLayout = nullptr;
     QWidget* m_resultsContent = nullptr;
+    QVBoxLayout* m_sectionsColumn = nullptr;  // while the sections are shown
+    QString m_sectionsPlanKey;
+    QWidget* m_passage = nullptr;
+    QString m_passageKey;
 };

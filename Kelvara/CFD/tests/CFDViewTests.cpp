@@ -628,6 +628,16 @@ TEST_F(CFDViewTest, SelectingARowBoldsItAndMovesThePassage)
     rowButton(1)->click();  // the bold row again: nothing
     EXPECT_EQ(selected.size(), 1);
 
+    // A redraw that changes nothing the passage shows keeps it (an open row
+    // picker stays open while progress reports come in).
+    const PassagePlot* plot = view.findChild<PassagePlot*>();
+    ASSERT_TRUE(plot);
+    CFDSettings settings = model.settings();
+    settings.residualTarget = -7;
+    model.setSettings(settings);
+    view.refreshNow();
+    EXPECT_EQ(view.findChild<PassagePlot*>(), plot);
+
     // The mesh choice shows neither legend nor hint.
     view.setContour(CFDContour::mesh);
     view.refreshNow();
