@@ -34,9 +34,6 @@ void addPointLabel(QChart* chart, const QPointF& value, const QString& text, con
         case LabelPlacement::trailing:
             topLeft = QPointF(at.x() + gap, at.y() - box.height() / 2.0);
             break;
-        case LabelPlacement::above:
-            topLeft = QPointF(at.x() - box.width() / 2.0, at.y() - gap - box.height());
-            break;
         }
         item->setPos(topLeft);
         item->setVisible(owner->plotArea().contains(at));

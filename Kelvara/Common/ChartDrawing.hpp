@@ -30,7 +30,6 @@ enum class LabelPlacement {
     aboveLeading,  // above the point, its leading edge at the point
     topLeading,    // above and to the left of the point, centred there
     trailing,      // right of the point, centred vertically
-    above,         // above the point, centred horizontally
 };
 
 // Pins `text` beside the point at chart value `value` of `series` (already in

@@ -1,11 +1,11 @@
 #include "Kelvara/Compressor/CompressorMapView.hpp"
 
-#include "Kelvara/Common/ChartDrawing.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLegend>
@@ -80,9 +80,6 @@ Axes resetChart(QChart* chart, const QString& yTitle)
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
         delete axis;
-    }
-    for (QGraphicsItem* child : chart->childItems()) {
-        if (dynamic_cast<QGraphicsSimpleTextItem*>(child)) delete child;
     }
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("CO₂ mass flow, kg/s"));
@@ -218,6 +215,12 @@ CompressorMapView::CompressorMapView(QWidget* parent) : QWidget(parent)
     column->addWidget(prTitle);
     m_pressure = makeChartView(pressureChartHeight);
     column->addWidget(m_pressure);
+    m_designLabel = new QGraphicsSimpleTextItem(QStringLiteral("Design"), m_pressure->chart());
+    m_designLabel->setFont(textFont(TextStyle::caption, QFont::Bold));
+    m_designLabel->setBrush(palette().color(QPalette::WindowText));
+    m_designLabel->setZValue(100);
+    m_designLabel->setVisible(false);
+    connect(m_pressure->chart(), &QChart::plotAreaChanged, this, &CompressorMapView::placeDesignLabel);
     auto* etaTitle = new QLabel(QStringLiteral("Efficiency (total-to-total), %"));
     applyTextStyle(etaTitle, TextStyle::headline);
     column->addWidget(etaTitle);
@@ -265,111 +268,143 @@ void CompressorMapView::rebuildCharts(const CompressorDesign& d)
     std::map<QString, int> colourIndex;
     for (const SpeedLine& line : d.map) colourIndex.emplace(speedLabel(line.speedFraction), static_cast<int>(colourIndex.size()));
 
-    // Pressure ratio: one polyline per speed and part (stable, surge side).
-    QChart* pr = m_pressure->chart();
-    const Axes prAxes = resetChart(pr, QStringLiteral("p₀₃ / p₀₁"));
+    // The polylines, in drawing order: pressure ratio per speed and part
+    // (stable, surge side), efficiency per speed (stable points only).
+    std::vector<SeriesKey> prKeys;
+    std::map<SeriesKey, QList<QPointF>> prValues;
+    std::vector<QString> etaKeys;
+    std::map<QString, QList<QPointF>> etaValues;
     double xLo = std::numeric_limits<double>::infinity(), xHi = -xLo, yLo = xLo, yHi = -xLo;
-    auto extend = [&](double x, double y) {
+    double exLo = xLo, exHi = -xLo, eyLo = xLo, eyHi = -xLo;
+    auto extend = [](double x, double y, double& x0, double& x1, double& y0, double& y1) {
         if (!(std::isfinite(x) && std::isfinite(y))) return;
-        xLo = std::min(xLo, x);
-        xHi = std::max(xHi, x);
-        yLo = std::min(yLo, y);
-        yHi = std::max(yHi, y);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     };
-    std::map<std::pair<QString, bool>, QLineSeries*> segments;
-    std::map<QString, bool> inLegend;
-    std::vector<std::pair<QString, bool>> order;
     for (const P& point : points) {
-        const auto key = std::make_pair(point.speed, point.stable);
-        QLineSeries*& series = segments[key];
-        if (!series) {
-            series = new QLineSeries;
-            series->setName(point.speed);
-            QPen pen(speedColour(colourIndex[point.speed]));
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setJoinStyle(Qt::MiterJoin);
-            pen.setMiterLimit(10);
-            if (point.stable) {
-                pen.setWidthF(2.2);
-            } else {
-                pen.setWidthF(1.0);
-                pen.setDashPattern({4, 3});
-            }
-            series->setPen(pen);
-            order.push_back(key);
-        }
-        series->append(point.m, point.pr);
-        extend(point.m, point.pr);
-    }
-    for (const auto& key : order) {
-        // One legend entry per speed, whichever of its parts comes first.
-        const bool first = !inLegend[key.first];
-        inLegend[key.first] = true;
-        attach(pr, segments[key], prAxes, first);
-    }
-    auto* surge = new QScatterSeries;
-    surge->setName(QStringLiteral("Surge"));
-    surge->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-    surge->setMarkerSize(10);
-    surge->setColor(Qt::red);
-    surge->setBorderColor(Qt::red);
-    for (const QPointF& marker : surgeMarkers(d.map)) {
-        surge->append(marker);
-        extend(marker.x(), marker.y());
-    }
-    attach(pr, surge, prAxes, false);
-    auto* design = new QScatterSeries;
-    design->setName(QStringLiteral("Design"));
-    design->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    const double designSize = std::sqrt(140.0);  // the mark's area in square points
-    design->setMarkerSize(designSize);
-    design->setColor(Qt::black);
-    design->setBorderColor(Qt::black);
-    const QPointF designPoint(d.inputs.massFlow, d.design.pr);
-    design->append(designPoint);
-    extend(designPoint.x(), designPoint.y());
-    attach(pr, design, prAxes, false);
-    fitAxis(prAxes.x, xLo, xHi);
-    fitAxis(prAxes.y, yLo, yHi);
-    addPointLabel(pr, designPoint, QStringLiteral("Design"), textFont(TextStyle::caption, QFont::Bold),
-                  palette().color(QPalette::WindowText), LabelPlacement::above, designSize);
-
-    // Efficiency: the stable parts only.
-    QChart* eta = m_efficiency->chart();
-    const Axes etaAxes = resetChart(eta, QStringLiteral("η, %"));
-    etaAxes.y->setLabelFormat(QStringLiteral("%.1f"));
-    double exLo = std::numeric_limits<double>::infinity(), exHi = -exLo, eyLo = exLo, eyHi = -exLo;
-    std::map<QString, QLineSeries*> lines;
-    std::vector<QString> lineOrder;
-    for (const P& point : points) {
+        const SeriesKey key{point.speed, point.stable};
+        if (!prValues.count(key)) prKeys.push_back(key);
+        prValues[key].append(QPointF(point.m, point.pr));
+        extend(point.m, point.pr, xLo, xHi, yLo, yHi);
         if (!point.stable) continue;
-        QLineSeries*& series = lines[point.speed];
-        if (!series) {
-            series = new QLineSeries;
-            series->setName(point.speed);
-            QPen pen(speedColour(colourIndex[point.speed]));
-            pen.setWidthF(2.0);
-            series->setPen(pen);
-            lineOrder.push_back(point.speed);
-        }
-        series->append(point.m, point.eta);
-        if (std::isfinite(point.m) && std::isfinite(point.eta)) {
-            exLo = std::min(exLo, point.m);
-            exHi = std::max(exHi, point.m);
-            eyLo = std::min(eyLo, point.eta);
-            eyHi = std::max(eyHi, point.eta);
-        }
+        if (!etaValues.count(point.speed)) etaKeys.push_back(point.speed);
+        etaValues[point.speed].append(QPointF(point.m, point.eta));
+        extend(point.m, point.eta, exLo, exHi, eyLo, eyHi);
     }
-    for (const QString& speed : lineOrder) attach(eta, lines[speed], etaAxes, true);
-    if (lineOrder.empty()) {
+    QList<QPointF> markers;
+    for (const QPointF& marker : surgeMarkers(d.map)) {
+        markers.append(marker);
+        extend(marker.x(), marker.y(), xLo, xHi, yLo, yHi);
+    }
+    const QPointF designPoint(d.inputs.massFlow, d.design.pr);
+    extend(designPoint.x(), designPoint.y(), xLo, xHi, yLo, yHi);
+    if (etaKeys.empty()) {
         // Nothing stable to draw: keep the flows of the pressure chart.
         exLo = xLo;
         exHi = xHi;
         eyLo = 0;
         eyHi = 100;
     }
-    fitAxis(etaAxes.x, exLo, exHi);
-    fitAxis(etaAxes.y, eyLo, eyHi);
+
+    // The same lines as last time (a redesign of the same map's speeds):
+    // new points into the series on view, which is much cheaper than
+    // building the charts again.
+    if (!(m_prSeries.size() == prKeys.size() && m_etaSeries.size() == etaKeys.size()
+          && std::equal(prKeys.begin(), prKeys.end(), m_prSeries.begin(), [](const SeriesKey& k, const auto& s) { return k == s.first; })
+          && std::equal(etaKeys.begin(), etaKeys.end(), m_etaSeries.begin(), [](const QString& k, const auto& s) { return k == s.first; })
+          && m_surge && m_designMark)) {
+        buildSeries(prKeys, etaKeys, colourIndex);
+    }
+    for (auto& [key, series] : m_prSeries) series->replace(prValues[key]);
+    for (auto& [key, series] : m_etaSeries) series->replace(etaValues[key]);
+    m_surge->replace(markers);
+    m_designMark->replace(QList<QPointF>{designPoint});
+    m_designLabelAt = designPoint;
+    fitAxis(m_prAxes.first, xLo, xHi);
+    fitAxis(m_prAxes.second, yLo, yHi);
+    fitAxis(m_etaAxes.first, exLo, exHi);
+    fitAxis(m_etaAxes.second, eyLo, eyHi);
+    placeDesignLabel();
+}
+
+void CompressorMapView::placeDesignLabel()
+{
+    // Centred above the design mark, shown only inside the plot area.
+    QChart* chart = m_pressure->chart();
+    if (!m_designMark) {
+        m_designLabel->setVisible(false);
+        return;
+    }
+    const QPointF at = chart->mapToPosition(m_designLabelAt, m_designMark);
+    const QRectF box = m_designLabel->boundingRect();
+    const double gap = std::sqrt(140.0) / 2 + 2;
+    m_designLabel->setPos(at.x() - box.width() / 2, at.y() - gap - box.height());
+    m_designLabel->setVisible(chart->plotArea().contains(at));
+}
+
+void CompressorMapView::buildSeries(const std::vector<SeriesKey>& prKeys, const std::vector<QString>& etaKeys,
+                                    const std::map<QString, int>& colourIndex)
+{
+    auto colourOf = [&](const QString& speed) {
+        const auto found = colourIndex.find(speed);
+        return speedColour(found == colourIndex.end() ? 0 : found->second);
+    };
+    QChart* pr = m_pressure->chart();
+    const Axes prAxes = resetChart(pr, QStringLiteral("p₀₃ / p₀₁"));
+    m_prSeries.clear();
+    std::map<QString, bool> inLegend;
+    for (const SeriesKey& key : prKeys) {
+        auto* series = new QLineSeries;
+        series->setName(key.first);
+        QPen pen(colourOf(key.first));
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        if (key.second) {
+            pen.setWidthF(2.2);
+        } else {
+            pen.setWidthF(1.0);
+            pen.setDashPattern({4, 3});
+        }
+        series->setPen(pen);
+        // One legend entry per speed, whichever of its parts comes first.
+        const bool first = !inLegend[key.first];
+        inLegend[key.first] = true;
+        attach(pr, series, prAxes, first);
+        m_prSeries.emplace_back(key, series);
+    }
+    m_surge = new QScatterSeries;
+    m_surge->setName(QStringLiteral("Surge"));
+    m_surge->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    m_surge->setMarkerSize(10);
+    m_surge->setColor(Qt::red);
+    m_surge->setBorderColor(Qt::red);
+    attach(pr, m_surge, prAxes, false);
+    m_designMark = new QScatterSeries;
+    m_designMark->setName(QStringLiteral("Design"));
+    m_designMark->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_designMark->setMarkerSize(std::sqrt(140.0));  // the mark's area in square points
+    m_designMark->setColor(Qt::black);
+    m_designMark->setBorderColor(Qt::black);
+    attach(pr, m_designMark, prAxes, false);
+    m_prAxes = {prAxes.x, prAxes.y};
+
+    QChart* eta = m_efficiency->chart();
+    const Axes etaAxes = resetChart(eta, QStringLiteral("η, %"));
+    etaAxes.y->setLabelFormat(QStringLiteral("%.1f"));
+    m_etaSeries.clear();
+    for (const QString& speed : etaKeys) {
+        auto* series = new QLineSeries;
+        series->setName(speed);
+        QPen pen(colourOf(speed));
+        pen.setWidthF(2.0);
+        series->setPen(pen);
+        attach(eta, series, etaAxes, true);
+        m_etaSeries.emplace_back(speed, series);
+    }
+    m_etaAxes = {etaAxes.x, etaAxes.y};
 }
 
 void CompressorMapView::rebuildTable(const std::vector<SpeedLine>& map)

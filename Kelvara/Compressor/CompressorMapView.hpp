@@ -13,11 +13,17 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
+#include <utility>
 #include <optional>
 #include <vector>
 
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
 class QGridLayout;
 class QLabel;
 
@@ -71,7 +77,11 @@ public:
     std::vector<std::array<QString, 5>> tableTexts() const;
 
 private:
+    using SeriesKey = std::pair<QString, bool>;  // speed label, stable part
     void rebuildCharts(const CompressorDesign& d);
+    void buildSeries(const std::vector<SeriesKey>& prKeys, const std::vector<QString>& etaKeys,
+                     const std::map<QString, int>& colourIndex);
+    void placeDesignLabel();
     void rebuildTable(const std::vector<SpeedLine>& map);
 
     QWidget* m_progress = nullptr;
@@ -80,6 +90,15 @@ private:
     QChartView* m_efficiency = nullptr;
     QGridLayout* m_table = nullptr;
     std::vector<std::array<QString, 5>> m_tableTexts;
+    // The series on view, in drawing order, kept across redesigns.
+    std::vector<std::pair<SeriesKey, QLineSeries*>> m_prSeries;
+    std::vector<std::pair<QString, QLineSeries*>> m_etaSeries;
+    QScatterSeries* m_surge = nullptr;
+    QScatterSeries* m_designMark = nullptr;
+    QGraphicsSimpleTextItem* m_designLabel = nullptr;  // "Design", owned by the chart
+    QPointF m_designLabelAt;
+    std::pair<QValueAxis*, QValueAxis*> m_prAxes{};
+    std::pair<QValueAxis*, QValueAxis*> m_etaAxes{};
     std::optional<std::vector<SpeedLine>> m_drawn;  // the map the charts show
     QPointF m_drawnPoint;
 };

@@ -82,9 +82,6 @@ void NearCriticalChart::setDesign(const CompressorDesign& d)
         chart->removeAxis(axis);
         delete axis;
     }
-    for (QGraphicsItem* child : chart->childItems()) {
-        if (dynamic_cast<QGraphicsSimpleTextItem*>(child)) delete child;
-    }
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("Temperature, °C"));
     x->setLabelFormat(QStringLiteral("%.0f"));
@@ -126,8 +123,12 @@ void NearCriticalChart::setDesign(const CompressorDesign& d)
     critical->setBorderColor(blue);
     critical->append(criticalT, criticalP);
     add(critical, false);
-    addPointLabel(chart, QPointF(criticalT, criticalP), QStringLiteral("Critical point"), textFont(TextStyle::caption2),
-                  palette().color(QPalette::WindowText), LabelPlacement::trailing, 8);
+    // The point never moves: its label is made once and follows the plot area.
+    if (!m_criticalLabelled) {
+        addPointLabel(chart, QPointF(criticalT, criticalP), QStringLiteral("Critical point"), textFont(TextStyle::caption2),
+                      palette().color(QPalette::WindowText), LabelPlacement::trailing, 8);
+        m_criticalLabelled = true;
+    }
 
     const std::vector<Pt> states = statePoints(d);
     for (std::size_t i = 0; i < states.size(); ++i) {

@@ -45,4 +45,5 @@ public:
 
 private:
     QChartView* m_view = nullptr;
+    bool m_criticalLabelled = false;
 };

@@ -114,3 +114,29 @@ void datasheetPDF(benchmark::State& state)
 BENCHMARK(datasheetPDF)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// Painting the results area as it stands, for comparison with a new design.
+void paintOnly(benchmark::State& state)
+{
+    application();
+    CycleModel cycle;
+    CompressorModel model;
+    model.setDesigner([](const CompressorInputs&) { return designs()[0]; });
+    model.setMapper([](const CompressorDesign&) { return designs()[0].map; });
+    CompressorView page(model, cycle);
+    page.resize(1480, 940);
+    page.show();
+    while (model.running() || model.mapRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    page.setTab(static_cast<CompressorView::Tab>(state.range(0)));
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QPixmap shown = page.designedArea()->grab();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetLabel(CompressorView::title(page.tab()).toStdString());
+}
+BENCHMARK(paintOnly)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace

@@ -344,6 +344,17 @@ TEST_F(CompressorViewsTest, MapViewDrawsTheMapOrItsProgress)
     ASSERT_EQ(eta->series().size(), 1);
     EXPECT_EQ(qobject_cast<QLineSeries*>(eta->series()[0])->points(), (QList<QPointF>{{2.0, 80.0}, {3.0, 80.0}}));
     EXPECT_EQ(view.tableTexts().size(), 3u);
+
+    // A redesign with the same speeds moves the points of the lines on view;
+    // other speeds give other lines.
+    d.map[0].points[2].pr = 1.7;
+    view.setDesign(d, false);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(pr->series().at(1))->points().back(), QPointF(3.0, 1.7));
+    EXPECT_EQ(pr->series().size(), 5);
+    d.map.pop_back();
+    view.setDesign(d, false);
+    EXPECT_EQ(pr->series().size(), 4);
+    EXPECT_EQ(view.tableTexts().size(), 2u);
 }
 
 TEST_F(CompressorViewsTest, LossAxisHeightColoursAndBalance)
