@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -537,6 +539,7 @@ void CFDView::refreshSolverGroup()
     const std::optional<QString> bundled = m_model.appSolverURL();
     QFont font = textFont(TextStyle::caption);
     m_solverNote->setVisible(false);
+    m_solverLabel->setToolTip(QString());
     if (!found) {
         m_solverLabel->setText(QStringLiteral("✖ SU2_CFD not found"));
         setColor(m_solverLabel, red);
@@ -550,7 +553,11 @@ void CFDView::refreshSolverGroup()
             m_solverNote->setVisible(true);
         }
     } else {
-        m_solverLabel->setText(QStringLiteral("✔ ") + *found);
+        // At most three lines of the column: a long path loses its middle.
+        const QFontMetrics metrics(textFont(TextStyle::caption));
+        const int room = 3 * std::max(120, m_settingsColumn->width() - 60);
+        m_solverLabel->setText(QStringLiteral("✔ ") + metrics.elidedText(*found, Qt::ElideMiddle, room));
+        m_solverLabel->setToolTip(*found);
         setColor(m_solverLabel, green);
         // Only a build that carries a solver has a bundled one to be replaced.
         m_solverNote->setText(bundled && !path.isEmpty()

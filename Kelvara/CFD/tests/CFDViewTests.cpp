@@ -502,6 +502,20 @@ TEST_F(CFDViewTest, PageControlsWriteTheSettings)
     EXPECT_TRUE(view.runButton()->isEnabled());
     EXPECT_EQ(texts(&view, "solverNote"), (QStringList{"External SU2 (no copy is bundled in this build of the app)."}));
     EXPECT_FALSE(view.useBundledButton()->isVisibleTo(&view)) << "no bundled solver";
+    EXPECT_EQ(texts(&view, "solverState"), (QStringList{QStringLiteral("✔ " KELVARA_SU2_STANDIN)}));
+
+    // A long path loses its middle, the whole of it in the tooltip.
+    const QString deep = m_home.filePath(QString(QStringLiteral("very-long-folder-name/")).repeated(12));
+    QDir().mkpath(deep);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_SU2_STANDIN), deep + QStringLiteral("SU2_CFD")));
+    AppSettings::instance().setSu2Path(deep + QStringLiteral("SU2_CFD"));
+    view.refreshNow();
+    const QStringList shown = texts(&view, "solverState");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("…"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("SU2_CFD")));
+    EXPECT_LT(shown[0].size(), (deep + QStringLiteral("SU2_CFD")).size());
+    AppSettings::instance().setSu2Path(QStringLiteral(KELVARA_SU2_STANDIN));
 
     QDir(m_home.path()).mkpath(QStringLiteral("Helpers"));
     const QString bundled = m_home.filePath(QStringLiteral("Helpers/SU2_CFD"));
