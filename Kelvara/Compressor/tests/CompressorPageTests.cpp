@@ -355,6 +355,13 @@ TEST_F(CompressorPageTest, Screenshots)
         empty.resize(1480, 940);
         empty.grab().save(dir + QStringLiteral("/empty.png"));
     }
+    // The map is held back for the first pass over the tabs.
+    std::promise<void> mapGate;
+    std::shared_future<void> mapWait = mapGate.get_future().share();
+    model.setMapper([mapWait](const CompressorDesign& d) {
+        mapWait.wait();
+        return CompressorDesigner::map(d, CompressorModel::mapSpeedFractions(), CompressorModel::mapPointsPerLine);
+    });
     CompressorView view(model, cycle);
     view.resize(1480, 940);
     view.show();
@@ -362,7 +369,10 @@ TEST_F(CompressorPageTest, Screenshots)
     view.grab().save(dir + QStringLiteral("/designing.png"));
     for (int i = 0; i < 4000 && !model.design(); ++i) QTest::qWait(5);
     for (const bool withMap : {false, true}) {
-        if (withMap) settle(model);
+        if (withMap) {
+            mapGate.set_value();
+            settle(model);
+        }
         for (const QString& units : {QStringLiteral("SI"), QStringLiteral("US customary")}) {
             AppSettings::instance().setUnitSystemRaw(units);
             for (CompressorView::Tab tab : CompressorView::allTabs) {
