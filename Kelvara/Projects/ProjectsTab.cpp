@@ -448,7 +448,9 @@ void ProjectsTab::updateRevisions(const Project& project)
             }
             QLabel* cell = plainLabel(text);
             cell->setFont(callout);
-            if (c == 2 && text != cells[c]) cell->setToolTip(cells[c]);
+            // Tool tips read markup: the note goes in escaped, so it shows as typed.
+            if (c == 2 && text != cells[c])
+                cell->setToolTip(QStringLiteral("<qt>") + cells[c].toHtmlEscaped() + QStringLiteral("</qt>"));
             m_revisionLayout->addWidget(cell, row, c);
         }
         auto* load = smallButton(QStringLiteral("Load"));
