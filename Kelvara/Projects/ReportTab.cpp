@@ -16,6 +16,7 @@
 #include "Kelvara/Shell/DesktopServices.hpp"
 
 #include <QCheckBox>
+#include <array>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -55,6 +56,24 @@ QString pagesWritten(int pages) { return QString::number(pages) + QStringLiteral
 } // namespace ReportTabText
 
 namespace {
+
+// The section switches in tab order.
+struct SectionSwitch {
+    const char* label;
+    bool ReportOptions::*flag;
+};
+constexpr std::array<SectionSwitch, 10> switchTable{{
+    {"Design basis and inputs", &ReportOptions::inputs},
+    {"Cycle results and state points", &ReportOptions::cycle},
+    {"T–s diagram", &ReportOptions::tsDiagram},
+    {"P&ID", &ReportOptions::pid},
+    {"Equipment, alarms, relief and control loops", &ReportOptions::runParameters},
+    {"Expander datasheet", &ReportOptions::turbine},
+    {"Compressor datasheet", &ReportOptions::compressor},
+    {"Heat-exchanger datasheets", &ReportOptions::heatExchangers},
+    {"Off-design part load", &ReportOptions::offDesign},
+    {"Methods, assumptions (and the direct-combustion footnote if fired)", &ReportOptions::assumptions},
+}};
 
 ReportTab::Writer& writerSlot()
 {
@@ -131,7 +150,7 @@ ReportTab::ReportTab(ProjectsView& page, QWidget* parent)
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     grid->addWidget(plainLabel(QStringLiteral("Title")), 0, 0);
-    m_title = new QLineEdit(m_sections.reportTitle);
+    m_title = new QLineEdit(m_options.reportTitle);
     m_title->setPlaceholderText(QStringLiteral("Title"));
     grid->addWidget(m_title, 0, 1);
     grid->addWidget(plainLabel(QStringLiteral("Prepared by")), 1, 0);
@@ -139,7 +158,7 @@ ReportTab::ReportTab(ProjectsView& page, QWidget* parent)
     m_preparedBy->setPlaceholderText(QStringLiteral("Prepared by"));
     grid->addWidget(m_preparedBy, 1, 1);
     grid->addWidget(plainLabel(QStringLiteral("Notes for the customer")), 2, 0, Qt::AlignTop);
-    m_notes = new QPlainTextEdit(m_sections.notes);
+    m_notes = new QPlainTextEdit(m_options.notes);
     m_notes->setPlaceholderText(QStringLiteral("Notes"));
     m_notes->setTabChangesFocus(true);
     const int line = QFontMetrics(m_notes->font()).lineSpacing();
@@ -158,11 +177,11 @@ ReportTab::ReportTab(ProjectsView& page, QWidget* parent)
     // Sections.
     auto* sections = new QVBoxLayout;
     sections->setSpacing(6);
-    for (size_t i = 0; i < ReportSections::switches.size(); ++i) {
-        const ReportSections::Switch& option = ReportSections::switches[i];
+    for (size_t i = 0; i < switchTable.size(); ++i) {
+        const SectionSwitch& option = switchTable[i];
         auto* box = new QCheckBox(ProjectsText::withoutMnemonics(QString::fromUtf8(option.label)));
-        box->setChecked(m_sections.*option.flag);
-        connect(box, &QCheckBox::toggled, this, [this, i](bool on) { m_sections.*ReportSections::switches[i].flag = on; });
+        box->setChecked(m_options.*option.flag);
+        connect(box, &QCheckBox::toggled, this, [this, i](bool on) { m_options.*switchTable[i].flag = on; });
         m_switches[i] = box;
         sections->addWidget(box);
     }
@@ -198,11 +217,11 @@ ReportTab::ReportTab(ProjectsView& page, QWidget* parent)
     layout->addLayout(action);
     layout->addStretch(1);
 
-    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) { m_sections.reportTitle = text; });
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) { m_options.reportTitle = text; });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this, line, frame] {
         const int lines = std::clamp(m_notes->document()->lineCount(), 2, 6);
         m_notes->setFixedHeight(lines * line + frame);
-        m_sections.notes = m_notes->toPlainText();
+        m_options.notes = m_notes->toPlainText();
     });
     connect(m_preparedBy, &QLineEdit::textEdited, this,
             [](const QString& text) { AppSettings::instance().setReportPreparedBy(text); });
@@ -288,7 +307,7 @@ void ReportTab::createReport()
     if (!path || path->isEmpty()) return;
 
     const Writer& writer = writerSlot() ? writerSlot() : Writer(&writeReportFromPage);
-    const WriteOutcome outcome = writer(m_page, m_sections, *path);
+    const WriteOutcome outcome = writer(m_page, m_options, *path);
     if (outcome.failure) {
         // Nothing was written: there is nothing to open.
         setStatus(QStringLiteral("Could not write the report: ") + *outcome.failure);

@@ -8,7 +8,7 @@
 //
 // Title, notes and switches live as long as the page; only the preparer is
 // stored.
-#include "Kelvara/Projects/ReportSections.hpp"
+#include "Kelvara/Report/ReportContent.hpp"
 
 #include <QString>
 #include <QWidget>
@@ -64,9 +64,9 @@ public:
     // The six rows in their fixed order, from the page models as they are now.
     std::vector<Availability> availability() const;
 
-    // The title, notes and switches as set on the tab (the preparer is the
-    // stored setting's, put in when a report is made).
-    const ReportSections& sections() const { return m_sections; }
+    // The title, notes and switches as set on the tab. Its preparer keeps
+    // the default: a report takes the stored setting's instead.
+    const ReportOptions& options() const { return m_options; }
     const std::optional<QString>& reportStatus() const { return m_status; }
 
     // "Create PDF report…": nothing without a solved cycle or when the save
@@ -79,7 +79,7 @@ public:
         int pages = 0;
         std::optional<QString> failure;
     };
-    using Writer = std::function<WriteOutcome(ProjectsView& page, const ReportSections& sections, const QString& path)>;
+    using Writer = std::function<WriteOutcome(ProjectsView& page, const ReportOptions& options, const QString& path)>;
     static void setWriter(Writer writer);
 
     QLabel* noticeLabel() const { return m_notice; }
@@ -99,7 +99,7 @@ private:
     void setStatus(const QString& status);
 
     ProjectsView& m_page;
-    ReportSections m_sections;
+    ReportOptions m_options;
     std::optional<QString> m_status;
 
     QLabel* m_notice = nullptr;

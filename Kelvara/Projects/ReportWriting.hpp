@@ -1,8 +1,15 @@
 #pragma once
-// The one place where the Customer report tab meets the design report: it
-// turns the tab's choices and the page models into the report's options and
-// content and has the report written.
+// The one place where the Customer report tab meets the design report: the
+// report content gathered from the project store and the page models, and
+// the report written with the tab's options.
 #include "Kelvara/Projects/ReportTab.hpp"
+#include "Kelvara/Report/ReportContent.hpp"
 
-// Writes the design report of `page` with `sections` to `path`.
-ReportTab::WriteOutcome writeReportFromPage(ProjectsView& page, const ReportSections& sections, const QString& path);
+// The content of a report made now: the project, variant and revision the
+// report names, the cycle with its path and plant, and the designs and
+// part-load results the other pages hold. Needs solved results.
+ReportContent gatherReportContent(const ProjectsView& page);
+
+// Writes the design report of `page` to `path`: a copy of `options` with the
+// stored preparer, the stored unit system ("US customary" exactly, else SI).
+ReportTab::WriteOutcome writeReportFromPage(ProjectsView& page, const ReportOptions& options, const QString& path);

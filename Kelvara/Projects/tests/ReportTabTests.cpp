@@ -28,9 +28,9 @@ protected:
             proposed << request.proposedName;
             return answer;
         });
-        ReportTab::setWriter([this](ProjectsView&, const ReportSections& sections, const QString& path) {
+        ReportTab::setWriter([this](ProjectsView&, const ReportOptions& options, const QString& path) {
             written << path;
-            lastSections = sections;
+            lastOptions = options;
             return outcome;
         });
     }
@@ -50,7 +50,7 @@ protected:
     QStringList proposed;
     std::optional<QString> answer;
     QStringList written;
-    ReportSections lastSections;
+    ReportOptions lastOptions;
     ReportTab::WriteOutcome outcome{12, std::nullopt};
 };
 
@@ -143,10 +143,10 @@ TEST_F(ReportTabTest, CreatingAReportShowsThePageCountAndOpensTheFile)
     answer = folder.file("out.pdf");
     tab->createButton()->click();
     EXPECT_EQ(written, QStringList{folder.file("out.pdf")});
-    EXPECT_EQ(lastSections.reportTitle, "Offer 7");
-    EXPECT_EQ(lastSections.notes, "For <b>you</b>");
-    EXPECT_FALSE(lastSections.tsDiagram);
-    EXPECT_TRUE(lastSections.pid);
+    EXPECT_EQ(lastOptions.reportTitle, "Offer 7");
+    EXPECT_EQ(lastOptions.notes, "For <b>you</b>");
+    EXPECT_FALSE(lastOptions.tsDiagram);
+    EXPECT_TRUE(lastOptions.pid);
     EXPECT_EQ(tab->reportStatus(), "12 pages written.");
     EXPECT_TRUE(shown(tab->statusLabel()));
     ASSERT_EQ(openedUrls().size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(ReportTabTest, PreparedByIsTheStoredSetting)
     // A new page (the next start) shows it; title and switches start afresh.
     ReportTab* again = open();
     EXPECT_EQ(again->preparedByField()->text(), "Jane Roe");
-    EXPECT_EQ(again->sections(), ReportSections{});
+    EXPECT_EQ(again->options(), ReportOptions{});
 }
 
 } // namespace
