@@ -105,9 +105,7 @@ QWidget* titledBox(const QString& title, QLayout* content)
     return box;
 }
 
-// Whether the exchanger page holds at least one design. Its model tells by
-// the CO₂-side volumes of its designs, which exist exactly while designs do.
-bool hasExchangerDesigns(const HeatExchangerModel& hx) { return !hx.componentVolumes().empty(); }
+bool hasExchangerDesigns(const HeatExchangerModel& hx) { return !hx.designs().empty(); }
 
 bool hasPartLoad(const OffDesignModel& offDesign) { return !offDesign.partLoad().empty(); }
 
@@ -238,7 +236,7 @@ ReportTab::ReportTab(ProjectsView& page, QWidget* parent)
     connect(&models.cycle, &CycleModel::pidChanged, this, &ReportTab::update);
     connect(&models.turbine, &TurbineModel::designChanged, this, &ReportTab::update);
     connect(&models.compressor, &CompressorModel::designChanged, this, &ReportTab::update);
-    connect(&models.hx, &HeatExchangerModel::designKeyChanged, this, &ReportTab::update);
+    connect(&models.hx, &HeatExchangerModel::designsChanged, this, &ReportTab::update);
     connect(&models.offDesign, &OffDesignModel::partLoadChanged, this, &ReportTab::update);
     update();
 }

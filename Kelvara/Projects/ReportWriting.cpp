@@ -2,6 +2,7 @@
 
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Exchangers/HeatExchangerModel.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/Projects/CompareTab.hpp"
@@ -24,8 +25,7 @@ ReportContent gatherReportContent(const ProjectsView& page)
     content.pid = m.cycle.pid();
     content.turbine = m.turbine.design();
     content.compressor = m.compressor.design();
-    // The exchanger page model holds no designs of its own yet, so the
-    // report has no exchanger pages.
+    content.exchangers = reportExchangers(m.hx.roles(), m.hx.designs());
     content.partLoad = m.offDesign.partLoad();
     if (const OffDesignBasis* basis = m.offDesign.basis()) content.offDesignBasis = std::make_shared<const OffDesignBasis>(*basis);
     return content;
