@@ -12,6 +12,7 @@
 #include "Kelvara/Exchangers/ExchangerExports.hpp"
 #include "Kelvara/Exchangers/ExchangerTexts.hpp"
 #include "Kelvara/Exchangers/HXKPIs.hpp"
+#include "Kelvara/Exchangers/HXSettingsForm.hpp"
 #include "Kelvara/Exchangers/HXSheet.hpp"
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
 #include "Kelvara/Exchangers/LocalView.hpp"
@@ -280,11 +281,9 @@ QWidget* HeatExchangerView::buildSettingsColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(14);
-    auto* group = new QGroupBox(QStringLiteral("Cycle link"));
-    auto* inner = new QVBoxLayout(group);
-    m_loop = new LoopPanel(m_model, m_cycle);
-    inner->addWidget(m_loop);
-    layout->addWidget(group);
+    m_form = new HXSettingsForm(m_model, m_cycle);
+    m_loop = m_form->loopPanel();
+    layout->addWidget(m_form);
     layout->addStretch(1);
     auto* scroll = scrolling(column);
     scroll->setObjectName(QStringLiteral("settingsColumn"));
@@ -524,6 +523,7 @@ void HeatExchangerView::unitSystemChanged(const QString& raw)
     m_siSegment->setChecked(raw == QString::fromStdString(rawValue(UnitSystem::si)));
     m_usSegment->setChecked(raw == QString::fromStdString(rawValue(UnitSystem::us)));
     m_all->setUnits(m_units);
+    m_form->setUnits(m_units);
     refresh();
 }
 

@@ -36,6 +36,7 @@ class RotorModelView;
 class TQView;
 class LocalView;
 class HXSheetTab;
+class HXSettingsForm;
 
 class HeatExchangerView : public QWidget {
     Q_OBJECT
@@ -86,6 +87,7 @@ public:
     QWidget* resultsArea() const { return m_designed; }
     QWidget* designingRole() const { return m_designingRole; }
     LoopPanel* loopPanel() const { return m_loop; }
+    HXSettingsForm* settingsForm() const { return m_form; }
     QWidget* tabContent(Tab tab) const;
 
 protected:
@@ -116,6 +118,7 @@ private:
     QAbstractButton* m_usSegment = nullptr;
 
     LoopPanel* m_loop = nullptr;
+    HXSettingsForm* m_form = nullptr;
     QStackedWidget* m_right = nullptr;
     QWidget* m_noCycle = nullptr;
     QWidget* m_designingAll = nullptr;
