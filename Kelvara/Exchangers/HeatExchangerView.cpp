@@ -2,7 +2,7 @@
 
 #include "HeatExchangers/HXModelBuilder.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
-#include "Kelvara/Common/MechanicalTable.hpp"
+#include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/RotorModelView.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
@@ -446,7 +446,7 @@ QWidget* HeatExchangerView::buildDesigned()
     m_warnings->setContentsMargins(0, 0, 0, 0);
     m_warnings->setSpacing(0);
     checksColumn->addWidget(warnings);
-    m_checks = new MechanicalTable;
+    m_checks = new ChecksTable;
     checksColumn->addWidget(m_checks, 1);
     m_pages[index(Tab::checks)] = checks;
     m_all = new AllUnitsView(m_model, m_cycle);

@@ -20,7 +20,7 @@ class CycleModel;
 class HeaderKPIs;
 class HeatExchangerModel;
 class LoopPanel;
-class MechanicalTable;
+class ChecksTable;
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -139,7 +139,7 @@ private:
     QTableWidget* m_sizing = nullptr;
     RotorModelView* m_model3D = nullptr;
     QVBoxLayout* m_warnings = nullptr;
-    MechanicalTable* m_checks = nullptr;
+    ChecksTable* m_checks = nullptr;
     AllUnitsView* m_all = nullptr;
     HXSheetTab* m_sheet = nullptr;
 };
