@@ -2,6 +2,8 @@
 
 #include "Kelvara/Common/DatasheetParts.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
+#include "Kelvara/Compressor/CompressorSheet.hpp"
+#include "Kelvara/Exchangers/HXSheet.hpp"
 #include "Kelvara/Expander/Datasheet.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
 #include "Kelvara/Common/PlantFormat.hpp"
@@ -30,25 +32,6 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString roleLabel(HXRole role) { return q(rawValue(role)); }
-
-// A simple sheet for a design whose page offers none: its picture and its
-// first dimension rows.
-ReportItemPtr plainSheet(const QString& title, const std::optional<QImage>& image, std::vector<DimensionRow> rows)
-{
-    std::vector<ReportItemPtr> parts;
-    parts.push_back(reportText(title, reportFont(15, QFont::Bold)));
-    if (image) {
-        const QImage picture = *image;
-        parts.push_back(reportCanvas(QSizeF(450, 350), [picture](QPainter& painter, const QRectF& target) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(target, picture);
-        }));
-    }
-    if (rows.size() > 18) rows.resize(18);
-    parts.push_back(reportTable({QStringLiteral("Group"), QStringLiteral("Dimension"), QStringLiteral("Value")}, rows,
-                                {180, 380, 200}));
-    return reportColumn(std::move(parts), 10);
-}
 
 // A page's own datasheet, which measures itself when given no painter.
 class SheetItem : public ReportItem {
@@ -263,13 +246,15 @@ ReportSheets& reportSheets()
         [](const TurbineDesign& d, UnitSystem units, const std::optional<QImage>& image) -> ReportItemPtr {
             return std::make_unique<SheetItem>(Datasheet::painter(d, units, image));
         },
-        [](const CompressorDesign& d, UnitSystem units, const std::optional<QImage>& image) {
-            return plainSheet(q(d.inputs.name), image, compressorDimensionRows(d, units));
+        [](const CompressorDesign& d, UnitSystem units, const std::optional<QImage>& image) -> ReportItemPtr {
+            return std::make_unique<SheetItem>(CompressorSheet::painter(d, units, image));
         },
-        [](const HXDesign& d, UnitSystem units, const std::optional<QImage>& image) {
-            return plainSheet(roleLabel(d.duty.role), image, exchangerDimensionRows(d, units));
+        [](const HXDesign& d, UnitSystem units, const std::optional<QImage>& image) -> ReportItemPtr {
+            return std::make_unique<SheetItem>([d, units, image](QPainter* painter, double width) {
+                return HXSheet::paint(painter, d, units, image, width);
+            });
         },
-        {},
+        [](const HXDesign& d) { return HXSheet::picture(d); },
     };
     return sheets;
 }

@@ -7,6 +7,8 @@
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "CompressorDesign/CompressorDesigner.hpp"
+#include "HeatExchangers/HXCycleLink.hpp"
+#include "HeatExchangers/HXDesigner.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
 #include "PlantDesign/PIDLayout.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
@@ -36,6 +38,7 @@ struct Fixture {
     PIDDrawing pid;
     TurbineDesign turbine;
     CompressorDesign compressor;
+    std::vector<HXDesign> exchangers;
 };
 
 const Fixture& fixture()
@@ -50,6 +53,8 @@ const Fixture& fixture()
         f.pid = PIDLayout::build(f.results, f.plant);
         f.turbine = TurbineDesigner::design(TurbineInputs{});
         f.compressor = CompressorDesigner::design(CompressorInputs{});
+        for (const HXDuty& duty : HXCycleLink::duties(f.results))
+            f.exchangers.push_back(HXDesigner::design(duty, HXSettings::recommended(duty)));
         return f;
     }();
     return f;
@@ -65,6 +70,7 @@ ReportContent fullContent()
     c.pid = f.pid;
     c.turbine = f.turbine;
     c.compressor = f.compressor;
+    c.exchangers = f.exchangers;
     return c;
 }
 
