@@ -8,6 +8,7 @@
 #include "Kelvara/Projects/NewProjectSheet.hpp"
 #include "Kelvara/Projects/NewVariantSheet.hpp"
 #include "Kelvara/Projects/ProjectsTab.hpp"
+#include "Kelvara/Projects/ReportTab.hpp"
 
 #include <QDir>
 #include <QImage>
@@ -73,6 +74,10 @@ TEST_F(ProjectsPagePictures, EveryTabEmptyAndFilled)
         if (n++ % 2 == 0) Compare::setCompared(*store, entry.revision->id, true);
     }
     page->setSelectedItem(builtInLibraryItems().constFirst().id);
+    setSaveChooser([this](QWidget*, const SaveRequest& request) -> std::optional<QString> {
+        return folder.root() + "/" + request.proposedName;
+    });
+    page->reportTab()->createReport();
     shootTabs("filled-SI");
     AppSettings::instance().setUnitSystemRaw("US customary");
     shootTabs("filled-US");
