@@ -9,6 +9,7 @@
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/OffDesign/OperatingPointTab.hpp"
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
+#include "Kelvara/OffDesign/SweepsTab.hpp"
 #include "Kelvara/Shell/AppSettings.hpp"
 
 #include <fmt/printf.h>
@@ -162,6 +163,11 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
                         &OffDesignModel::partLoadChanged, &OffDesignModel::partLoadRunningChanged,
                         &OffDesignModel::partLoadProgressChanged, &OffDesignModel::inventoryDutyChanged})
         connect(&m_model, signal, this, &OffDesignView::schedulePartLoadTab);
+    for (auto signal : {&OffDesignModel::basisChanged, &OffDesignModel::sweepVariableChanged,
+                        &OffDesignModel::sweepFromChanged, &OffDesignModel::sweepToChanged,
+                        &OffDesignModel::sweepStepsChanged, &OffDesignModel::sweepPointsChanged,
+                        &OffDesignModel::sweepRunningChanged})
+        connect(&m_model, signal, this, &OffDesignView::scheduleSweepsTab);
     connect(&m_model, &OffDesignModel::partLoadRunningChanged, this, [this] {
         if (!m_model.partLoadRunning()) updateInventoryAndTank();
     });
@@ -177,6 +183,7 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     refreshToolbar();
     refreshPointTab();
     refreshPartLoadTab();
+    refreshSweepsTab();
     setTab(Tab::point);
 }
 
@@ -274,6 +281,7 @@ void OffDesignView::unitSystemChanged(const QString& raw)
     m_units = units;
     for (NumberRow* row : m_rows) row->refresh();
     refreshPointTab();
+    scheduleSweepsTab();
 }
 
 void OffDesignView::refreshToolbar()
@@ -518,6 +526,20 @@ void OffDesignView::refreshPartLoadTab()
     m_partLoadTabScheduled = false;
     if (const OffDesignBasis* basis = m_model.basis())
         setTabBody(Tab::partLoad, new PartLoadTab(m_model, *basis, m_cycle.plant()));
+}
+
+void OffDesignView::scheduleSweepsTab()
+{
+    if (m_sweepsTabScheduled) return;
+    m_sweepsTabScheduled = true;
+    QTimer::singleShot(0, this, &OffDesignView::refreshSweepsTab);
+}
+
+void OffDesignView::refreshSweepsTab()
+{
+    m_sweepsTabScheduled = false;
+    if (const OffDesignBasis* basis = m_model.basis())
+        setTabBody(Tab::sweeps, new SweepsTab(m_model, *basis, m_units));
 }
 
 void OffDesignView::plantChanged()

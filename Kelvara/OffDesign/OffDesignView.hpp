@@ -118,6 +118,8 @@ private:
     void refreshPointTab();
     void schedulePartLoadTab();
     void refreshPartLoadTab();
+    void scheduleSweepsTab();
+    void refreshSweepsTab();
     void plantChanged();
     void runInventoryUpdate();
     void unitSystemChanged(const QString& raw);
@@ -160,6 +162,7 @@ private:
     std::array<QWidget*, 6> m_tabContents{};
     std::array<QWidget*, 6> m_tabBodies{};
     bool m_partLoadTabScheduled = false;
+    bool m_sweepsTabScheduled = false;
     double m_seenLoopVolume = 0;
     bool m_updatingInventory = false;
     bool m_inventoryAgain = false;

@@ -146,7 +146,9 @@ QWidget* textGrid(const QStringList& header, const std::vector<QStringList>& row
                 QPalette p = label->palette();
                 p.setColor(QPalette::WindowText, orange(p));
                 label->setPalette(p);
-                label->setMinimumWidth(200);
+                // The first two lines of the notes, from the top.
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                label->setMinimumWidth(320);
             }
             cells->addWidget(label, static_cast<int>(r) + 1, col, Qt::AlignLeft | Qt::AlignTop);
         }

@@ -507,6 +507,10 @@ TEST_F(OffDesignViewTest, Pictures)
             shoot(view, c.name + "-part-load-running");
             ASSERT_TRUE(waitFor([&] { return !local.partLoadRunning(); }, 300000));
             shoot(view, c.name + "-part-load");
+            local.runSweep();
+            view.setTab(OffDesignView::Tab::sweeps);
+            ASSERT_TRUE(waitFor([&] { return !local.sweepRunning(); }, 300000));
+            shoot(view, c.name + "-sweep");
         }
     }
     AppSettings::instance().setUnitSystemRaw(QStringLiteral("SI"));
