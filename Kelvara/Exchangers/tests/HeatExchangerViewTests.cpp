@@ -14,6 +14,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -180,6 +184,52 @@ TEST_F(HeatExchangerViewTest, DatasheetPdfReadBack)
     const QString keep = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (!keep.isEmpty() && !QStandardPaths::findExecutable("pdftoppm").isEmpty())
         QProcess::execute("pdftoppm", {"-png", "-r", "60", "-singlefile", file, QDir(keep).filePath("datasheet")});
+}
+
+TEST_F(HeatExchangerViewTest, ExportsFromTheMenu)
+{
+    HeatExchangerModel model;
+    CycleModel cycle;
+    cycle.setResults(HXFixtures::recuperated());
+    HeatExchangerView view(model, cycle);
+    view.show();
+    waitIdle(model);
+    model.setSelected(HXRole::cooler);
+    QTemporaryDir dir;
+    QStringList proposed;
+    QString target;
+    setSaveChooser([&](QWidget*, const SaveRequest& r) -> std::optional<QString> {
+        proposed << r.proposedName;
+        return QDir(dir.path()).filePath(target.isEmpty() ? r.proposedName : target);
+    });
+    const auto actions = view.exportMenu()->actions();
+    QStringList titles;
+    for (QAction* a : actions) titles << (a->isSeparator() ? QString("—") : a->text());
+    EXPECT_EQ(titles, (QStringList{"Datasheet (PDF)…", "Design values and segments (CSV)…", "—", "Exchanger image (PNG)…",
+                                   "3-D model (STEP)…", "3-D model (STL)…"}));
+    for (QAction* a : actions)
+        if (!a->isSeparator()) a->trigger();
+    EXPECT_EQ(proposed, (QStringList{"Kelvara-gas-cooler-datasheet.pdf", "Kelvara-gas-cooler.csv", "Kelvara-gas-cooler.png",
+                                     "Kelvara-gas-cooler.step", "Kelvara-gas-cooler.stl"}));
+    EXPECT_TRUE(view.exportMessage()->isHidden());
+    const QImage png(QDir(dir.path()).filePath("Kelvara-gas-cooler.png"));
+    EXPECT_EQ(png.size(), QSize(1600, 1200));
+    QFile csv(QDir(dir.path()).filePath("Kelvara-gas-cooler.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readLine().startsWith("Brenmoor Kelvara heat exchanger,Gas cooler"));
+    QFile stl(QDir(dir.path()).filePath("Kelvara-gas-cooler.stl"));
+    ASSERT_TRUE(stl.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stl.read(80).startsWith("Brenmoor Kelvara Gas cooler, mm"));
+
+    // A folder in place of the file: the write fails, the page says so and
+    // the folder stays.
+    QDir(dir.path()).mkdir("taken.csv");
+    target = "taken.csv";
+    actions[1]->trigger();
+    EXPECT_FALSE(view.exportMessage()->isHidden());
+    EXPECT_FALSE(view.exportMessage()->text().isEmpty());
+    EXPECT_TRUE(QFileInfo(QDir(dir.path()).filePath("taken.csv")).isDir());
+    setSaveChooser({});
 }
 
 } // namespace
