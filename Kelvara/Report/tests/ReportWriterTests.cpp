@@ -397,7 +397,22 @@ TEST_F(ReportTest, Screenshots)
         const QString pdf = QDir(shots).filePath(QStringLiteral("report-%1.pdf").arg(name));
         ReportOptions options;
         options.notes = QStringLiteral("Budget enquiry for the pilot plant.");
-        ASSERT_GT(writeDesignReport(pdf, fullContent(), options, units), 0);
+        ReportContent content = fullContent();
+        // Part-load points of two strategies, one not converged.
+        for (auto [strategy, slope] : {std::pair{ControlStrategy::inventory, 0.02}, std::pair{ControlStrategy::bypass, 0.12}}) {
+            for (double load : {1.0, 0.8, 0.6, 0.4}) {
+                OffDesignPoint point;
+                point.converged = load > 0.4 || strategy == ControlStrategy::inventory;
+                point.loadFraction = load;
+                point.W_net = 172300 * load;
+                point.efficiency = 0.218 - slope * (1 - load);
+                point.P_hi = 2.48e7 * (0.6 + 0.4 * load);
+                point.P_lo = 8.9e6 * (0.6 + 0.4 * load);
+                point.surgeMargin = 0.25 - 0.1 * (1 - load);
+                content.partLoad[strategy].push_back(point);
+            }
+        }
+        ASSERT_GT(writeDesignReport(pdf, content, options, units), 0);
         run(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
                        QDir(shots).filePath(QStringLiteral("report-%1").arg(name))});
     }
