@@ -8,6 +8,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/OffDesign/OperatingPointTab.hpp"
+#include "Kelvara/OffDesign/MethodTab.hpp"
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 #include "Kelvara/OffDesign/SweepsTab.hpp"
 #include "Kelvara/Shell/AppSettings.hpp"
@@ -184,6 +185,7 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     refreshPointTab();
     refreshPartLoadTab();
     refreshSweepsTab();
+    setTabBody(Tab::method, new MethodTab);
     setTab(Tab::point);
 }
 

@@ -511,6 +511,8 @@ TEST_F(OffDesignViewTest, Pictures)
             view.setTab(OffDesignView::Tab::sweeps);
             ASSERT_TRUE(waitFor([&] { return !local.sweepRunning(); }, 300000));
             shoot(view, c.name + "-sweep");
+            view.setTab(OffDesignView::Tab::method);
+            shoot(view, c.name + "-method");
         }
     }
     AppSettings::instance().setUnitSystemRaw(QStringLiteral("SI"));
@@ -520,4 +522,17 @@ TEST_F(OffDesignViewTest, Pictures)
     view.resize(1230, 900);
     view.show();
     shoot(view, "OffDesign-no-cycle");
+}
+
+TEST_F(OffDesignViewTest, MethodTabHasItsNineParagraphs)
+{
+    OffDesignView view(model, cycle, compressor);
+    QWidget* method = view.tabContent(OffDesignView::Tab::method);
+    QStringList texts;
+    for (QLabel* label : method->findChildren<QLabel*>(QStringLiteral("paragraph"))) texts << label->text();
+    ASSERT_EQ(texts.size(), 9);
+    for (const QString& text : texts) EXPECT_TRUE(text.startsWith(QStringLiteral("\u2022 ")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("(from the compressor design)")));
+    EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("Phase")));
+    EXPECT_TRUE(findLabel(method, QStringLiteral("How the off-design point is found")));
 }
