@@ -8,6 +8,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/OffDesign/OperatingPointTab.hpp"
+#include "Kelvara/OffDesign/CompressorMapTab.hpp"
 #include "Kelvara/OffDesign/MethodTab.hpp"
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 #include "Kelvara/OffDesign/SweepsTab.hpp"
@@ -167,7 +168,7 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     for (auto signal : {&OffDesignModel::basisChanged, &OffDesignModel::sweepVariableChanged,
                         &OffDesignModel::sweepFromChanged, &OffDesignModel::sweepToChanged,
                         &OffDesignModel::sweepStepsChanged, &OffDesignModel::sweepPointsChanged,
-                        &OffDesignModel::sweepRunningChanged})
+                        &OffDesignModel::sweepRunningChanged, &OffDesignModel::partLoadChanged})
         connect(&m_model, signal, this, &OffDesignView::scheduleSweepsTab);
     connect(&m_model, &OffDesignModel::partLoadRunningChanged, this, [this] {
         if (!m_model.partLoadRunning()) updateInventoryAndTank();
@@ -540,8 +541,10 @@ void OffDesignView::scheduleSweepsTab()
 void OffDesignView::refreshSweepsTab()
 {
     m_sweepsTabScheduled = false;
-    if (const OffDesignBasis* basis = m_model.basis())
+    if (const OffDesignBasis* basis = m_model.basis()) {
         setTabBody(Tab::sweeps, new SweepsTab(m_model, *basis, m_units));
+        setTabBody(Tab::map, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints()));
+    }
 }
 
 void OffDesignView::plantChanged()

@@ -6,6 +6,7 @@
 // With KELVARA_SCREENSHOT_DIR set, the pictures test saves the page in its
 // main states there (run it under xvfb-run for the desktop's own look).
 #include "Kelvara/OffDesign/OffDesignView.hpp"
+#include "Kelvara/OffDesign/CompressorMapTab.hpp"
 
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
@@ -18,7 +19,10 @@
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
 #include <QAction>
+#include <QChart>
 #include <QCheckBox>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -511,6 +515,8 @@ TEST_F(OffDesignViewTest, Pictures)
             view.setTab(OffDesignView::Tab::sweeps);
             ASSERT_TRUE(waitFor([&] { return !local.sweepRunning(); }, 300000));
             shoot(view, c.name + "-sweep");
+            view.setTab(OffDesignView::Tab::map);
+            shoot(view, c.name + "-map");
             view.setTab(OffDesignView::Tab::method);
             shoot(view, c.name + "-method");
         }
@@ -535,4 +541,38 @@ TEST_F(OffDesignViewTest, MethodTabHasItsNineParagraphs)
     EXPECT_TRUE(texts[1].contains(QStringLiteral("(from the compressor design)")));
     EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("Phase")));
     EXPECT_TRUE(findLabel(method, QStringLiteral("How the off-design point is found")));
+}
+
+TEST_F(OffDesignViewTest, CompressorMapLinesRunsAndCaption)
+{
+    OffDesignBasis basis = handMade(Plant::recuperated);
+    basis.calibration.head = 1.02;
+    basis.calibration.eta = 0.98765;
+    EXPECT_EQ(CompressorMapText::caption(basis),
+              QStringLiteral("Grey: speed lines 50\u2013120 % from the compressor design (stable part). Points: the "
+                             "operating points from the part-load runs and sweeps, placed by their inlet volume flow. "
+                             "Map anchored to the cycle design point (head \u00d7 1.020, efficiency \u00d7 0.988)."));
+    EXPECT_EQ(CompressorMapText::speedLabel(1.05), QStringLiteral("105 %"));
+    EXPECT_EQ(CompressorMapText::speedLabel(0.5), QStringLiteral("50 %"));
+
+    // The runs drawn: point series other than the design point.
+    auto legend = [](QChart* chart) {
+        QStringList names;
+        for (QAbstractSeries* series : chart->series()) {
+            if (series->type() == QAbstractSeries::SeriesTypeScatter && series->name() != QStringLiteral("Design"))
+                names << series->name();
+        }
+        return names;
+    };
+    CompressorMapTab bare(basis, {}, {});
+    EXPECT_TRUE(legend(bare.chart()).isEmpty());
+    EXPECT_EQ(bare.chart()->series().size(), static_cast<qsizetype>(basis.mapLines.size() + 1));
+
+    OffDesignPoint converged = basis.designPoint;
+    OffDesignPoint failed = basis.designPoint;
+    failed.converged = false;
+    std::map<ControlStrategy, std::vector<OffDesignPoint>> partLoad{
+        {ControlStrategy::speed, {converged, failed}}, {ControlStrategy::inventory, {converged}}};
+    CompressorMapTab runs(basis, partLoad, {converged, converged});
+    EXPECT_EQ(legend(runs.chart()), (QStringList{"Inventory control", "Variable speed", "Sweep"}));
 }
