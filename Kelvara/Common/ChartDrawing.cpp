@@ -72,7 +72,9 @@ void drawChartOffscreen(QChart* chart, QPainter& painter, const QRectF& target)
     // the target, whatever the device's resolution and the painter's scale.
     const int dpi = painter.device() ? painter.device()->logicalDpiX() : 96;
     const QTransform& transform = painter.worldTransform();
-    const double painterScale = std::hypot(transform.m11(), transform.m12());
+    // A painter that shrinks the drawing (a sheet fitted onto a report page)
+    // shrinks the chart's text with it: the chart is laid out as if unshrunk.
+    const double painterScale = std::max(1.0, std::hypot(transform.m11(), transform.m12()));
     const double scale = dpi > 0 && painterScale > 0 ? painterScale * 96.0 / dpi : 1.0;
     const QRectF frame(QPointF(0, 0), target.size() * scale);
     usePixelFonts(chart);

@@ -40,7 +40,8 @@ void addPointLabel(QChart* chart, const QPointF& value, const QString& text, con
 // Draws `chart` (not shown in any view; ownership stays with the caller) into
 // `target` of `painter`, laid out at the target's physical size (96 units to
 // the inch, so text keeps its point size). Works on any paint device and
-// painter scale: a QImage, a QPdfWriter page, a printer.
+// painter scale: a QImage, a QPdfWriter page, a printer. Under a painter that
+// shrinks the drawing, the text shrinks with the chart.
 void drawChartOffscreen(QChart* chart, QPainter& painter, const QRectF& target);
 
 // `chart` drawn into an image of `size` points at `devicePixelRatio`.

@@ -93,6 +93,7 @@ QChart* build(const HXDesign& d, UnitSystem units)
     y->setTitleText(QStringLiteral("Temperature, ") + qtext(unitLabel(units, Quantity::temperature)));
     const auto [y0, y1] = domain(Ts);
     y->setRange(y0, y1);
+    y->applyNiceNumbers();  // temperature ticks on round values
     y->setLabelFormat(QStringLiteral("%.4g"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
