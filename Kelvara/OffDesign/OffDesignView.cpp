@@ -9,6 +9,7 @@
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 #include "Kelvara/OffDesign/OperatingPointTab.hpp"
 #include "Kelvara/OffDesign/CompressorMapTab.hpp"
+#include "Kelvara/OffDesign/EnvelopeTab.hpp"
 #include "Kelvara/OffDesign/MethodTab.hpp"
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 #include "Kelvara/OffDesign/SweepsTab.hpp"
@@ -168,7 +169,9 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     for (auto signal : {&OffDesignModel::basisChanged, &OffDesignModel::sweepVariableChanged,
                         &OffDesignModel::sweepFromChanged, &OffDesignModel::sweepToChanged,
                         &OffDesignModel::sweepStepsChanged, &OffDesignModel::sweepPointsChanged,
-                        &OffDesignModel::sweepRunningChanged, &OffDesignModel::partLoadChanged})
+                        &OffDesignModel::sweepRunningChanged, &OffDesignModel::partLoadChanged,
+                        &OffDesignModel::envelopeChanged, &OffDesignModel::envelopeRunningChanged,
+                        &OffDesignModel::envelopeProgressChanged})
         connect(&m_model, signal, this, &OffDesignView::scheduleSweepsTab);
     connect(&m_model, &OffDesignModel::partLoadRunningChanged, this, [this] {
         if (!m_model.partLoadRunning()) updateInventoryAndTank();
@@ -544,6 +547,7 @@ void OffDesignView::refreshSweepsTab()
     if (const OffDesignBasis* basis = m_model.basis()) {
         setTabBody(Tab::sweeps, new SweepsTab(m_model, *basis, m_units));
         setTabBody(Tab::map, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints()));
+        setTabBody(Tab::envelope, new EnvelopeTab(m_model, *basis, m_units));
     }
 }
 

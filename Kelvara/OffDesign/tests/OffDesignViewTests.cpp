@@ -7,6 +7,7 @@
 // main states there (run it under xvfb-run for the desktop's own look).
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 #include "Kelvara/OffDesign/CompressorMapTab.hpp"
+#include "Kelvara/OffDesign/EnvelopeTab.hpp"
 
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
@@ -515,6 +516,10 @@ TEST_F(OffDesignViewTest, Pictures)
             view.setTab(OffDesignView::Tab::sweeps);
             ASSERT_TRUE(waitFor([&] { return !local.sweepRunning(); }, 300000));
             shoot(view, c.name + "-sweep");
+            local.computeEnvelope();
+            view.setTab(OffDesignView::Tab::envelope);
+            ASSERT_TRUE(waitFor([&] { return !local.envelopeRunning(); }, 300000));
+            shoot(view, c.name + "-envelope");
             view.setTab(OffDesignView::Tab::map);
             shoot(view, c.name + "-map");
             view.setTab(OffDesignView::Tab::method);
@@ -575,4 +580,52 @@ TEST_F(OffDesignViewTest, CompressorMapLinesRunsAndCaption)
         {ControlStrategy::speed, {converged, failed}}, {ControlStrategy::inventory, {converged}}};
     CompressorMapTab runs(basis, partLoad, {converged, converged});
     EXPECT_EQ(legend(runs.chart()), (QStringList{"Inventory control", "Variable speed", "Sweep"}));
+}
+
+TEST_F(OffDesignViewTest, EnvelopeLabelsAndStrictLimits)
+{
+    using EnvelopeText::outsideEnvelope;
+    using EnvelopeText::seriesLabel;
+    EXPECT_EQ(seriesLabel(823.15, false, UnitSystem::si), QStringLiteral("Source 550 °C"));
+    EXPECT_EQ(seriesLabel(823.15, true, UnitSystem::si), QStringLiteral("TIT 550 °C"));
+    EXPECT_EQ(seriesLabel(873.15, false, UnitSystem::us), QStringLiteral("Source 1112 °F"));
+
+    OffDesignPoint p;
+    p.converged = true;
+    p.P_hi = 20e6;
+    p.surgeMargin = 0.0499999;
+    EXPECT_TRUE(outsideEnvelope(p, 20e6));
+    p.surgeMargin = 0.05;
+    p.P_hi = 1.05 * 20e6;
+    EXPECT_FALSE(outsideEnvelope(p, 20e6));
+    p.P_hi = 1.05 * 20e6 * 1.000001;
+    EXPECT_TRUE(outsideEnvelope(p, 20e6));
+    p.converged = false;
+    EXPECT_FALSE(outsideEnvelope(p, 20e6));
+
+    // On the tab: one cross per converged point outside, the rule at the
+    // design cooling temperature.
+    useFakeBuilds(model);
+    OffDesignModel::Solvers solvers;
+    solvers.sweep = [](const OffDesignBasis& basis, OffDesignVariable, const std::vector<double>& values,
+                       const OffDesignCondition& c) {
+        std::vector<OffDesignPoint> points;
+        for (double v : values) {
+            OffDesignPoint q = basis.designPoint;
+            q.condition = c;
+            q.condition.coolingTemperature = v;
+            q.surgeMargin = v > basis.design.inputsUsed.T_cool_in + 12 ? 0.01 : 0.5;
+            points.push_back(q);
+        }
+        return points;
+    };
+    model.setSolvers(solvers);
+    model.rebuild(OffDesignTest::cycle(Plant::recuperated), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return !model.building(); }));
+    model.computeEnvelope();
+    ASSERT_TRUE(waitFor([&] { return !model.envelopeRunning(); }));
+    EnvelopeTab tab(model, *model.basis(), UnitSystem::si);
+    ASSERT_TRUE(tab.chart());
+    EXPECT_EQ(tab.crosses().size(), 5u); // the +15 K point of each record
+    EXPECT_DOUBLE_EQ(tab.designRule(), model.basis()->design.inputsUsed.T_cool_in - 273.15);
 }
