@@ -1,6 +1,7 @@
 #include "Kelvara/PID/PIDView.hpp"
 
 #include "Kelvara/Common/PIDCanvas.hpp"
+#include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
@@ -13,17 +14,13 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -48,23 +45,6 @@ QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QSt
     return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
-PIDView::SaveLocationChooser& saveLocationChooser()
-{
-    static PIDView::SaveLocationChooser chooser = [](QWidget* parent, const QString& suggested,
-                                                     const QString& filter) {
-        QFileDialog dialog(parent, QStringLiteral("Export"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(filter);
-        dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        dialog.selectFile(suggested);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-        return dialog.selectedFiles().constFirst();
-    };
-    return chooser;
-}
-
 } // namespace
 
 std::string_view PIDView::rawValue(PIDTab tab)
@@ -77,11 +57,6 @@ std::optional<PIDView::PIDTab> PIDView::tabFromRaw(std::string_view text)
     for (PIDTab tab : allTabs)
         if (rawValue(tab) == text) return tab;
     return std::nullopt;
-}
-
-void PIDView::setSaveLocationChooser(SaveLocationChooser chooser)
-{
-    saveLocationChooser() = std::move(chooser);
 }
 
 UnitSystem PIDView::unitSystem(const QString& raw)
@@ -386,28 +361,17 @@ bool PIDView::writePDF(const PIDDrawing& drawing, const QString& path, QString* 
 bool PIDView::writeSVG(const PIDDrawing& drawing, const QString& path, QString* error)
 {
     const std::string text = drawing.svgText();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    const std::optional<QString> failure = writeFileAtomically(path, QByteArray::fromStdString(text));
+    if (failure && error) *error = *failure;
+    return !failure;
 }
 
 void PIDView::exportTo(const QString& suggested, const QString& filter,
                        const std::function<bool(const QString&, QString*)>& write)
 {
-    const QString path = saveLocationChooser()(this, suggested, filter);
-    if (path.isEmpty()) return;  // cancelled: nothing happens
+    const std::optional<QString> chosen = chooseSaveLocation(this, {suggested, filter});
+    if (!chosen || chosen->isEmpty()) return;  // cancelled: nothing happens
+    const QString path = *chosen;
     QString error;
     if (write(path, &error)) {
         showMessage(QString());

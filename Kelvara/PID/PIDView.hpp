@@ -52,13 +52,6 @@ public:
     // Width of the drawing on the P&ID tab; its height follows the sheet.
     static constexpr int canvasWidth = 1500;
 
-    // Asks where to save: the suggested file name and the file filter in,
-    // the chosen path out (empty when cancelled). The page uses a save
-    // dialog; tests put their own chooser here.
-    using SaveLocationChooser =
-        std::function<QString(QWidget* parent, const QString& suggestedName, const QString& filter)>;
-    static void setSaveLocationChooser(SaveLocationChooser chooser);
-
     explicit PIDView(CycleModel& model, QWidget* parent = nullptr);
 
     // "US customary" gives US units, any other text SI.

@@ -5,6 +5,7 @@
 // With KELVARA_RENDER_DIR set, the exported PDF's page rendered by pdftoppm
 // is kept there for a look.
 #include "Kelvara/PID/PIDView.hpp"
+#include "Kelvara/Common/SaveDialog.hpp"
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
@@ -86,16 +87,17 @@ class PIDViewTest : public AppTest {
 protected:
     void TearDown() override
     {
-        PIDView::setSaveLocationChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+        setSaveChooser({});
         AppTest::TearDown();
     }
 
     // The chooser answers `path` and records what it was asked.
     void chooseSaveLocation(const QString& path)
     {
-        PIDView::setSaveLocationChooser([this, path](QWidget*, const QString& suggested, const QString& filter) {
-            m_suggested = suggested;
-            m_filter = filter;
+        setSaveChooser([this, path](QWidget*, const SaveRequest& request) -> std::optional<QString> {
+            m_suggested = request.proposedName;
+            m_filter = request.filter;
+            if (path.isEmpty()) return std::nullopt;
             return path;
         });
     }
