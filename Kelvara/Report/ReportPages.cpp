@@ -1,13 +1,13 @@
 #include "Kelvara/Report/ReportPages.hpp"
 
 #include "Kelvara/Common/ChartDrawing.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Legend/LegendContent.hpp"
 #include "Kelvara/Shell/AppVersion.hpp"
 
 #include "BraytonCycle/HeatFluid.hpp"
-#include "EngineeringUnits/EngineeringFormat.hpp"
 
 #include <QChart>
 #include <QLegend>
@@ -63,12 +63,6 @@ std::vector<ReportItemPtr> items(Items&&... parts)
 }
 
 } // namespace
-
-QString reportEngineering(UnitSystem units, Quantity quantity, double si, int digits)
-{
-    return q(EngineeringFormat::format(toDisplay(units, quantity, si), digits)) + QStringLiteral(" ")
-           + q(unitLabel(units, quantity));
-}
 
 QString reportNumber(const char* format, double value)
 {
@@ -172,7 +166,7 @@ std::vector<std::pair<QString, QString>> reportCoverTiles(const CycleResults& r,
                            reportNumber("%.0f %%", r.Q_available > 0 ? r.Q_heater * 100 / r.Q_available : 100.0));
     }
     tiles.emplace_back(QStringLiteral("Turbine inlet"),
-                       reportEngineering(units, Quantity::temperature, turbineInletTemperature(r).value_or(0.0), 4));
+                       quantityText(turbineInletTemperature(r).value_or(0.0), Quantity::temperature, units, 4));
     return tiles;
 }
 
@@ -182,14 +176,14 @@ QString reportCycleSentence(const CycleResults& r, UnitSystem units)
     const std::string source =
         r.fired ? fmt::sprintf("a direct-fired natural gas heater (%.0f kW fuel, LHV)", r.fired->fuelInput / 1000)
                 : QString(q(HeatFluid::canonicalName(in.hotFluidName)).toLower() + QStringLiteral(" at ")
-                          + reportEngineering(units, Quantity::temperature, in.T_hot_in, 4))
+                          + quantityText(in.T_hot_in, Quantity::temperature, units, 4))
                       .toStdString();
     const std::string sentence = fmt::sprintf(
         "%s supercritical CO\u2082 Brayton cycle heated by %s and cooled by %s at %s. The %s runs at %.0f %% "
         "efficiency; the cycle makes %.1f kW net shaft power (%.1f kW electric after the generator and "
         "auxiliaries) with %.2f kg/s of CO\u2082 between %.0f and %.0f bar.",
         layoutWord(r.layout).toStdString(), source, q(HeatFluid::canonicalName(in.coolFluidName)).toLower().toStdString(),
-        reportEngineering(units, Quantity::temperature, in.T_cool_in, 4).toStdString(),
+        quantityText(in.T_cool_in, Quantity::temperature, units, 4).toStdString(),
         q(r.expander.name).toLower().toStdString(), r.eta_t * 100, r.W_net / 1000, r.netElectricPower() / 1000, r.m_co2,
         r.P_lo / 100000, r.P_hi / 100000);
     return q(sentence);
@@ -239,24 +233,24 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
                           {{QStringLiteral("Type"), QStringLiteral("Direct-fired natural gas heater")},
                            {QStringLiteral("Fuel input (LHV)"), reportNumber("%.1f kW", r.fired->fuelInput / 1000)},
                            {QStringLiteral("Excess air"), reportNumber("%.0f %%", spec.excessAir * 100)},
-                           {QStringLiteral("Combustion air"), reportEngineering(units, Quantity::temperature, spec.airTemperature, 4)},
+                           {QStringLiteral("Combustion air"), quantityText(spec.airTemperature, Quantity::temperature, units, 4)},
                            {QStringLiteral("Air preheater"), reportNumber("%.0f %% effective", spec.airPreheaterEffectiveness * 100)},
                            {QStringLiteral("Turbine inlet set point"),
-                            reportEngineering(units, Quantity::temperature, spec.turbineInletTemperature, 4)}}});
+                            quantityText(spec.turbineInletTemperature, Quantity::temperature, units, 4)}}});
     } else {
         blocks.push_back({QStringLiteral("Heat source"),
                           {{QStringLiteral("Fluid"), q(HeatFluid::canonicalName(in.hotFluidName))},
-                           {QStringLiteral("Inlet temperature"), reportEngineering(units, Quantity::temperature, in.T_hot_in, 4)},
-                           {QStringLiteral("Flow"), reportEngineering(units, Quantity::massFlow, r.m_hot, 5)},
+                           {QStringLiteral("Inlet temperature"), quantityText(in.T_hot_in, Quantity::temperature, units, 4)},
+                           {QStringLiteral("Flow"), quantityText(r.m_hot, Quantity::massFlow, units, 5)},
                            {QStringLiteral("Return temperature"),
-                            in.T_hot_return ? reportEngineering(units, Quantity::temperature, *in.T_hot_return, 4)
+                            in.T_hot_return ? quantityText(*in.T_hot_return, Quantity::temperature, units, 4)
                                             : QStringLiteral("free")}}});
     }
     blocks.push_back({QStringLiteral("Cooling"),
                       {{QStringLiteral("Fluid"), q(HeatFluid::canonicalName(in.coolFluidName))},
-                       {QStringLiteral("Inlet temperature"), reportEngineering(units, Quantity::temperature, in.T_cool_in, 4)},
-                       {QStringLiteral("Temperature rise"), reportEngineering(units, Quantity::temperatureDifference, in.coolRise, 3)},
-                       {QStringLiteral("Flow"), reportEngineering(units, Quantity::massFlow, r.m_cool, 5)}}});
+                       {QStringLiteral("Inlet temperature"), quantityText(in.T_cool_in, Quantity::temperature, units, 4)},
+                       {QStringLiteral("Temperature rise"), quantityText(in.coolRise, Quantity::temperatureDifference, units, 3)},
+                       {QStringLiteral("Flow"), quantityText(r.m_cool, Quantity::massFlow, units, 5)}}});
     auto orDefault = [](const std::optional<double>& value, double fallback) {
         return value && *value > 0 ? *value : fallback;
     };
@@ -275,9 +269,9 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
         {QStringLiteral("Cycle"),
          {{QStringLiteral("Layout"), layoutWord(r.layout)},
           {QStringLiteral("Cycle type"), r.cycleType == CycleType::transcritical ? QStringLiteral("Transcritical") : QStringLiteral("Brayton")},
-          {QStringLiteral("Maximum pressure"), reportEngineering(units, Quantity::pressure, in.P_max, 5)},
-          {QStringLiteral("Heater approach"), reportEngineering(units, Quantity::temperatureDifference, in.approachHeater, 3)},
-          {QStringLiteral("Cooler approach"), reportEngineering(units, Quantity::temperatureDifference, in.approachCooler, 3)},
+          {QStringLiteral("Maximum pressure"), quantityText(in.P_max, Quantity::pressure, units, 5)},
+          {QStringLiteral("Heater approach"), quantityText(in.approachHeater, Quantity::temperatureDifference, units, 3)},
+          {QStringLiteral("Cooler approach"), quantityText(in.approachCooler, Quantity::temperatureDifference, units, 3)},
           {QStringLiteral("Recuperator effectiveness"),
            r.layout == CycleLayout::simple ? dash : reportNumber("%.2f", in.recuperatorEffectiveness)},
           {QStringLiteral("Pressure loss HP / LP"),
@@ -320,7 +314,7 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
           {QStringLiteral("Heat rate"), reportNumber("%.0f kJ/kWh", r.efficiency > 0 ? 3600 / r.efficiency : 0.0)},
           {QStringLiteral("Back-work ratio"), reportNumber("%.2f", r.W_turbine > 0 ? r.W_compressor / r.W_turbine : 0.0)}}},
         {QStringLiteral("Flows, pressures and duties"),
-         {{QStringLiteral("CO\u2082 flow"), reportEngineering(units, Quantity::massFlow, r.m_co2, 5)},
+         {{QStringLiteral("CO\u2082 flow"), quantityText(r.m_co2, Quantity::massFlow, units, 5)},
           {QStringLiteral("High / low pressure"), q(fmt::sprintf("%.1f / %.1f bar", r.P_hi / 100000, r.P_lo / 100000))},
           {QStringLiteral("Heater duty"), reportNumber("%.1f kW", r.Q_heater / 1000)},
           {QStringLiteral("Recuperator duty"), reportNumber("%.1f kW", r.Q_recuperator / 1000)},
@@ -330,8 +324,8 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
                ? q(fmt::sprintf("%.1f / %.1f / %.1f kW/K", r.UA_heater / 1000, r.UA_recuperator / 1000, r.UA_cooler / 1000))
                : reportNumber("%.1f", r.UA_heater / 1000) + QStringLiteral(" / ") + reportNumber("%.1f", r.UA_recuperator / 1000)
                      + QStringLiteral(" / ") + reportNumber("%.1f", r.UA_cooler / 1000) + QStringLiteral(" kW/K")},
-          {QStringLiteral("Heat-source out"), reportEngineering(units, Quantity::temperature, r.T_hot_out, 4)},
-          {QStringLiteral("Cooling out"), reportEngineering(units, Quantity::temperature, r.T_cool_out, 4)}}},
+          {QStringLiteral("Heat-source out"), quantityText(r.T_hot_out, Quantity::temperature, units, 4)},
+          {QStringLiteral("Cooling out"), quantityText(r.T_cool_out, Quantity::temperature, units, 4)}}},
     };
 }
 
@@ -342,11 +336,11 @@ ReportItemPtr reportResults(const CycleResults& r, UnitSystem units)
     for (auto& [title, rows] : blocks) top.emplace_back(0.0, kvBlock(title, rows));
     std::vector<std::vector<QString>> states;
     for (const CycleStatePoint& s : r.states)
-        states.push_back({q(s.name), reportEngineering(units, Quantity::pressure, s.p, 5),
-                          reportEngineering(units, Quantity::temperature, s.T, 4),
-                          reportEngineering(units, Quantity::specificEnergy, s.h, 5),
-                          reportEngineering(units, Quantity::specificEntropy, s.s, 4),
-                          reportEngineering(units, Quantity::density, s.rho, 4), q(s.phase)});
+        states.push_back({q(s.name), quantityText(s.p, Quantity::pressure, units, 5),
+                          quantityText(s.T, Quantity::temperature, units, 4),
+                          quantityText(s.h, Quantity::specificEnergy, units, 5),
+                          quantityText(s.s, Quantity::specificEntropy, units, 4),
+                          quantityText(s.rho, Quantity::density, units, 4), q(s.phase)});
     auto table = reportTable({QStringLiteral("State"), QStringLiteral("p"), QStringLiteral("T"), QStringLiteral("h"),
                               QStringLiteral("s"), QStringLiteral("\u03C1"), QStringLiteral("Phase")},
                              states, {150, 62, 62, 70, 70, 62, 56});

@@ -12,9 +12,6 @@
 #include <QDateTime>
 #include <QString>
 
-// A value in the report's unit system: converted, `digits` significant
-// digits, a blank and the unit label.
-QString reportEngineering(UnitSystem units, Quantity quantity, double si, int digits);
 // printf-style text with "." as decimal point and "—" for a value that
 // cannot be computed.
 QString reportNumber(const char* format, double value);

@@ -11,7 +11,6 @@
 #include "Kelvara/Report/ReportPages.hpp"
 
 #include "CompressorDesign/ImpellerModelBuilder.hpp"
-#include "EngineeringUnits/EngineeringFormat.hpp"
 #include "HeatExchangers/HXEnums.hpp"
 #include "TurbineDesign/RotorModelBuilder.hpp"
 
@@ -123,8 +122,8 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
         std::vector<std::vector<QString>> equipment;
         for (const EquipmentItem& item : plant.equipment)
             equipment.push_back({q(item.tag), q(item.name), q(item.service), q(item.rating),
-                                 reportEngineering(units, Quantity::pressure, item.designPressure, 4),
-                                 reportEngineering(units, Quantity::temperature, item.designTemperature, 4)});
+                                 quantityText(item.designPressure, Quantity::pressure, units, 4),
+                                 quantityText(item.designTemperature, Quantity::temperature, units, 4)});
         addTablePages(pages, QStringLiteral("Equipment list"), QStringLiteral("Equipment list (cont.)"),
                       {QStringLiteral("Tag"), QStringLiteral("Equipment"), QStringLiteral("Service"), QStringLiteral("Rating"),
                        QStringLiteral("Design p"), QStringLiteral("Design T")},
