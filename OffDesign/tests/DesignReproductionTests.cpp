@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -64,19 +65,16 @@ TEST(DesignReproduction, EveryLayoutWithAndWithoutLossesAndEnteredSplits) {
         expectRelative(p.Q_heater, R.Q_heater, "Q_heater");
         expectRelative(p.Q_recuperator, R.Q_recuperator, "Q_recuperator");
         expectRelative(p.Q_cooler, R.Q_cooler, "Q_cooler");
-        for (const char* prefix : {"1 ", "2 ", "3 ", "4 ", "5 ", "6 "}) {
-            const double T = std::string(prefix) == "1 "   ? p.T1
-                             : std::string(prefix) == "2 " ? p.T2
-                             : std::string(prefix) == "3 " ? p.T3
-                             : std::string(prefix) == "4 " ? p.T4
-                             : std::string(prefix) == "5 " ? p.T5
-                                                           : p.T6;
-            EXPECT_NEAR(T, state(R, prefix).T, 0.1) << "state " << prefix;
-        }
+        const std::pair<const char*, double> temperatures[] = {
+            {"1 ", p.T1}, {"2 ", p.T2}, {"3 ", p.T3}, {"4 ", p.T4}, {"5 ", p.T5}, {"6 ", p.T6},
+        };
+        for (const auto& [prefix, T] : temperatures) EXPECT_NEAR(T, state(R, prefix).T, 0.1) << "state " << prefix;
         if (R.layout == CycleLayout::recompression) {
             EXPECT_NEAR(p.split, R.split, 0.001);
             EXPECT_NEAR(p.T7, state(R, "7 ").T, 0.1);
-            if (c.split) EXPECT_EQ(R.split, *c.split);
+            if (c.split) {
+                EXPECT_EQ(R.split, *c.split);
+            }
         }
         // Every control at its design value: the cooling flow that holds the
         // compressor inlet, and no heat-source duty bypassed.
