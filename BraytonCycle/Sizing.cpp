@@ -166,10 +166,16 @@ std::optional<Sized> evaluate(const Prep& prep, const CO2Props& props, bool deta
     s.dT_clr = cooler.approach;
 
     // Recuperator from hot inlet hHotIn (whole flow) to cold inlet hColdIn
-    // (cold flow mCold).
+    // (cold flow mCold). Its hot side is rated on the expander outlet isobar,
+    // the pressure at which the hot stream enters, as the plant model rates
+    // it off design; without a low-side loss that is the low isobar.
+    std::optional<Isobar> exhaustTable;
+    if (prep.layout != CycleLayout::simple && r.pTout != r.P_lo)
+        exhaustTable = Isobar::build(props.tablePoints(), r.pTout, r.hCoolerIn, r.h4);
+    const Isobar& exhaustIsobar = exhaustTable ? *exhaustTable : r.isoLo;
     const auto recuperator = [&](double duty, double hHotIn, double hColdIn, double mCold) {
         return conductance(
-            duty, profile([&](int i) { return r.isoLo.temperature(hHotIn - i * duty / (12 * m)); },
+            duty, profile([&](int i) { return exhaustIsobar.temperature(hHotIn - i * duty / (12 * m)); },
                           [&](int i) { return r.isoHi.temperature(hColdIn + (duty - i * duty / 12) / mCold); }));
     };
     if (prep.layout == CycleLayout::recuperated) {

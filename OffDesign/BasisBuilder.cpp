@@ -1,7 +1,11 @@
 // The basis builder: the compressors of a solved cycle, designed here unless
 // handed in, with their maps over the nine speed fractions of the off-design
 // range.
+#include <cstddef>
 #include <exception>
+#include <optional>
+
+#include "EngineeringUnits/ParallelFor.hpp"
 
 #include "CompressorDesign/CompressorDesigner.hpp"
 #include "OffDesign/OffDesignBasis.hpp"
@@ -42,18 +46,42 @@ OffDesignBasis OffDesignBasis::make(const CycleResults& R, const std::optional<C
                                     const std::optional<CompressorDesign>& recompressor, ShaftArrangement shafts) {
     for (const char* prefix : {"1 ", "2 ", "3 ", "4 ", "5 ", "6 "}) OffDesignSolver::cycleState(prefix, R);
 
-    const CompressorDesign main = compressor ? *compressor : designFor(R, CompressorInputs::Duty::main);
-    const MachineMap mainMap{main.inputs, CompressorDesigner::map(main, kSpeedFractions, kPointsPerLine)};
+    // The two machines are designed and mapped side by side; each one's
+    // failure is kept and raised where the build order meets it, the main
+    // compressor's first.
+    struct Machine {
+        std::optional<CompressorDesign> design;
+        std::optional<MachineMap> map;
+        std::exception_ptr failure;
+    };
+    const bool recompression = R.layout == CycleLayout::recompression;
+    Machine machines[2];
+    Parallel::forEachIndex(recompression ? 2 : 1, [&](std::size_t k) {
+        Machine& machine = machines[k];
+        try {
+            const bool main = k == 0;
+            const std::optional<CompressorDesign>& given = main ? compressor : recompressor;
+            machine.design = given                ? *given
+                             : main               ? designFor(R, CompressorInputs::Duty::main)
+                                                  : designRecompressor(R);
+            machine.map = MachineMap{machine.design->inputs,
+                                     CompressorDesigner::map(*machine.design, kSpeedFractions, kPointsPerLine)};
+        } catch (...) {
+            machine.failure = std::current_exception();
+        }
+    });
+    Machine& main = machines[0];
+    Machine& rc = machines[1];
+    if (main.failure) std::rethrow_exception(main.failure);
 
-    std::optional<CompressorDesign> rc;
     OffDesignBasis B = assemble(
-        R, mainMap,
+        R, *main.map,
         [&] {
-            rc = recompressor ? *recompressor : designRecompressor(R);
-            return MachineMap{rc->inputs, CompressorDesigner::map(*rc, kSpeedFractions, kPointsPerLine)};
+            if (rc.failure) std::rethrow_exception(rc.failure);
+            return *rc.map;
         },
         shafts);
-    B.compressor = main;
-    B.recompressor = std::move(rc);
+    B.compressor = *main.design;
+    B.recompressor = std::move(rc.design);
     return B;
 }

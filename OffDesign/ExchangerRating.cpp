@@ -97,51 +97,78 @@ std::optional<double> fluidTemperature(double h, const ExchangerStream& stream) 
     return std::nullopt;
 }
 
-double rateExchanger(const ExchangerStream& hot, const ExchangerStream& cold, double hHotIn, double mHot,
-                     double hColdIn, double mCold, double UA) {
-    if (!(UA > 0 && mHot > 0 && mCold > 0)) return 0;
-    const std::optional<double> Thi = fluidTemperature(hHotIn, hot);
-    const std::optional<double> Tci = fluidTemperature(hColdIn, cold);
-    if (!Thi || !Tci || *Thi <= *Tci + 0.01) return 0;
+namespace {
 
-    // Each stream brought to the other's inlet temperature.
-    const double hHotAtColdIn = enthalpyAt(hot, *Tci);
-    const double hColdAtHotIn = enthalpyAt(cold, *Thi);
-    const double Qmax = std::min(mCold * (hColdAtHotIn - hColdIn), mHot * (hHotIn - hHotAtColdIn));
-    if (!(Qmax > 0)) return 0;
+// The two streams of one rating with their temperature tables over the
+// largest duty the inlets allow.
+class Rating {
+public:
+    Rating(const ExchangerStream& hot, const ExchangerStream& cold, double hHotIn, double mHot, double hColdIn,
+           double mCold)
+        : hHotIn_(hHotIn), mHot_(mHot), hColdIn_(hColdIn), mCold_(mCold) {
+        if (!(mHot > 0 && mCold > 0)) return;
+        const std::optional<double> Thi = fluidTemperature(hHotIn, hot);
+        const std::optional<double> Tci = fluidTemperature(hColdIn, cold);
+        if (!Thi || !Tci || *Thi <= *Tci + 0.01) return;
+        // Each stream brought to the other's inlet temperature.
+        const double hHotAtColdIn = enthalpyAt(hot, *Tci);
+        const double hColdAtHotIn = enthalpyAt(cold, *Thi);
+        Qmax_ = std::min(mCold * (hColdAtHotIn - hColdIn), mHot * (hHotIn - hHotAtColdIn));
+        if (!(Qmax_ > 0)) {
+            Qmax_ = 0;
+            return;
+        }
+        hotTable_.emplace(hot, hHotIn, hHotAtColdIn);
+        coldTable_.emplace(cold, hColdAtHotIn, hColdIn);
+    }
 
-    const TemperatureTable hotTable(hot, hHotIn, hHotAtColdIn);
-    const TemperatureTable coldTable(cold, hColdAtHotIn, hColdIn);
+    // Largest duty; 0 when the streams exchange nothing.
+    double Qmax() const { return Qmax_; }
 
     // Conductance needed for duty Q; none when the profiles touch (pinch).
-    auto required = [&](double Q) -> std::optional<double> {
+    std::optional<double> required(double Q) const {
         const double dQ = Q / kSegments;
         double previous = 0;
         double sum = 0;
         for (int k = 0; k <= kSegments; ++k) {
-            const double Thot = hotTable.at(hHotIn - k * dQ / mHot);
-            const double Tcold = coldTable.at(hColdIn + (Q - k * dQ) / mCold);
+            const double Thot = hotTable_->at(hHotIn_ - k * dQ / mHot_);
+            const double Tcold = coldTable_->at(hColdIn_ + (Q - k * dQ) / mCold_);
             const double dT = Thot - Tcold;
             if (!(dT > 1e-4)) return std::nullopt;
             if (k > 0) {
-                const double lmtd =
-                    std::abs(dT - previous) < 1e-6 ? dT : (dT - previous) / std::log(dT / previous);
+                const double lmtd = std::abs(dT - previous) < 1e-6 ? dT : (dT - previous) / std::log(dT / previous);
                 sum += dQ / lmtd;
             }
             previous = dT;
         }
         return sum;
-    };
+    }
+
+private:
+    double hHotIn_, mHot_, hColdIn_, mCold_;
+    double Qmax_ = 0;
+    std::optional<TemperatureTable> hotTable_;
+    std::optional<TemperatureTable> coldTable_;
+};
+
+} // namespace
+
+double rateExchanger(const ExchangerStream& hot, const ExchangerStream& cold, double hHotIn, double mHot,
+                     double hColdIn, double mCold, double UA) {
+    if (!(UA > 0 && mHot > 0 && mCold > 0)) return 0;
+    const Rating rating(hot, cold, hHotIn, mHot, hColdIn, mCold);
+    const double Qmax = rating.Qmax();
+    if (!(Qmax > 0)) return 0;
 
     const double Q1 = 0.99999 * Qmax;
-    const std::optional<double> atQ1 = required(Q1);
+    const std::optional<double> atQ1 = rating.required(Q1);
     if ((atQ1 && *atQ1 <= UA) || (!atQ1 && std::isinf(UA))) return Q1;
 
     double lo = 0;
     double hi = Q1;
     for (int i = 0; i < 40 && hi - lo >= 1e-5 * Qmax; ++i) {
         const double mid = 0.5 * (lo + hi);
-        const std::optional<double> need = required(mid);
+        const std::optional<double> need = rating.required(mid);
         if (!need || *need >= UA) {
             hi = mid;
         } else {
@@ -149,6 +176,15 @@ double rateExchanger(const ExchangerStream& hot, const ExchangerStream& cold, do
         }
     }
     return 0.5 * (lo + hi);
+}
+
+std::optional<double> requiredConductance(const ExchangerStream& hot, const ExchangerStream& cold, double hHotIn,
+                                          double mHot, double hColdIn, double mCold, double Q) {
+    const Rating rating(hot, cold, hHotIn, mHot, hColdIn, mCold);
+    if (!(Q > 0 && Q < 0.99999 * rating.Qmax())) return std::nullopt;
+    const std::optional<double> UA = rating.required(Q);
+    if (!UA || !std::isfinite(*UA) || !(*UA > 0)) return std::nullopt;
+    return UA;
 }
 
 std::uint64_t propertyCallCount() { return OffDesignProps::calls; }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "OffDesign/OffDesignSolver.hpp"
 #include "OffDesign/PropertyCalls.hpp"
@@ -63,15 +65,36 @@ private:
     double Nc_, m_, rho1_, h1_, s1_, rcRho_, rcH_, rcS_;
 };
 
+// The two machines count as meeting when their delivery pressures differ by
+// less than this share of the design delivery pressure.
+constexpr double kSplitMatch = 1e-3;
+
+struct SplitSample {
+    double x = 0;
+    SplitBalance::Value v;
+};
+
 // Regula falsi on a bracket of the split; halving the residual kept at the
-// end that was not replaced keeps the steps from stalling at one end.
-double refineSplit(const SplitBalance& d, double xa, double da, double xb, double db, double P2_d) {
+// end that was not replaced keeps the steps from stalling at one end. The
+// split whose two delivery pressures lie closest, or none when the closest
+// still misses by more than kSplitMatch.
+std::optional<double> refineSplit(const SplitBalance& d, double xa, double da, double xb, double db, double P2_d) {
+    double bestX = std::abs(da) <= std::abs(db) ? xa : xb;
+    double bestD = std::min(std::abs(da), std::abs(db));
     for (int step = 0; step < 30; ++step) {
         if (std::abs(xb - xa) < 1e-6) break;
         double xt = std::abs(db - da) > 1e-9 ? xa - da * (xb - xa) / (db - da) : 0.5 * (xa + xb);
         if (!(xt > std::min(xa, xb) && xt < std::max(xa, xb))) xt = 0.5 * (xa + xb);
-        const SplitBalance::Value v = d(xt);
+        SplitBalance::Value v = d(xt);
+        if (!v.valid && xt != 0.5 * (xa + xb)) {
+            xt = 0.5 * (xa + xb);
+            v = d(xt);
+        }
         if (!v.valid) break;
+        if (std::abs(v.d) < bestD) {
+            bestX = xt;
+            bestD = std::abs(v.d);
+        }
         if (std::abs(v.d) < 2e-5 * P2_d) return xt;
         if ((v.d > 0) == (da > 0)) {
             xa = xt;
@@ -83,12 +106,50 @@ double refineSplit(const SplitBalance& d, double xa, double da, double xb, doubl
             da *= 0.5;
         }
     }
-    return 0.5 * (xa + xb);
+    if (bestD <= kSplitMatch * P2_d) return bestX;
+    return std::nullopt;
 }
 
-// The split at which both machines deliver the same pressure, starting from
-// x; x itself when no bracket is found.
-double chooseSplit(const SplitBalance& d, double x, bool firstPass, double P2_d) {
+// The split nearest the valid sample `valid` on the way to the invalid split
+// `invalid` at which both machines still have head.
+SplitSample edgeOfHead(const SplitBalance& d, SplitSample valid, double invalid) {
+    for (int i = 0; i < 12; ++i) {
+        const double mid = 0.5 * (valid.x + invalid);
+        const SplitBalance::Value v = d(mid);
+        if (v.valid) {
+            valid = {mid, v};
+        } else {
+            invalid = mid;
+        }
+    }
+    return valid;
+}
+
+// The bracket of consecutive samples across which the delivery difference
+// changes sign, its midpoint nearest x (a bracket in deep recompressor surge
+// at both ends counts 10 farther); -1 when there is none.
+int nearestBracket(const std::vector<SplitSample>& samples, double x) {
+    int best = -1;
+    double bestDistance = 0;
+    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
+        const SplitBalance::Value& a = samples[k].v;
+        const SplitBalance::Value& b = samples[k + 1].v;
+        if ((a.d > 0) == (b.d > 0)) continue;
+        double distance = std::abs(0.5 * (samples[k].x + samples[k + 1].x) - x);
+        if (a.rcSurge <= -0.05 && b.rcSurge <= -0.05) distance += 10;
+        if (best < 0 || distance < bestDistance) {
+            best = static_cast<int>(k);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The split at which both machines deliver the same pressure, searched near
+// x once the machines nearly meet there, else over the splits from 0.005 to
+// 0.8 at which both have head. None when no split makes them meet: the
+// recompressor cannot then run on its map at this flow.
+std::optional<double> chooseSplit(const SplitBalance& d, double x, bool firstPass, double P2_d) {
     if (!firstPass) {
         const SplitBalance::Value now = d(x);
         if (now.valid && std::abs(now.d) <= 0.02 * P2_d) {
@@ -96,32 +157,45 @@ double chooseSplit(const SplitBalance& d, double x, bool firstPass, double P2_d)
             const double xb = std::min(0.8, x + 0.03);
             const SplitBalance::Value a = d(xa);
             const SplitBalance::Value b = d(xb);
-            if (!a.valid || !b.valid || (a.d > 0) == (b.d > 0)) return x;
-            return refineSplit(d, xa, a.d, xb, b.d, P2_d);
+            if (a.valid && b.valid && (a.d > 0) != (b.d > 0)) {
+                if (const std::optional<double> found = refineSplit(d, xa, a.d, xb, b.d, P2_d)) return found;
+            }
         }
     }
     // Grid from 0.005 to 0.8, denser at small splits.
-    std::array<double, 17> grid{};
-    std::array<SplitBalance::Value, 17> value{};
-    for (int k = 0; k < 17; ++k) {
-        grid[k] = k == 0 ? 0.005 : 0.005 + 0.795 * std::pow(k / 16.0, 1.6);
-        value[k] = d(grid[k]);
+    constexpr int kGrid = 17;
+    std::array<SplitSample, kGrid> grid{};
+    for (int k = 0; k < kGrid; ++k) {
+        grid[k].x = k == 0 ? 0.005 : 0.005 + 0.795 * std::pow(k / 16.0, 1.6);
+        grid[k].v = d(grid[k].x);
     }
-    int best = -1;
-    double bestDistance = 0;
-    for (int k = 0; k + 1 < 17; ++k) {
-        const SplitBalance::Value& a = value[k];
-        const SplitBalance::Value& b = value[k + 1];
-        if (!a.valid || !b.valid || (a.d > 0) == (b.d > 0)) continue;
-        double distance = std::abs(0.5 * (grid[k] + grid[k + 1]) - x);
-        if (a.rcSurge <= -0.05 && b.rcSurge <= -0.05) distance += 10;
-        if (best < 0 || distance < bestDistance) {
-            best = k;
-            bestDistance = distance;
+    std::vector<SplitSample> samples;
+    samples.reserve(kGrid);
+    for (const SplitSample& g : grid) {
+        if (g.v.valid) samples.push_back(g);
+    }
+    int best = nearestBracket(samples, x);
+    if (best < 0 && !samples.empty()) {
+        // The root may lie between the last grid split where both machines
+        // have head and the first where one has none: add the edges of the
+        // range with head and look again.
+        std::vector<SplitSample> withEdges;
+        for (int k = 0; k < kGrid; ++k) {
+            if (k > 0 && grid[k].v.valid && !grid[k - 1].v.valid) {
+                withEdges.push_back(edgeOfHead(d, grid[k], grid[k - 1].x));
+            }
+            if (grid[k].v.valid) withEdges.push_back(grid[k]);
+            if (k + 1 < kGrid && grid[k].v.valid && !grid[k + 1].v.valid) {
+                withEdges.push_back(edgeOfHead(d, grid[k], grid[k + 1].x));
+            }
         }
+        samples = std::move(withEdges);
+        best = nearestBracket(samples, x);
     }
-    if (best < 0) return x;
-    return refineSplit(d, grid[best], value[best].d, grid[best + 1], value[best + 1].d, P2_d);
+    if (best < 0) return std::nullopt;
+    const SplitSample& a = samples[best];
+    const SplitSample& b = samples[best + 1];
+    return refineSplit(d, a.x, a.v.d, b.x, b.v.d, P2_d);
 }
 
 } // namespace
@@ -174,7 +248,12 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
 
             if (recompression && B.rcMap) {
                 const SplitBalance balance(B.map, *B.rcMap, Nc, m, rho1, h1, s1, rcIn->rho, rcIn->h, rcIn->s);
-                x = chooseSplit(balance, x, pass == 1, B.P2_d);
+                const std::optional<double> met = chooseSplit(balance, x, pass == 1, B.P2_d);
+                if (!met) {
+                    warm.splitUnmatched = true;
+                    return std::nullopt;
+                }
+                x = *met;
             }
 
             // Main compressor.
@@ -208,6 +287,7 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
             const double P_heaterIn = P_hi - B.dpRecC * f;
             const double P_heaterOut = P_heaterIn - B.dpHeat * f;
             const double P_turbineIn = P_heaterOut - c.throttleDrop;
+            e.P_heaterIn = P_heaterIn;
             e.P_heaterOut = P_heaterOut;
             e.P_turbineIn = P_turbineIn;
             if (P_turbineIn <= 1.02 * P_turbineOut) {
@@ -219,6 +299,7 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
                 none.P_hi = P_hi;
                 none.P_turbineIn = P_turbineIn;
                 none.P_turbineOut = P_turbineOut;
+                none.P_heaterIn = P_heaterIn;
                 none.P_heaterOut = P_heaterOut;
                 none.h1 = h1;
                 none.h2 = h2;
@@ -331,7 +412,9 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
                 const double hHotIn = hot.enthalpy(c.heatSourceTemperature);
                 const double mh = B.mHot_d * c.heatSourceFlowFraction;
                 const double UA = scaledUA(B.UAh, rp, c.heatSourceFlowFraction);
-                const double Q = rateExchanger(ExchangerStream::fluid(hot), ExchangerStream::co2(P_heaterIn), hHotIn,
+                // The CO2 side on the heater outlet isobar, where the turbine
+                // inlet temperature is held and where the cycle sized it.
+                const double Q = rateExchanger(ExchangerStream::fluid(hot), ExchangerStream::co2(P_heaterOut), hHotIn,
                                                mh, h5, m, UA);
                 const double ha = h5 + Q / m;
                 if (c.holdTurbineInletTemperature && ha > ht && Q > 0) {

@@ -48,6 +48,42 @@ OffDesignBasis::Calibration calibrate(CompMap& map, double designHead, double de
     return cal;
 }
 
+// The conductances at which the plant model's own ratings carry the design
+// duties between the design states, each stream on the isobar the solver
+// rates it on, so that the design condition gives back the design point.
+// The cycle's conductances come from a finer profile of the same duties and
+// differ by a fraction of a per cent; one the rating cannot reproduce (a
+// duty at its pinch) is kept.
+void matchConductances(OffDesignBasis& B, const CycleStatePoint& st1, const CycleStatePoint& st2,
+                       const CycleStatePoint& st3, const CycleStatePoint& st4, const CycleStatePoint& st5,
+                       const CycleStatePoint& st6) {
+    using OffDesignSolver::ExchangerStream;
+    using OffDesignSolver::requiredConductance;
+    const double m = B.m_d;
+    const double mMain = (1 - B.x_d) * m;
+    auto match = [](double& UA, const std::optional<double>& own) {
+        if (own) UA = *own;
+    };
+    if (B.hot) {
+        match(B.UAh, requiredConductance(ExchangerStream::fluid(*B.hot), ExchangerStream::co2(st3.p),
+                                         B.hot->enthalpy(B.design.inputsUsed.T_hot_in), B.mHot_d, st5.h, m,
+                                         m * (st3.h - st5.h)));
+    }
+    const ExchangerStream exhaust = ExchangerStream::co2(st4.p);
+    const ExchangerStream delivery = ExchangerStream::co2(st2.p);
+    if (B.layout == CycleLayout::recuperated) {
+        match(B.UAr, requiredConductance(exhaust, delivery, st4.h, m, st2.h, m, m * (st5.h - st2.h)));
+    } else if (B.layout == CycleLayout::recompression) {
+        const double Qht = m * (st5.h - B.hMix_d);
+        const double h8 = st4.h - Qht / m;
+        match(B.UAht, requiredConductance(exhaust, delivery, st4.h, m, B.hMix_d, m, Qht));
+        match(B.UAlt, requiredConductance(exhaust, delivery, h8, m, st2.h, mMain, m * (h8 - st6.h)));
+    }
+    match(B.UAc, requiredConductance(ExchangerStream::co2(st1.p), ExchangerStream::fluid(B.cool), st6.h, mMain,
+                                     B.cool.enthalpy(B.design.inputsUsed.T_cool_in), B.mCool_d,
+                                     mMain * (st6.h - st1.h)));
+}
+
 } // namespace
 
 OffDesignBasis OffDesignBasis::assemble(const CycleResults& R, const MachineMap& mainCompressor,
@@ -158,6 +194,7 @@ OffDesignBasis OffDesignBasis::assemble(const CycleResults& R, const MachineMap&
     B.UAc = R.UA_cooler;
     B.mHot_d = R.m_hot;
     B.mCool_d = R.m_cool;
+    matchConductances(B, st1, st2, st3, st4, st5, st6);
 
     B.designPoint = OffDesignSolver::solve(B, designCondition(R));
     B.designPoint.label = "Design";

@@ -44,6 +44,9 @@ struct WarmStart {
     double hMix = 0; // J/kg, after the two compressor flows mix
     double s = 1;    // compressor spool speed (read only by the evaluation)
     double P_int = 0; // Pa, between the two turbines
+    // Set by a trial that failed because no recompression split lets the
+    // recompressor deliver the main compressor's pressure; never cleared.
+    bool splitUnmatched = false;
 };
 
 // One evaluated loop. Enthalpies J/kg, powers and duties W, pressures Pa.
@@ -53,6 +56,7 @@ struct LoopEvaluation {
     double P_hi = 0;          // main-compressor delivery
     double P_turbineIn = 0;   // after the throttle
     double P_turbineOut = 0;
+    double P_heaterIn = 0;    // after the recuperator(s)
     double P_heaterOut = 0;   // before the throttle
     double h1 = 0;
     double h2 = 0;
@@ -100,8 +104,18 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
 double rateExchanger(const ExchangerStream& hot, const ExchangerStream& cold, double hHotIn, double mHot,
                      double hColdIn, double mCold, double UA);
 
+// The conductance (W/K) at which rateExchanger gives duty Q between these
+// streams; none when Q is not below the largest duty or the profiles touch.
+std::optional<double> requiredConductance(const ExchangerStream& hot, const ExchangerStream& cold, double hHotIn,
+                                          double mHot, double hColdIn, double mCold, double Q);
+
 // Temperature (K) of a stream at enthalpy h; none when the CO2 call fails.
 std::optional<double> fluidTemperature(double h, const ExchangerStream& stream);
+
+// Why a condition cannot be solved: the first field outside its physical
+// range, named with the range; none when every field the basis uses is
+// inside. solve() refuses such a condition with this message.
+std::optional<std::string> conditionProblem(const OffDesignBasis& basis, const OffDesignCondition& condition);
 
 // The steady operating point under a condition. Never throws.
 OffDesignPoint solve(const OffDesignBasis& basis, const OffDesignCondition& condition);

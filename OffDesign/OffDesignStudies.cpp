@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "OffDesign/OffDesignSolver.hpp"
 #include "OffDesign/PropertyCalls.hpp"
 
@@ -19,6 +21,9 @@ constexpr double kDesignLoad = 0.999;
 // Search tolerance on the net power, as a share of the design net power.
 constexpr double kPowerTolerance = 0.003;
 constexpr int kSearchEvaluations = 16;
+// Halvings between a converged and a failed setting that find the edge of
+// what the plant can run, to 1/256 of the range.
+constexpr int kEdgeBisections = 8;
 
 thread_local std::uint64_t solves = 0;
 
@@ -112,18 +117,37 @@ OffDesignPoint partLoad(const OffDesignBasis& basis, ControlStrategy strategy, d
         p.controlValue = controlValue(base, strategy);
         return p;
     }
+    if (!(load > 0) || load > 1) {
+        OffDesignPoint p = failedPoint(
+            base, fmt::format("No part load: the load fraction {:g} is out of range: it must be above 0 and at most 1",
+                              load));
+        p.strategy = strategy;
+        p.controlValue = controlValue(base, strategy);
+        return p;
+    }
+
+    const double P_t = load * W_d;
+    const double tolerance = kPowerTolerance * W_d;
+    // The note of a point that stays short of the asked load.
+    auto noteShortfall = [&](OffDesignPoint& p) -> OffDesignPoint& {
+        if (p.converged && p.W_net < P_t - tolerance) {
+            p.warnings.push_back(fmt::format("Cannot reach {:.0f} % load at these conditions: the plant makes {:.0f} % "
+                                             "of design power",
+                                             100 * load, 100 * p.W_net / W_d));
+        }
+        return p;
+    };
 
     if (load >= kDesignLoad) {
         OffDesignCondition c = base;
         controlField(c, strategy) = designControlValue(strategy);
         OffDesignPoint p = countedSolve(basis, c);
-        p.loadFraction = 1.0;
+        p.loadFraction = p.converged ? p.W_net / W_d : 0.0;
         p.strategy = strategy;
         p.controlValue = designControlValue(strategy);
-        return p;
+        return noteShortfall(p);
     }
 
-    const double P_t = load * W_d;
     const bool rises = powerRisesWithControl(strategy);
     const bool splitShaft = basis.shafts == ShaftArrangement::split;
     // On a split shaft each solve starts its spool where the last converged
@@ -153,21 +177,55 @@ OffDesignPoint partLoad(const OffDesignBasis& basis, ControlStrategy strategy, d
     const auto [first, second] = controlRange(basis, strategy);
     Evaluation A = evaluate(first);
     Evaluation B = evaluate(second);
+    // The design end of the range and the turned-down one.
+    Evaluation& designEnd = rises ? B : A;
+    Evaluation& turnedDown = rises ? A : B;
+    double turnedDownX = rises ? first : second;
+    const double designX = rises ? second : first;
+
+    // Already short of the load at the design end: no setting of this
+    // strategy makes more.
+    if (designEnd.point.converged && designEnd.f < -tolerance) {
+        return asPartLoad(noteShortfall(designEnd.point), strategy, W_d);
+    }
+
+    // A turned-down end that did not converge says nothing about the power
+    // between it and the design end: find the last setting that converges
+    // on the way there, stopping early at one that reaches the load.
+    if (!turnedDown.point.converged && designEnd.point.converged) {
+        double convergedX = designX;
+        double failedX = turnedDownX;
+        std::optional<Evaluation> edge;
+        for (int i = 0; i < kEdgeBisections; ++i) {
+            const double mid = 0.5 * (convergedX + failedX);
+            Evaluation e = evaluate(mid);
+            if (!e.point.converged) {
+                failedX = mid;
+                continue;
+            }
+            convergedX = mid;
+            const bool reaches = e.f <= 0;
+            edge = std::move(e);
+            if (reaches) break;
+        }
+        // Without a converged setting short of the design end, that end is
+        // the most the strategy can turn down.
+        turnedDown = edge ? std::move(*edge) : designEnd;
+        turnedDownX = convergedX;
+    }
 
     // Turn-down limit: even the far end of the range makes more than asked.
-    Evaluation* limit = rises ? (A.f > 0 ? &A : nullptr) : (B.f > 0 ? &B : nullptr);
-    if (limit) {
-        OffDesignPoint& p = limit->point;
+    if (turnedDown.f > 0) {
+        OffDesignPoint& p = turnedDown.point;
         p.warnings.push_back("Cannot turn down this far with " + lowerCase(rawValue(strategy)) + " within its range");
         p.loadFraction = p.W_net / W_d;
         p.strategy = strategy;
-        p.controlValue = limit == &A ? first : second;
+        p.controlValue = turnedDownX;
         return p;
     }
 
-    const double tolerance = kPowerTolerance * W_d;
-    double a = first, fa = A.f;
-    double b = second, fb = B.f;
+    double a = rises ? turnedDownX : first, fa = A.f;
+    double b = rises ? second : turnedDownX, fb = B.f;
     enum class Side { none, a, b } lastReplaced = Side::none;
     std::optional<OffDesignPoint> best;
     for (int k = 0; k < kSearchEvaluations; ++k) {
@@ -175,7 +233,7 @@ OffDesignPoint partLoad(const OffDesignBasis& basis, ControlStrategy strategy, d
         if (!(x > std::min(a, b) && x < std::max(a, b))) x = (a + b) / 2;
         Evaluation e = evaluate(x);
         if (!best || std::abs(best->W_net - P_t) > std::abs(e.f)) best = e.point;
-        if (std::abs(e.f) < tolerance) return asPartLoad(e.point, strategy, W_d);
+        if (std::abs(e.f) < tolerance) return asPartLoad(noteShortfall(e.point), strategy, W_d);
         const bool firstSide = rises ? e.f <= 0 : e.f > 0;
         if (firstSide) {
             a = x;
@@ -189,7 +247,7 @@ OffDesignPoint partLoad(const OffDesignBasis& basis, ControlStrategy strategy, d
             lastReplaced = Side::b;
         }
     }
-    return asPartLoad(*best, strategy, W_d);
+    return asPartLoad(noteShortfall(*best), strategy, W_d);
 }
 
 OffDesignCondition sweepCondition(const OffDesignBasis& basis, OffDesignVariable variable, double value,

@@ -4,6 +4,9 @@
 // 1971), whose trials evaluate the closed loop.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,9 @@ namespace {
 
 constexpr const char* kNoOperatingPoint =
     "No operating point: the compressor cannot deliver what the turbine needs at these conditions";
+constexpr const char* kNoSplit =
+    "No operating point: at no recompression split can the recompressor deliver the main compressor's pressure on "
+    "its map at these conditions";
 
 struct Trial {
     double m = 0;
@@ -42,7 +48,78 @@ double initialSpoolSpeed(const std::optional<double>& hint) {
     return std::clamp(*hint, 0.3, 1.3);
 }
 
+// Allowed values of one condition field, as the cycle inputs state theirs.
+struct Range {
+    double lowest;
+    bool lowClosed;
+    double highest; // +infinity: no upper end
+    bool highClosed;
+    const char* unit; // "" for fractions
+};
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+// The temperatures the CO2 properties cover.
+constexpr Range kTemperature{CO2::Ttriple, true, CO2::Tmax, true, "K"};
+constexpr Range kPositive{0, false, kUnbounded, true, ""};
+constexpr Range kNonNegative{0, true, kUnbounded, true, ""};
+
+std::string withUnit(double x, const char* unit) {
+    const std::string number = fmt::format("{:g}", x);
+    return *unit ? number + " " + unit : number;
+}
+
+std::string rangeText(const Range& r) {
+    const std::string low = fmt::format("{} {}", r.lowClosed ? "at least" : "above", withUnit(r.lowest, r.unit));
+    if (std::isinf(r.highest)) return low;
+    if (r.lowClosed && r.highClosed) {
+        return fmt::format("from {} to {}", withUnit(r.lowest, r.unit), withUnit(r.highest, r.unit));
+    }
+    return fmt::format("{} and {} {}", low, r.highClosed ? "at most" : "below", withUnit(r.highest, r.unit));
+}
+
+// The refusal of a value outside its range; none when it lies inside.
+std::optional<std::string> outOfRange(double x, const char* field, const Range& r) {
+    const bool lowOk = r.lowClosed ? x >= r.lowest : x > r.lowest;
+    const bool highOk = r.highClosed ? x <= r.highest : x < r.highest;
+    if (std::isfinite(x) && lowOk && highOk) return std::nullopt;
+    if (!std::isfinite(x)) return fmt::format("{} must be a number {}", field, rangeText(r));
+    return fmt::format("{} {} is out of range: it must be {}", field, withUnit(x, r.unit), rangeText(r));
+}
+
 } // namespace
+
+std::optional<std::string> conditionProblem(const OffDesignBasis& B, const OffDesignCondition& c) {
+    const bool fired = B.isFired();
+    struct Check {
+        bool applies;
+        double value;
+        const char* field;
+        Range range;
+    };
+    const Check checks[] = {
+        {!fired, c.heatSourceTemperature, "Heat-source temperature", kTemperature},
+        {!fired, c.heatSourceFlowFraction, "Heat-source flow fraction", kPositive},
+        {fired || c.holdTurbineInletTemperature, c.turbineInletTemperature, "Turbine inlet temperature",
+         kTemperature},
+        {true, c.coolingTemperature, "Cooling temperature", kTemperature},
+        {!c.holdCompressorInletTemperature, c.coolingFlowFraction, "Cooling flow fraction", kNonNegative},
+        {c.holdCompressorInletTemperature, c.compressorInletTemperature, "Compressor inlet temperature",
+         kTemperature},
+        // The hold searches the cooling flow upwards from 2 % of design.
+        {c.holdCompressorInletTemperature, c.maxCoolingFlowFraction, "Largest cooling flow fraction",
+         Range{0.02, false, kUnbounded, true, ""}},
+        {true, c.lowPressureFraction, "Low-pressure fraction", Range{0, false, CO2::pmax / B.P1_d, true, ""}},
+        // The maps reach 120 % speed and are read a little beyond it.
+        {true, c.speedFraction, "Speed fraction", Range{0, false, 1.5, true, ""}},
+        {true, c.bypassFraction, "Turbine bypass fraction", Range{0, true, 1, false, ""}},
+        {true, c.throttleDrop, "Throttle pressure drop", Range{0, true, kUnbounded, true, "Pa"}},
+    };
+    for (const Check& check : checks) {
+        if (!check.applies) continue;
+        if (std::optional<std::string> problem = outOfRange(check.value, check.field, check.range)) return problem;
+    }
+    return std::nullopt;
+}
 
 OffDesignPoint failedPoint(const OffDesignCondition& condition, const std::string& message) {
     OffDesignPoint p;
@@ -116,6 +193,7 @@ std::vector<std::string> pointWarnings(const OffDesignPoint& p, CycleLayout layo
 }
 
 OffDesignPoint solve(const OffDesignBasis& B, const OffDesignCondition& c) {
+    if (std::optional<std::string> problem = conditionProblem(B, c)) return failedPoint(c, *problem);
     const bool recompression = B.layout == CycleLayout::recompression;
     const bool splitShaft = B.shafts == ShaftArrangement::split;
     const bool hasRecuperator = B.layout != CycleLayout::simple;
@@ -216,8 +294,9 @@ OffDesignPoint solve(const OffDesignBasis& B, const OffDesignCondition& c) {
         const LoopEvaluation& S = *current;
         const double mCO2 = (1 - S.split) * S.m;
         const double rc = mCO2 / std::max(1e-9, B.m_d * (1 - B.x_d));
-        const double P_ci = P_lo + B.dpCool * std::pow(rc, 1.8) * B.P1_d / P_lo;
-        const ExchangerStream hotCO2 = ExchangerStream::co2(P_ci);
+        // The CO2 side on the cooler outlet isobar, where the compressor
+        // inlet temperature is read and where the cycle sized it.
+        const ExchangerStream hotCO2 = ExchangerStream::co2(P_lo);
         const ExchangerStream coolant = ExchangerStream::fluid(B.cool);
         const double hCoolIn = B.cool.enthalpy(c.coolingTemperature);
         auto rate = [&](double f) {
@@ -298,7 +377,7 @@ OffDesignPoint solve(const OffDesignBasis& B, const OffDesignCondition& c) {
     }
 
     if (!current) {
-        OffDesignPoint failed = failedPoint(c, kNoOperatingPoint);
+        OffDesignPoint failed = failedPoint(c, warm.splitUnmatched ? kNoSplit : kNoOperatingPoint);
         failed.T1 = warm.T1;
         return failed;
     }
@@ -321,8 +400,12 @@ OffDesignPoint solve(const OffDesignBasis& B, const OffDesignCondition& c) {
     p.T2 = temperatureOr0(S.P_hi, S.h2);
     p.T3 = temperatureOr0(S.P_turbineIn, S.h3);
     p.T4 = temperatureOr0(S.P_turbineOut, S.h4mix);
-    p.T5 = temperatureOr0(S.P_hi, S.h5);
-    p.T6 = temperatureOr0(S.P_turbineOut, S.h6);
+    // The heater and cooler inlets at their own pressures, after the losses
+    // of the recuperators that lead to them.
+    const double coolerFlowRatio = (1 - S.split) * S.m / std::max(1e-9, B.m_d * (1 - B.x_d));
+    const double P_coolerIn = P_lo + B.dpCool * std::pow(coolerFlowRatio, 1.8) * B.P1_d / P_lo;
+    p.T5 = temperatureOr0(S.P_heaterIn, S.h5);
+    p.T6 = temperatureOr0(P_coolerIn, S.h6);
     p.Q_heater = S.Q_heater;
     p.Q_recuperator = S.Q_recuperator;
     p.Q_cooler = coolerDuty;

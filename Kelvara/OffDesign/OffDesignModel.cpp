@@ -263,6 +263,8 @@ void OffDesignModel::runPartLoad()
     OffDesignCondition base = OffDesignBasis::designCondition(m_basis->design);
     base.heatSourceTemperature = m_condition->heatSourceTemperature;
     base.coolingTemperature = m_condition->coolingTemperature;
+    // A fired plant runs at the turbine inlet temperature the page asks for.
+    if (m_basis->isFired()) base.turbineInletTemperature = m_condition->turbineInletTemperature;
 
     std::vector<ControlStrategy> selected;
     for (ControlStrategy s : allControlStrategies) {

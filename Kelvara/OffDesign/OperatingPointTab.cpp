@@ -37,7 +37,10 @@ QString quantityText(double si, Quantity quantity, int digits, UnitSystem units)
 
 Row valueRow(const QString& label, double design, double point, const char* unit)
 {
-    const QString change = design == 0 ? QStringLiteral("\u2014") : c("%+.1f %%", (point / design - 1) * 100);
+    // A change that rounds to nothing reads +0.0 %, never -0.0 %.
+    const double percent = (point / design - 1) * 100;
+    const QString change = design == 0 ? QStringLiteral("\u2014")
+                                       : c("%+.1f %%", std::abs(percent) < 0.05 ? 0.0 : percent);
     return {label, c("%.2f %s", design, unit), c("%.2f %s", point, unit), change};
 }
 

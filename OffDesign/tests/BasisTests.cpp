@@ -80,7 +80,9 @@ TEST(OffDesignBasis, FieldsOfEachLayout) {
     EXPECT_DOUBLE_EQ(rec.dpRecH, state(R, "4 ").p - state(R, "6 ").p);
     EXPECT_DOUBLE_EQ(rec.dpCool, state(R, "6 ").p - state(R, "1 ").p);
     EXPECT_EQ(rec.m_d, R.m_co2);
-    EXPECT_EQ(rec.UAr, R.UA_recuperator);
+    // The conductances are the cycle's, matched to the plant model's own
+    // rating of the design duties.
+    EXPECT_NEAR(rec.UAr, R.UA_recuperator, 1e-3 * R.UA_recuperator);
     EXPECT_EQ(rec.mapLines.size(), 9u);
     EXPECT_DOUBLE_EQ(rec.mapInletDensity, CO2::thermoTP(state(R, "1 ").T, state(R, "1 ").p).rho);
     EXPECT_EQ(rec.designPoint.label, "Design");
@@ -88,8 +90,8 @@ TEST(OffDesignBasis, FieldsOfEachLayout) {
     const OffDesignBasis& rc = basis(Plant::recompression);
     ASSERT_TRUE(rc.rcMap.has_value());
     EXPECT_EQ(rc.x_d, rc.design.split);
-    EXPECT_EQ(rc.UAht, rc.design.UA_HT);
-    EXPECT_EQ(rc.UAlt, rc.design.UA_LT);
+    EXPECT_NEAR(rc.UAht, rc.design.UA_HT, 1e-3 * rc.design.UA_HT);
+    EXPECT_NEAR(rc.UAlt, rc.design.UA_LT, 1e-3 * rc.design.UA_LT);
     ASSERT_TRUE(rc.design.hMix.has_value());
     EXPECT_EQ(rc.hMix_d, *rc.design.hMix);
 

@@ -258,7 +258,10 @@ TEST(OperatingPointSolver, HostileConditionsGiveFiniteNumbers) {
             EXPECT_TRUE(allFinite(p));
             EXPECT_FALSE(p.warnings.empty() && !p.converged);
             if (!p.converged) {
-                EXPECT_EQ(p.warnings, std::vector<std::string>{kNoPoint});
+                // No operating point, or a setting refused with its range.
+                ASSERT_EQ(p.warnings.size(), 1u);
+                EXPECT_TRUE(p.warnings[0] == kNoPoint || p.warnings[0].find(" must be ") != std::string::npos)
+                    << p.warnings[0];
             }
             if (p.converged && !B.isFired() && c.heatSourceFlowFraction <= 0) {
                 EXPECT_EQ(p.hotOutletTemperature, 0);
@@ -297,6 +300,120 @@ TEST(OperatingPointSolver, ConcurrentSolvesOnOneBasisMatchOne) {
         EXPECT_NEAR(parallel[i].P_hi, serial[i].P_hi, 1e-6 * serial[i].P_hi);
         EXPECT_EQ(parallel[i].warnings, serial[i].warnings);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The recompressor's delivery over the main compressor's at a converged point
+// of a plant without pressure losses, where the recompressor draws from the
+// cooler inlet state (T6, P_lo): 0 when both machines meet on their maps.
+double recompressorMismatch(const OffDesignBasis& B, const OffDesignPoint& p) {
+    const CO2Thermo in = CO2::thermoTP(p.T6, p.P_lo);
+    const CompMap::Reading r = B.rcMap->lookup(p.compressorSpeed, p.split * p.m / in.rho);
+    if (!(r.head > 0)) return -1;
+    return CO2::thermoHS(in.h + r.head, in.s).p / p.P_hi - 1;
+}
+
+TEST(OperatingPointSolver, RecompressorMeetsTheDeliveryPressureOnItsMap) {
+    // Inventory and bypass settings at which the split search used to lose
+    // its bracket and keep a split the recompressor map cannot serve
+    // (17.7 % short at 90 % low pressure, 8.1 % over at 20 % bypass).
+    const OffDesignBasis& B = basis(Plant::recompression);
+    ASSERT_EQ(B.dpCool, 0);
+    struct Setting {
+        const char* name;
+        double lowPressureFraction;
+        double bypass;
+    };
+    const Setting settings[] = {
+        {"design", 1.0, 0}, {"low pressure 0.9", 0.9, 0}, {"low pressure 0.7", 0.7, 0},
+        {"low pressure 0.6", 0.6, 0}, {"bypass 0.2", 1.0, 0.2}, {"bypass 0.4", 1.0, 0.4},
+        {"low pressure 0.9, bypass 0.2", 0.9, 0.2},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        OffDesignCondition c = OffDesignBasis::designCondition(B.design);
+        c.lowPressureFraction = s.lowPressureFraction;
+        c.bypassFraction = s.bypass;
+        const OffDesignPoint p = solve(B, c);
+        if (!p.converged) {
+            EXPECT_EQ(p.warnings.size(), 1u);
+            continue;
+        }
+        EXPECT_NEAR(recompressorMismatch(B, p), 0, 0.002) << "split " << p.split;
+    }
+}
+
+TEST(OperatingPointSolver, NoSplitMeetingTheDeliveryPressureFailsThePoint) {
+    // A recompressor with a third of its head can meet the main compressor
+    // at no split.
+    OffDesignBasis weak = basis(Plant::recompression);
+    weak.rcMap->calHead /= 3;
+    const OffDesignPoint p = solve(weak, OffDesignBasis::designCondition(weak.design));
+    EXPECT_FALSE(p.converged);
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_EQ(p.warnings[0].rfind("No operating point: at no recompression split can the recompressor deliver", 0), 0u)
+        << p.warnings[0];
+}
+
+TEST(OperatingPointSolver, ConditionsOutsideTheirRangeAreRefusedByName) {
+    const double nan = std::nan("");
+    struct Refused {
+        const char* field; // the message begins with it
+        void (*change)(OffDesignCondition&);
+    };
+    const Refused refused[] = {
+        {"Speed fraction", [](OffDesignCondition& c) { c.speedFraction = std::nan(""); }},
+        {"Speed fraction", [](OffDesignCondition& c) { c.speedFraction = -1; }},
+        {"Speed fraction", [](OffDesignCondition& c) { c.speedFraction = 0; }},
+        {"Turbine inlet temperature", [](OffDesignCondition& c) { c.turbineInletTemperature = std::nan(""); }},
+        {"Cooling temperature", [](OffDesignCondition& c) { c.coolingTemperature = std::nan(""); }},
+        {"Cooling temperature", [](OffDesignCondition& c) { c.coolingTemperature = 0; }},
+        {"Cooling temperature", [](OffDesignCondition& c) { c.coolingTemperature = -50; }},
+        {"Turbine bypass fraction", [](OffDesignCondition& c) { c.bypassFraction = std::nan(""); }},
+        {"Turbine bypass fraction", [](OffDesignCondition& c) { c.bypassFraction = -0.5; }},
+        {"Turbine bypass fraction", [](OffDesignCondition& c) { c.bypassFraction = 1; }},
+        {"Throttle pressure drop", [](OffDesignCondition& c) { c.throttleDrop = -5e6; }},
+        {"Throttle pressure drop", [](OffDesignCondition& c) { c.throttleDrop = std::nan(""); }},
+        {"Heat-source flow fraction", [](OffDesignCondition& c) { c.heatSourceFlowFraction = 0; }},
+        {"Heat-source flow fraction", [](OffDesignCondition& c) { c.heatSourceFlowFraction = std::nan(""); }},
+        {"Heat-source temperature", [](OffDesignCondition& c) { c.heatSourceTemperature = std::nan(""); }},
+        {"Heat-source temperature", [](OffDesignCondition& c) { c.heatSourceTemperature = 0; }},
+        {"Low-pressure fraction", [](OffDesignCondition& c) { c.lowPressureFraction = 0; }},
+        {"Low-pressure fraction", [](OffDesignCondition& c) { c.lowPressureFraction = std::nan(""); }},
+        {"Compressor inlet temperature", [](OffDesignCondition& c) { c.compressorInletTemperature = std::nan(""); }},
+        {"Largest cooling flow fraction", [](OffDesignCondition& c) { c.maxCoolingFlowFraction = 0; }},
+        {"Cooling flow fraction",
+         [](OffDesignCondition& c) {
+             c.holdCompressorInletTemperature = false;
+             c.coolingFlowFraction = -1;
+         }},
+    };
+    const OffDesignBasis& B = basis(Plant::recuperated);
+    for (const Refused& r : refused) {
+        OffDesignCondition c = OffDesignBasis::designCondition(B.design);
+        r.change(c);
+        SCOPED_TRACE(r.field);
+        const OffDesignPoint p = solve(B, c);
+        EXPECT_FALSE(p.converged);
+        ASSERT_EQ(p.warnings.size(), 1u);
+        EXPECT_EQ(p.warnings[0].rfind(r.field, 0), 0u) << p.warnings[0];
+        EXPECT_NE(p.warnings[0].find("must be"), std::string::npos) << p.warnings[0];
+        EXPECT_TRUE(allFinite(p));
+    }
+    // A fired plant uses neither heat-source field but always its turbine
+    // inlet temperature, held or not.
+    const OffDesignBasis& fired = basis(Plant::fired);
+    OffDesignCondition unused = OffDesignBasis::designCondition(fired.design);
+    unused.heatSourceTemperature = nan;
+    unused.heatSourceFlowFraction = 0;
+    EXPECT_TRUE(solve(fired, unused).converged);
+    OffDesignCondition noTIT = OffDesignBasis::designCondition(fired.design);
+    noTIT.holdTurbineInletTemperature = false;
+    noTIT.turbineInletTemperature = nan;
+    EXPECT_EQ(solve(fired, noTIT).warnings.at(0).rfind("Turbine inlet temperature", 0), 0u);
 }
 
 } // namespace

@@ -63,7 +63,10 @@ TEST(PartLoad, DesignLoadIsOneSolveAtTheDesignSetting) {
     for (ControlStrategy s : allControlStrategies) {
         SCOPED_TRACE(std::string(rawValue(s)));
         const OffDesignPoint p = OffDesignSolver::partLoad(B, s, 0.999, base);
-        EXPECT_EQ(p.loadFraction, 1.0);
+        // The load achieved at these settings, not the load asked for.
+        ASSERT_TRUE(p.converged);
+        EXPECT_DOUBLE_EQ(p.loadFraction, p.W_net / B.designPoint.W_net);
+        EXPECT_LT(p.loadFraction, 0.99);
         EXPECT_EQ(p.strategy, s);
         EXPECT_EQ(p.controlValue, OffDesignSolver::designControlValue(s));
         EXPECT_EQ(OffDesignSolver::controlValue(p.condition, s), OffDesignSolver::designControlValue(s));
@@ -141,6 +144,83 @@ TEST(PartLoad, FailedFarEndOfAFallingStrategyIsTheResult) {
     EXPECT_EQ(p.strategy, ControlStrategy::bypass);
     ASSERT_FALSE(p.warnings.empty());
     EXPECT_EQ(p.warnings.back(), kRangeWarning[1]);
+}
+
+TEST(PartLoad, BypassTurnsTheRecompressionExampleDownToEveryLoad) {
+    // Once lost to a far end that did not converge: every load down to 5 %
+    // has its bypass setting, rising as the load falls.
+    const OffDesignBasis& B = basis(Plant::recompression);
+    const OffDesignCondition base = OffDesignBasis::designCondition(B.design);
+    const double W_d = B.designPoint.W_net;
+    double previousBypass = 0;
+    for (double load : {0.95, 0.8, 0.6, 0.4, 0.2, 0.05}) {
+        SCOPED_TRACE(load);
+        const OffDesignPoint p = OffDesignSolver::partLoad(B, ControlStrategy::bypass, load, base);
+        ASSERT_TRUE(p.converged) << p.warnings.back();
+        EXPECT_FALSE(hasRangeWarning(p));
+        EXPECT_LT(std::abs(p.W_net - load * W_d), 0.003 * W_d);
+        EXPECT_GT(p.controlValue, previousBypass);
+        EXPECT_LT(p.controlValue, 0.8);
+        previousBypass = p.controlValue;
+    }
+}
+
+TEST(PartLoad, SearchesBetweenTheLastConvergedSettingAndAFailedFarEnd) {
+    // At 90 % of the design low pressure the compressors deliver about
+    // 17 MPa, less than the largest throttle drop: the far end passes no
+    // flow, while a drop of a few MPa still turns the plant down to 20 %.
+    const OffDesignBasis& B = basis(Plant::recuperated);
+    OffDesignCondition base = OffDesignBasis::designCondition(B.design);
+    base.lowPressureFraction = 0.9;
+    OffDesignCondition farEnd = base;
+    farEnd.throttleDrop = OffDesignSolver::controlRange(B, ControlStrategy::throttle).second;
+    ASSERT_FALSE(OffDesignSolver::solve(B, farEnd).converged);
+    const double W_d = B.designPoint.W_net;
+    const OffDesignPoint p = OffDesignSolver::partLoad(B, ControlStrategy::throttle, 0.2, base);
+    ASSERT_TRUE(p.converged) << p.warnings.back();
+    EXPECT_FALSE(hasRangeWarning(p));
+    EXPECT_LT(std::abs(p.W_net - 0.2 * W_d), 0.003 * W_d);
+    EXPECT_GT(p.controlValue, 0);
+    EXPECT_LT(p.controlValue, farEnd.throttleDrop);
+}
+
+TEST(PartLoad, AchievedLoadIsReportedAndAShortfallSaysSo) {
+    // With the cooling water 5 K warmer than designed the compressor inlet
+    // floats up and the plant cannot make its design power.
+    const OffDesignBasis& B = basis(Plant::recuperated);
+    OffDesignCondition base = OffDesignBasis::designCondition(B.design);
+    base.coolingTemperature += 5;
+    const double W_d = B.designPoint.W_net;
+    const OffDesignPoint full = OffDesignSolver::partLoad(B, ControlStrategy::inventory, 1.0, base);
+    ASSERT_TRUE(full.converged);
+    ASSERT_LT(full.W_net, 0.98 * W_d);
+    EXPECT_DOUBLE_EQ(full.loadFraction, full.W_net / W_d);
+    ASSERT_FALSE(full.warnings.empty());
+    EXPECT_EQ(full.warnings.back().rfind("Cannot reach 100 % load at these conditions", 0), 0u) << full.warnings.back();
+
+    // A load between what the plant makes and its design power: every
+    // strategy stays at its design setting and says why.
+    const double load = 0.5 * (1 + full.loadFraction);
+    for (ControlStrategy s : allControlStrategies) {
+        SCOPED_TRACE(std::string(rawValue(s)));
+        const OffDesignPoint p = OffDesignSolver::partLoad(B, s, load, base);
+        ASSERT_TRUE(p.converged);
+        EXPECT_DOUBLE_EQ(p.loadFraction, p.W_net / W_d);
+        EXPECT_LT(p.loadFraction, load - 0.003);
+        EXPECT_EQ(p.controlValue, OffDesignSolver::designControlValue(s));
+        ASSERT_FALSE(p.warnings.empty());
+        EXPECT_EQ(p.warnings.back().rfind("Cannot reach", 0), 0u) << p.warnings.back();
+    }
+
+    // Loads no strategy can ask for.
+    for (double outside : {1.2, 1.0 + 1e-9, 0.0, -0.5}) {
+        SCOPED_TRACE(outside);
+        const OffDesignPoint p = OffDesignSolver::partLoad(B, ControlStrategy::bypass, outside, base);
+        EXPECT_FALSE(p.converged);
+        ASSERT_EQ(p.warnings.size(), 1u);
+        EXPECT_NE(p.warnings[0].find("load fraction"), std::string::npos) << p.warnings[0];
+        EXPECT_NE(p.warnings[0].find("out of range"), std::string::npos) << p.warnings[0];
+    }
 }
 
 TEST(PartLoad, BasisWithoutAUsableDesignPointGivesAFailedPoint) {

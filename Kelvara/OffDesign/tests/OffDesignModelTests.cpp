@@ -409,6 +409,22 @@ TEST_F(OffDesignModelTest, SweepRangeFollowsTheVariableAndTheDesign)
     EXPECT_DOUBLE_EQ(model.sweepTo(), tit + 50);
 }
 
+TEST_F(OffDesignModelTest, FiredPartLoadRunsAtThePagesTurbineInletTemperature)
+{
+    const OffDesignBasis& fired = OffDesignTest::basis(Plant::fired);
+    OffDesignModel model;
+    useFakes(model, [&] { return fired; });
+    build(model);
+    model.setStrategies({ControlStrategy::bypass});
+    model.updateCondition([](OffDesignCondition& c) { c.turbineInletTemperature += 25; });
+    model.runPartLoad();
+    ASSERT_TRUE(waitFor([&] { return !model.partLoadRunning(); }));
+    const auto& curve = model.partLoad().at(ControlStrategy::bypass);
+    ASSERT_FALSE(curve.empty());
+    const double asked = OffDesignBasis::designCondition(fired.design).turbineInletTemperature + 25;
+    for (const OffDesignPoint& p : curve) EXPECT_EQ(p.condition.turbineInletTemperature, asked);
+}
+
 TEST_F(OffDesignModelTest, ResetPutsBackTheDesignAndKeepsTheStudies)
 {
     OffDesignModel model;

@@ -83,8 +83,13 @@ TEST_F(OperatingPointTabTest, TilesAndRowsPerPlant)
 TEST_F(OperatingPointTabTest, ChangesAgainstTheDesign)
 {
     const OffDesignBasis& B = handMade(Plant::recompression, ShaftArrangement::split);
-    OffDesignPoint p = B.designPoint; // as after "Reset to design conditions"
-    p.coolingFlowFraction = 1.0;
+    // As after "Reset to design conditions", where the design point holds
+    // the compressor inlet with the design cooling flow; a change far below
+    // the last digit shown reads +0.0 %, never -0.0 %.
+    OffDesignPoint p = B.designPoint;
+    EXPECT_NEAR(p.coolingFlowFraction, 1.0, 5e-5);
+    p.W_net *= 1 - 1e-6;
+    p.Q_heater *= 1 + 1e-6;
     for (const Row& row : comparisonRows(p, B, UnitSystem::si)) {
         SCOPED_TRACE(row.label.toStdString());
         if (row.label.contains(QRegularExpression(QStringLiteral(" T[1-8]$")))) {
