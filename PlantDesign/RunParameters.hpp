@@ -67,12 +67,13 @@ struct ProcessLine {
     double targetVelocity;    // m/s
     double requiredID;        // m
     std::string nps;          // "4", "1-1/2", "> 24"
-    std::string schedule;     // "80", "160" or "—"
+    std::string schedule;     // "80", "160" or "—" (a calculated wall, or sized individually)
     double insideDiameter;    // m, of the chosen pipe
     double velocity;          // m/s, in the chosen pipe
     std::string material;
     std::string wallCheck;
     std::string phase;        // lower case
+    double wall;              // m, nominal wall of the chosen pipe; 0 for a line sized individually
 
     bool operator==(const ProcessLine&) const = default;
 };
