@@ -3,8 +3,6 @@
 #include "HeatExchangers/FiredHeaterDesigner.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -256,7 +254,6 @@ RadiantAttempt radiantPasses(const HXDuty& duty, const HXSettings& settings, con
             r.h_i = gnielinskiNusselt(r.d_i * r.G / mu, mu * *outlet->cp / k) * k / r.d_i;
         }
         const bool settled = r.t == previousWall && std::abs(r.h_i - previousFilm) <= 1e-6 * previousFilm;
-        if (std::getenv("FH_DEBUG")) fprintf(stderr, "%s pass %d T_d %.1f S %.3g t %.4f h_i %.1f N_t %d n_p %d beyond %d case %d\n", r.material.name.c_str(), pass, T_d-273.15, S, r.t*1000, r.h_i, r.N_t, r.n_p, beyond, int(r.bridgewallCase));
         if (pass + 1 >= minimumPasses && settled && !beyond) break;
     }
     if (beyond) {
