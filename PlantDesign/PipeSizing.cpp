@@ -82,7 +82,7 @@ const Grade& gradeFor(double designTemperature) {
     const double t = designTemperature - 273.15;
     for (const Grade& g : grades)
         if (t <= g.maxCelsius) return g;
-    return grades.back(); // NaN: the last band, as the bands have always read
+    return grades.back(); // a temperature that is not a number falls in the last band
 }
 
 // ASME B31.3 eq. 3a with E = W = 1, Y = 0.4, no corrosion allowance.

@@ -196,6 +196,13 @@ TEST(RealCycles, LinesAtPlantPressureUseTheBoreTheyHave) {
         }
         EXPECT_GT(calculated, 0);
 
+        // The heater's pressure part is its CO2 coil, not the flame.
+        const auto heater = std::find_if(run.equipment.begin(), run.equipment.end(),
+                                         [](const EquipmentItem& e) { return e.tag == "E-101"; });
+        ASSERT_NE(heater, run.equipment.end());
+        EXPECT_EQ(heater->designTemperature, RunParameterDesign::designTemperature(r.states[3].T, options));
+        EXPECT_LT(heater->designTemperature, r.inputsUsed.T_hot_in);
+
         // Each line's inventory is the CO2 in its real bore.
         for (const ProcessLine& line : run.lines) {
             if (line.fluid != "CO₂") continue;
