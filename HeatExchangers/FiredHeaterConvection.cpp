@@ -47,11 +47,14 @@ BankLayout bankLayout(const ConvectionInputs& in, const HXSettings& s) {
     b.S_T = 2 * b.d_c;
     b.S_L = std::sqrt(3.0) * b.d_c;
     b.S_D = std::sqrt(b.S_T * b.S_T / 4 + b.S_L * b.S_L);
-    const int tubes = roundedCount(in.m_g / (s.convMassVelocity * b.L * (1 - b.d_c / b.S_T)) / b.S_T);
+    const int tubes = roundedCount(in.m_g / (s.convMassVelocity * b.L * (1 - b.d_c / b.S_T)) / b.S_T,
+                                   "number of convection tubes per row",
+                                   "flue mass velocity, convection tube OD and convection tube length");
     b.n_r = tubes < 3 ? 2 : tubes;
     b.W = b.n_r * b.S_T;
     const double boreArea = pi * b.d_ic * b.d_ic / 4;
-    const int streams = roundedCount(in.m_c / (co2StreamMassVelocity * boreArea));
+    const int streams = roundedCount(in.m_c / (co2StreamMassVelocity * boreArea), "number of CO₂ streams",
+                                     "convection tube OD");
     b.n_cs = streams < 2 ? 1 : std::min(streams, b.n_r);
     b.G_c = in.m_c / (b.n_cs * boreArea);
     const double hn = s.convFinHeight, sn = s.convFinPitch, tn = s.convFinThickness;
@@ -124,12 +127,17 @@ Row convectionRow(const ConvectionInputs& in, const HXSettings& s, const BankLay
         }
 
         double h_i = 3000, rho_c = start.rho_c1, mu_c = start.mu_c1;
+        row.ReG = Re;
+        row.PrG = Pr;
+        row.ReC = row.PrC = std::numeric_limits<double>::quiet_NaN();
         try {
             const CO2State c = CO2::stateTP(T_cm, in.p);
             if (c.viscosity && c.cp && c.conductivity) {
                 const double Rec = b.d_ic * b.G_c / *c.viscosity;
                 const double Prc = *c.viscosity * *c.cp / *c.conductivity;
                 h_i = gnielinskiNusselt(Rec, Prc) * *c.conductivity / b.d_ic;
+                row.ReC = Rec;
+                row.PrC = Prc;
                 rho_c = c.rho;
                 mu_c = *c.viscosity;
             }

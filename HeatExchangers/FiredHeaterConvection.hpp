@@ -10,6 +10,7 @@
 //
 // Pure functions of their arguments; nothing here throws.
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,10 @@ struct Row {
     double tip = 0;  // K, fin tip; 0 for a bare row
     double metal = 0;// K, tube outer wall
     double frac = 1; // share of the full row needed
+    double ReG = 0;  // flue Reynolds number on the tube OD at the narrowest gap
+    double PrG = 0;  // flue Prandtl number
+    double ReC = std::numeric_limits<double>::quiet_NaN(); // CO2 in the tubes; NaN when its state failed
+    double PrC = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct ConvectionBank {

@@ -3,6 +3,11 @@
 // the direct-fired heater.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "HeatExchangers/HXRecords.hpp"
 
 namespace FiredHeaterDesigner {
 
@@ -35,7 +40,17 @@ inline double tubeWall(double P_d, double d_o, double S) {
     return std::max(0.0035, tenths / 1e4);
 }
 
-// A count from a real, rounded half away from zero; only for finite values.
-inline int roundedCount(double x) { return static_cast<int>(std::round(x)); }
+// Counts beyond this are no heater geometry; the loops over them would not end.
+inline constexpr double largestCount = 1e6;
+
+// A count from a real, rounded half away from zero. A value that is not a
+// number or lies beyond any real count is refused with the settings it comes
+// from, before it reaches an integer.
+inline int roundedCount(double x, std::string_view count, std::string_view settings) {
+    if (!(std::abs(x) <= largestCount))
+        throw HXError::invalid(
+            fmt::format("Fired heater: the {} is out of range; check the {}.", count, settings));
+    return static_cast<int>(std::round(x));
+}
 
 } // namespace FiredHeaterDesigner

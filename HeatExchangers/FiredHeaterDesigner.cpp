@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -79,32 +80,41 @@ const HXMaterial& wallMaterial(const HXSettings& settings, double T_co) {
 }
 
 int radiantTubeCount(double tubes) {
-    const int n = roundedCount(tubes);
+    const int n = roundedCount(tubes, "radiant tube count",
+                               "average radiant flux, radiant tube pitch / OD and firebox height / diameter");
     return n < 5 ? 4 : n;
 }
 
-RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings) {
+namespace {
+
+// How the wall and film loop of one material ended.
+struct RadiantAttempt {
+    RadiantSection r;
+    bool holds = false;
+    double T_d = 0;            // K, design metal temperature of the last pass
+    std::string failure;       // why the material does not hold
+};
+
+// Whole degrees Celsius of a temperature in kelvin, "—" when it is not a number.
+std::string celsiusText(double T) { return std::isfinite(T) ? fmt::format("{:.0f}", T - 273.15) : "\u2014"; }
+
+// At least the three passes of the radiant design, then on until the wall
+// and the film coefficient stop changing.
+constexpr int minimumPasses = 3;
+constexpr int maximumPasses = 40;
+
+RadiantAttempt radiantPasses(const HXDuty& duty, const HXSettings& settings, const Combustion& flue,
+                             const HXMaterial& material) {
     const HXStream& hot = duty.hot;
     const HXStream& cold = duty.cold;
-    const Combustion* flueRecord = hot.fluid.combustion();
-    if (!flueRecord) throw HXError::invalid("Fired heater needs a flue-gas stream");
-    const Combustion& flue = *flueRecord;
-
     const double T_co = cold.TOut;
-    RadiantSection r;
-    r.material = wallMaterial(settings, T_co);
-
     const double Q = duty.Q();
     const double m_g = hot.m;
     const double m_c = cold.m;
-    if (!(Q > 1 && m_g > 0 && m_c > 0)) throw HXError::invalid("Primary heater: no heat duty in this cycle");
-    if (!(hot.TOut > cold.TIn)) throw HXError::invalid("Primary heater: flue leaves colder than the CO₂ enters");
-    for (double v : {Q, m_g, m_c, hot.TIn, hot.TOut, cold.pIn, cold.hIn, cold.hOut, cold.TIn, T_co})
-        if (!std::isfinite(v))
-            throw HXError::invalid("Fired heater: the duty's flows, pressure, enthalpies and temperatures must be "
-                                   "finite numbers.");
-    checkSettings(settings);
 
+    RadiantAttempt attempt;
+    RadiantSection& r = attempt.r;
+    r.material = material;
     const double p = cold.pIn;
     const double d_o = settings.radiantTubeOD;
     const double r_p = settings.radiantPitchRatio;
@@ -121,11 +131,15 @@ RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings) {
     }
     const auto avail = [&](double T) { return (r.h_f - flue.flueEnthalpy(T)) * m_g; };
 
-    // Three passes, each from the wall and film coefficient of the one before.
+    // Each pass starts from the wall and film coefficient of the one before.
+    // A pass whose design metal temperature lies beyond the end of the
+    // material's stress table keeps the wall it started with, so that one
+    // poor start of the film coefficient cannot throw the wall off the table.
     r.h_i = 2500;
     r.t = 0.006;
-    for (int pass = 0; pass < 3; ++pass) {
-        requireBore(d_o, r.t, "radiant tube OD");
+    requireBore(d_o, r.t, "radiant tube OD");
+    bool beyond = false;
+    for (int pass = 0; pass < maximumPasses; ++pass) {
         const double d_i = d_o - 2 * r.t;
         r.R = d_o * std::log(d_o / d_i) / (2 * r.k_w) + d_o / (d_i * r.h_i);
         if (!(r.T_lo < r.T_hi))
@@ -190,39 +204,114 @@ RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings) {
         r.exchangeFactor = at.exchangeFactor;
         r.beamLength = at.geometry.beamLength;
 
-        r.N_t = radiantTubeCount(at.geometry.tubes);
+        const int wholeTubes = radiantTubeCount(at.geometry.tubes);
 
         // Wall at the design metal temperature of the peak flux.
         r.f_pk = interpolate(peakPitchRatio, peakFluxFactor, r_p);
         const double T_d = T_co + 15 + r.f_pk * q_t * 1.15 * r.R;
-        r.t = tubeWall(r.P_d, d_o, r.material.allowableStress(T_d));
-        requireBore(d_o, r.t, "radiant tube OD");
+        attempt.T_d = T_d;
+        const double S = r.material.allowableStress(T_d);
+        beyond = !(S > 0);
+        const double t = beyond ? r.t : tubeWall(r.P_d, d_o, S);
+        if (!(d_o - 2 * t > 0)) {
+            attempt.failure = fmt::format("a {:.1f} mm wall of {} at the design metal temperature of {} °C leaves "
+                                          "the radiant tube OD of {:.1f} mm no bore",
+                                          t * 1000, r.material.name, celsiusText(T_d), d_o * 1000);
+            return attempt;
+        }
+        const double previousWall = r.t;
+        r.t = t;
         r.d_i = d_o - 2 * r.t;
 
-        // The fewest parallel passes (a divisor of the tube count) that keep
-        // the radiant CO2 drop below 0.6 % of the pressure.
-        r.L_t = r.A / (r.N_t * pi * d_o);
-        r.L_path = 1.6 * r_p * d_o + r.L_t;
+        // The fewest parallel passes that keep the radiant CO2 drop below
+        // 0.6 % of the pressure, each pass of whole tubes: the tube count is
+        // rounded up to fill the passes, on the same area (shorter tubes).
+        // Holding to the divisors of the count alone would leave a prime
+        // count with every tube in parallel, and the film coefficient
+        // jumping from one pass to the next.
         const double bore = pi * r.d_i * r.d_i / 4;
-        r.n_p = r.N_t;
-        for (int j = 1; j <= r.N_t; ++j) {
-            if (r.N_t % j != 0) continue;
+        r.N_t = wholeTubes;
+        r.n_p = wholeTubes;
+        for (int j = 1; j <= wholeTubes; ++j) {
+            const int perPass = (wholeTubes + j - 1) / j;
+            const double length = r.A / (j * perPass * pi * d_o);
             const double G = m_c / (j * bore);
             const double f = tubeFriction(r.d_i * G / r.mu_out);
-            const double dp = (double(r.N_t) / j) * r.L_path * (f / r.d_i) * G * G / (2 * r.rho_out);
+            const double dp = perPass * (1.6 * r_p * d_o + length) * (f / r.d_i) * G * G / (2 * r.rho_out);
             if (dp < 0.006 * p) {
                 r.n_p = j;
+                r.N_t = j * perPass;
                 break;
             }
         }
+        r.L_t = r.A / (r.N_t * pi * d_o);
+        r.L_path = 1.6 * r_p * d_o + r.L_t;
         r.G = m_c / (r.n_p * bore);
 
+        const double previousFilm = r.h_i;
         if (outlet && outlet->cp && outlet->viscosity && outlet->conductivity) {
             const double mu = *outlet->viscosity, k = *outlet->conductivity;
             r.h_i = gnielinskiNusselt(r.d_i * r.G / mu, mu * *outlet->cp / k) * k / r.d_i;
         }
+        const bool settled = r.t == previousWall && std::abs(r.h_i - previousFilm) <= 1e-6 * previousFilm;
+        if (pass + 1 >= minimumPasses && settled && !beyond) break;
     }
-    return r;
+    if (beyond) {
+        attempt.failure = fmt::format("the design metal temperature reaches {} °C, beyond the {} °C end of the "
+                                      "stress table of {}",
+                                      celsiusText(attempt.T_d), celsiusText(r.material.maxTemperature()),
+                                      r.material.name);
+        return attempt;
+    }
+    attempt.holds = true;
+    return attempt;
+}
+
+} // namespace
+
+RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings) {
+    const HXStream& hot = duty.hot;
+    const HXStream& cold = duty.cold;
+    const Combustion* flueRecord = hot.fluid.combustion();
+    if (!flueRecord) throw HXError::invalid("Fired heater needs a flue-gas stream");
+    const Combustion& flue = *flueRecord;
+
+    const double T_co = cold.TOut;
+    const double Q = duty.Q();
+    const double m_g = hot.m;
+    const double m_c = cold.m;
+    if (!(Q > 1 && m_g > 0 && m_c > 0)) throw HXError::invalid("Primary heater: no heat duty in this cycle");
+    if (!(hot.TOut > cold.TIn)) throw HXError::invalid("Primary heater: flue leaves colder than the CO₂ enters");
+    for (double v : {Q, m_g, m_c, hot.TIn, hot.TOut, cold.pIn, cold.hIn, cold.hOut, cold.TIn, T_co})
+        if (!std::isfinite(v))
+            throw HXError::invalid("Fired heater: the duty's flows, pressure, enthalpies and temperatures must be "
+                                   "finite numbers.");
+    checkSettings(settings);
+
+    // "Auto" takes the alloy of the outlet temperature when its tubes hold,
+    // else the first other material of the table that does; a named material
+    // is kept.
+    const bool automatic = settings.materialName == "Auto";
+    const HXMaterial& first = wallMaterial(settings, T_co);
+    std::vector<const HXMaterial*> candidates{&first};
+    if (automatic)
+        for (const HXMaterial& m : HXMaterial::all())
+            if (m.name != first.name) candidates.push_back(&m);
+    std::optional<RadiantAttempt> firstFailure;
+    for (const HXMaterial* material : candidates) {
+        RadiantAttempt attempt = radiantPasses(duty, settings, flue, *material);
+        if (attempt.holds) return std::move(attempt.r);
+        if (!firstFailure) firstFailure = std::move(attempt);
+    }
+    if (automatic)
+        throw HXError::invalid(fmt::format(
+            "Fired heater: no tube alloy holds the radiant tubes ({}); lower the average radiant flux or change "
+            "the radiant tube OD.",
+            firstFailure->failure));
+    throw HXError::invalid(fmt::format(
+        "Fired heater: the radiant tubes do not hold ({}); lower the average radiant flux, change the radiant "
+        "tube OD or choose a stronger alloy.",
+        firstFailure->failure));
 }
 
 HXDesign design(const HXDuty& duty, const HXSettings& settings) {
@@ -315,6 +404,13 @@ HXDesign design(const HXDuty& duty, const HXSettings& settings) {
         s.area = r.A;
         s.dpHot = 0;
         s.dpCold = dpRadiant;
+        // A well-stirred firebox has no flow Reynolds number on its gas side.
+        s.ReHot = s.PrHot = std::numeric_limits<double>::quiet_NaN();
+        const std::optional<CO2State> outlet = co2StatePH(p, cold.hOut);
+        s.ReCold = r.d_i * r.G / r.mu_out;
+        s.PrCold = outlet && outlet->cp && outlet->viscosity && outlet->conductivity
+                       ? *outlet->viscosity * *outlet->cp / *outlet->conductivity
+                       : std::numeric_limits<double>::quiet_NaN();
         s.TwallHot = T_mpk;
         s.TwallCold = T_mpk;
         s.noteHot = fmt::format("Radiant firebox, ε gas {:.2f}, F {:.2f}", r.emissivity, r.exchangeFactor);
@@ -342,6 +438,10 @@ HXDesign design(const HXDuty& duty, const HXSettings& settings) {
         s.area = row.area;
         s.dpHot = row.dpG;
         s.dpCold = row.dpC;
+        s.ReHot = row.ReG;
+        s.PrHot = row.PrG;
+        s.ReCold = row.ReC;
+        s.PrCold = row.PrC;
         s.TwallHot = row.metal;
         s.TwallCold = row.metal;
         s.noteHot = row.bare ? "Bare shield row (Zukauskas + gas radiation)" : "Finned, " + row.fin + " fins (Briggs & Young)";

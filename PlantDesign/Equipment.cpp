@@ -56,7 +56,9 @@ std::vector<EquipmentItem> equipmentList(const CycleResults& r,
                      fmt::format("Efficiency {} %",
                                  fixed(in.generatorEfficiency > 0 ? in.generatorEfficiency : 96, 0))});
     items.push_back({"E-101", "Primary heater", in.hotFluidName + " → CO₂", exchangerRating(r.Q_heater, r.UA_heater),
-                     r.P_hi, T3, HP, DT(std::max(T3, in.T_hot_in)),
+                     // A fired heater's pressure part is its CO2 coil; the flame and
+                     // the flue are on the duct side.
+                     r.P_hi, T3, HP, DT(r.fired ? T3 : std::max(T3, in.T_hot_in)),
                      fmt::format("Closest approach {} K; heat source {} → {} °C", fixed(r.dTmin_heater, 1),
                                  celsius(in.T_hot_in, 0), celsius(r.T_hot_out, 0))});
     const char* recuperatorNote =

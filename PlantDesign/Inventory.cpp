@@ -8,6 +8,7 @@
 
 #include "BraytonCycle/CycleResults.hpp"
 #include "PlantDesign/DesignText.hpp"
+#include "PlantDesign/PipeSizing.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
 
 namespace RunParameterDesign {
@@ -125,7 +126,7 @@ Inventory inventory(const CycleResults& results,
     for (const ProcessLine& line : lines) {
         if (line.fluid != "CO₂") continue;
         InventoryItem item;
-        item.section = "Line " + line.tag + " (" + line.nps + "\" Sch " + line.schedule + ")";
+        item.section = "Line " + line.tag + " (" + PipeSizing::sizeText(line.nps, line.schedule, line.wall) + ")";
         item.volume = std::numbers::pi * line.insideDiameter * line.insideDiameter / 4 * options.pipeLengthPerLine;
         item.density = line.density;
         item.mass = item.volume * item.density;

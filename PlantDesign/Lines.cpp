@@ -13,13 +13,6 @@ namespace {
 
 constexpr double atmosphere = 101325;
 
-std::string materialFor(double designTemperature) {
-    const double t = designTemperature - 273.15;
-    if (t <= 343) return "A106 Gr B carbon steel";
-    if (t <= 565) return "A312 TP316H stainless";
-    return "Alloy 617 / 740H (nickel)";
-}
-
 } // namespace
 
 void sizeLinePipe(ProcessLine& line) {
@@ -30,8 +23,9 @@ void sizeLinePipe(ProcessLine& line) {
     line.schedule = pipe.schedule;
     line.insideDiameter = pipe.id;
     line.wallCheck = pipe.wallCheck;
+    line.wall = pipe.wall;
     line.velocity = line.volumeFlow / (std::numbers::pi * pipe.id * pipe.id / 4);
-    line.material = materialFor(line.designTemperature);
+    line.material = pipe.material;
 }
 
 std::vector<Stream> streams(const CycleResults& r) {
@@ -158,6 +152,18 @@ std::vector<ProcessLine> processLines(const std::vector<Stream>& streams,
         line.density = PipeSizing::fluidDensity(fluid, u.T);
         line.targetVelocity = gas ? 20 : 2;
         sizeLinePipe(line);
+        // A flue-gas or air line beyond the pipe table is a duct; it keeps
+        // the bore it needs. So is the flue side of a fired heater, whatever
+        // its size.
+        if (u.heatSource && results.fired) {
+            line.nps = "duct";
+            line.schedule = std::string(text::dash);
+            line.insideDiameter = line.requiredID;
+            line.wall = 0;
+            line.velocity = line.volumeFlow / (std::numbers::pi * line.insideDiameter * line.insideDiameter / 4);
+            line.material = "Flue-gas duct";
+        }
+        if (line.nps == "> 24" || line.nps == "duct") line.wallCheck = "duct, size individually";
         line.phase = gas ? "gas" : "liquid";
         lines.push_back(std::move(line));
     }

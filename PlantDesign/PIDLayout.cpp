@@ -182,9 +182,12 @@ PIDDrawing build(const CycleResults& results, const RunParameters& runParameters
 }
 
 std::string lineLabel(std::string_view state, const RunParameters& runParameters) {
-    for (const ProcessLine& line : runParameters.lines)
-        if (line.statePoint == state && line.fluid == "CO₂")
-            return line.tag + " · " + line.nps + "\" S" + line.schedule;
+    for (const ProcessLine& line : runParameters.lines) {
+        if (line.statePoint != state || line.fluid != "CO₂") continue;
+        if (line.schedule == "80" || line.schedule == "160") return line.tag + " · " + line.nps + "\" S" + line.schedule;
+        if (line.wall > 0) return line.tag + " · " + line.nps + "\" · " + detail::fixedText(line.wall * 1000, 1) + " mm wall";
+        return line.tag + " · " + line.nps + "\"";
+    }
     return "";
 }
 

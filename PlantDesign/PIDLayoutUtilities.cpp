@@ -39,9 +39,12 @@ std::string pressureText(double p) {
 
 bool hasRecuperator(CycleLayout layout) { return layout != CycleLayout::simple; }
 
-void drawUtilityPiping(Builder& b) {
-    b.polyline({{1258, 148}, {1002, 148}}, PIDInk::hot, 5, true, true);
-    b.polyline({{600, 148}, {575, 148}, {575, 40}, {636, 40}}, PIDInk::hot, 5, true, true);
+void drawUtilityPiping(Builder& b, bool fired) {
+    // The flue of a fired heater runs in a duct: drawn solid and wide, where a
+    // heat-transfer fluid's pipe is dashed.
+    const double hotWidth = fired ? 10 : 5;
+    b.polyline({{1258, 148}, {1002, 148}}, PIDInk::hot, hotWidth, !fired, true);
+    b.polyline({{600, 148}, {575, 148}, {575, 40}, {636, 40}}, PIDInk::hot, hotWidth, !fired, true);
     b.polyline({{330, 920}, {640, 920}, {640, 852}}, PIDInk::cool, 5, true, true);
     b.polyline({{960, 850}, {960, 920}, {1250, 920}}, PIDInk::cool, 5, true, true);
     b.controlValve(false, "TV-102", false, {1100, 148});
@@ -62,9 +65,13 @@ void utilityBox(Builder& b, double x, double y, double w, double h, PIDInk ink, 
 
 void drawUtilityBoxes(Builder& b, const CycleResults& r) {
     const CycleInputs& in = r.inputsUsed;
-    utilityBox(b, 1262, 8, 330, 93, PIDInk::hot, "Heat source in",
+    // A fired heater's hot side is its own flame: the flue enters at the
+    // adiabatic flame temperature and leaves for the stack.
+    const bool fired = r.fired.has_value();
+    utilityBox(b, 1262, 8, 330, 93, PIDInk::hot, fired ? "Burner flue gas (flame)" : "Heat source in",
                {PIDCharacters::prefix(in.hotFluidName, 34), temperatureWhole(in.T_hot_in), flowText(r.m_hot)});
-    utilityBox(b, 640, 8, 230, 51, PIDInk::hot, "Heat source out", {temperatureWhole(r.T_hot_out)});
+    utilityBox(b, 640, 8, 230, 51, PIDInk::hot, fired ? "Flue gas to stack" : "Heat source out",
+               {temperatureWhole(r.T_hot_out)});
     utilityBox(b, 300, 992, 330, 93, PIDInk::cool, "Cooling in",
                {PIDCharacters::prefix(in.coolFluidName, 30), temperatureOneDecimal(in.T_cool_in),
                 flowText(r.m_cool)});
@@ -249,7 +256,7 @@ void drawLegend(Builder& b) {
 } // namespace
 
 void drawUtilitiesAndPanels(Builder& b, const Sheet& sheet) {
-    drawUtilityPiping(b);
+    drawUtilityPiping(b, sheet.results.fired.has_value());
     drawUtilityBoxes(b, sheet.results);
     drawValveLines(b, sheet);
     drawReliefValves(b, sheet.runParameters);

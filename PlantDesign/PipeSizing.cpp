@@ -1,9 +1,13 @@
 #include "PlantDesign/PipeSizing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -54,13 +58,76 @@ constexpr std::array<Orifice, 14> orificeTable = {{
     {'P', 6.38},  {'Q', 11.05}, {'R', 16.0},  {'T', 26.0},
 }};
 
-// Preliminary allowable stresses: carbon steel to 343 °C, 316H to 565 °C and a
-// nickel alloy above.
-double allowableStress(double designTemperature) {
+// Preliminary allowable stresses of the design basis, each over the
+// temperatures it is given for: carbon steel to 343 °C, 316H to 565 °C, and a
+// nickel alloy above 565 °C.
+struct Grade {
+    std::string_view material;
+    double minCelsius; // exclusive
+    double maxCelsius; // inclusive
+    double stress;     // Pa
+
+    bool allowedAt(double t) const { return t > minCelsius && t <= maxCelsius; }
+};
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+constexpr std::array<Grade, 3> grades = {{
+    {"A106 Gr B carbon steel", -unbounded, 343, 137.9e6},
+    {"A312 TP316H stainless", -unbounded, 565, 100e6},
+    {"Alloy 617 / 740H (nickel)", 565, unbounded, 150e6},
+}};
+
+// The grade of the design temperature's band.
+const Grade& gradeFor(double designTemperature) {
     const double t = designTemperature - 273.15;
-    if (t <= 343) return 137.9e6;
-    if (t <= 565) return 100e6;
-    return 150e6;
+    for (const Grade& g : grades)
+        if (t <= g.maxCelsius) return g;
+    return grades.back(); // a temperature that is not a number falls in the last band
+}
+
+// ASME B31.3 eq. 3a with E = W = 1, Y = 0.4, no corrosion allowance.
+double requiredWall(double P, double od, double S) { return P * od / (2 * (S + 0.4 * P)); }
+
+std::optional<Choice> standardPipe(double requiredID, double P, const Grade& grade) {
+    for (const PipeRow& row : pipeTable) {
+        const double od = row.od * metresPerInch;
+        const double tReq = requiredWall(P, od, grade.stress);
+        for (const auto& [schedule, wallInches] :
+             {std::pair<std::string_view, double>{"80", row.wall80}, {"160", row.wall160}}) {
+            const double wall = wallInches * metresPerInch;
+            const double bore = od - 2 * wall;
+            const double wallLessTolerance = 0.875 * wall;
+            if (bore >= requiredID && wallLessTolerance >= tReq) {
+                return Choice{std::string(row.nps), std::string(schedule), bore,
+                              fmt::format("t req {:.1f} mm, Sch {} {:.1f} mm (\u221212.5%)", tReq * 1000, schedule,
+                                          wallLessTolerance * 1000),
+                              std::string(grade.material), wall};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The wall of eq. 3a plus the 12.5 % mill tolerance, rounded up to 0.5 mm, on
+// the smallest outside diameter of the table whose bore then reaches the
+// required one.
+std::optional<Choice> calculatedWall(double requiredID, double P, const Grade& grade) {
+    for (const PipeRow& row : pipeTable) {
+        const double od = row.od * metresPerInch;
+        const double tReq = requiredWall(P, od, grade.stress);
+        // The small allowance keeps a wall that is already a whole half
+        // millimetre from being pushed up by the rounding of the quotient.
+        const double wall = std::ceil(tReq / 0.875 / 0.0005 - 1e-7) * 0.0005;
+        const double bore = od - 2 * wall;
+        if (bore > 0 && bore >= requiredID) {
+            return Choice{std::string(row.nps), "\u2014", bore,
+                          fmt::format("t req {:.1f} mm, calculated wall {:.1f} mm ({:.1f} mm \u221212.5%); heavy "
+                                      "wall: confirm with the piping supplier",
+                                      tReq * 1000, wall * 1000, 0.875 * wall * 1000),
+                          std::string(grade.material), wall};
+        }
+    }
+    return std::nullopt;
 }
 
 // Piecewise-linear density of liquid water at pressures above saturation.
@@ -83,26 +150,40 @@ double pressurizedWaterDensity(double t) {
 
 } // namespace
 
+std::string material(double designTemperature) { return std::string(gradeFor(designTemperature).material); }
+
 Choice choose(double requiredID, double designPressure, double designTemperature) {
-    const double S = allowableStress(designTemperature);
+    const Grade& base = gradeFor(designTemperature);
     const double P = designPressure;
-    for (const PipeRow& row : pipeTable) {
-        const double od = row.od * metresPerInch;
-        // ASME B31.3 eq. 3a with E = W = 1, Y = 0.4, no corrosion allowance.
-        const double tReq = P * od / (2 * (S + 0.4 * P));
-        for (const auto& [schedule, wallInches] :
-             {std::pair<std::string_view, double>{"80", row.wall80}, {"160", row.wall160}}) {
-            const double wall = wallInches * metresPerInch;
-            const double bore = od - 2 * wall;
-            const double wallLessTolerance = 0.875 * wall;
-            if (bore >= requiredID && wallLessTolerance >= tReq) {
-                return Choice{std::string(row.nps), std::string(schedule), bore,
-                              fmt::format("t req {:.1f} mm, Sch {} {:.1f} mm (\u221212.5%)",
-                                          tReq * 1000, schedule, wallLessTolerance * 1000)};
-            }
-        }
-    }
-    return Choice{"> 24", "\u2014", 24 * metresPerInch, "outside the standard table; size individually"};
+    if (auto pipe = standardPipe(requiredID, P, base)) return *pipe;
+
+    // Stronger materials the table gives a stress for at this temperature,
+    // weakest first; the strongest one carries a calculated wall.
+    const double t = designTemperature - 273.15;
+    std::vector<const Grade*> stronger;
+    for (const Grade& g : grades)
+        if (g.allowedAt(t) && g.stress > base.stress) stronger.push_back(&g);
+    std::ranges::sort(stronger, {}, &Grade::stress);
+    const auto steppedUp = [&](Choice pipe) {
+        if (pipe.material != base.material) pipe.wallCheck += "; material stepped up from " +
+                                                              std::string(base.material) + " for the wall";
+        return pipe;
+    };
+    for (const Grade* g : stronger)
+        if (auto pipe = standardPipe(requiredID, P, *g)) return steppedUp(*pipe);
+    const Grade& strongest = stronger.empty() ? base : *stronger.back();
+    if (auto pipe = calculatedWall(requiredID, P, strongest)) return steppedUp(*pipe);
+
+    // Beyond the table: the line keeps the bore it needs.
+    return Choice{"> 24", "\u2014", requiredID, "outside the standard table; size individually",
+                  std::string(strongest.material), 0};
+}
+
+std::string sizeText(const std::string& nps, const std::string& schedule, double wall) {
+    if (schedule == "80" || schedule == "160") return nps + "\" Sch " + schedule;
+    if (wall > 0) return fmt::format("{}\" \u00b7 {:.1f} mm wall (calculated)", nps, wall * 1000);
+    if (nps == "duct") return nps;
+    return nps + "\"";
 }
 
 double fluidDensity(const std::string& name, double T) {

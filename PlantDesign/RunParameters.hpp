@@ -66,13 +66,14 @@ struct ProcessLine {
     double volumeFlow;        // m3/s
     double targetVelocity;    // m/s
     double requiredID;        // m
-    std::string nps;          // "4", "1-1/2", "> 24"
-    std::string schedule;     // "80", "160" or "—"
+    std::string nps;          // "4", "1-1/2", "> 24", or "duct" for the flue of a fired heater
+    std::string schedule;     // "80", "160" or "—" (a calculated wall, or sized individually)
     double insideDiameter;    // m, of the chosen pipe
     double velocity;          // m/s, in the chosen pipe
     std::string material;
     std::string wallCheck;
     std::string phase;        // lower case
+    double wall;              // m, nominal wall of the chosen pipe; 0 for a line sized individually
 
     bool operator==(const ProcessLine&) const = default;
 };

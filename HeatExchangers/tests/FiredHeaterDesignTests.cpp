@@ -516,3 +516,90 @@ TEST(FiredHeaterDesign, HighFluxNeedsAnInducedDraftFan) {
 }
 
 } // namespace
+
+namespace {
+
+// The primary heater of a 700 °C, 250 bar fired cycle of about 5 MW, solved by
+// the cycle design.
+HXDuty hotCycleDuty(CycleLayout layout) {
+    CycleInputs in = CycleInputs::example();
+    in.layout = layout;
+    in.P_max = 25e6;
+    in.firedHeater = FiredHeaterSpec{};
+    in.firedHeater->turbineInletTemperature = 973.15;
+    in.heatSource = HeatSourceSpec::availableHeat(12e6);
+    return HXCycleLink::duties(BraytonDesign::design(in, false)).at(0);
+}
+
+TEST(FiredHeaterRadiant, WallAndFilmSettleAtEveryFluxOfTheHotCycle) {
+    for (CycleLayout layout : {CycleLayout::recompression, CycleLayout::recuperated}) {
+        const HXDuty duty = hotCycleDuty(layout);
+        ASSERT_NEAR(duty.cold.TOut, 973.15, 1.0);
+        for (double flux = 10000; flux <= 20000; flux += 1000) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(layout)) + " at " + std::to_string(flux) + " W/m²");
+            HXSettings s = HXSettings::recommended(duty);
+            s.radiantFlux = flux;
+            HXDesign d;
+            ASSERT_NO_THROW(d = design(duty, s));
+            const RadiantSection r = radiantSection(duty, s);
+            // The wall is the one its own design metal temperature asks for,
+            // inside the alloy's stress table, and the film coefficient the
+            // resistance was balanced with is the one of that wall.
+            const double T_d = duty.cold.TOut + 15 + r.f_pk * flux * 1.15 * r.R;
+            EXPECT_LE(T_d, r.material.maxTemperature());
+            EXPECT_EQ(r.t, tubeWall(r.P_d, s.radiantTubeOD, r.material.allowableStress(T_d)));
+            const double d_o = s.radiantTubeOD;
+            EXPECT_NEAR(r.R, d_o * std::log(d_o / r.d_i) / (2 * r.k_w) + d_o / (r.d_i * r.h_i), 1e-6 * r.R);
+            EXPECT_GT(d.fired->maxTubeMetal, duty.cold.TOut);
+            // Real Reynolds numbers where a flow has one; the firebox has none.
+            EXPECT_GT(d.segments.front().ReCold, 2300);
+            EXPECT_TRUE(std::isnan(d.segments.front().ReHot));
+            for (std::size_t i = 1; i < d.segments.size(); ++i) {
+                EXPECT_GT(d.segments[i].ReHot, 0) << i;
+                EXPECT_GT(d.segments[i].ReCold, 2300) << i;
+            }
+        }
+    }
+}
+
+TEST(FiredHeaterRadiant, NoAlloyHoldsSaysWhatToChange) {
+    // At a very high flux the metal runs past every table: the message names
+    // the temperature reached and what to change.
+    const HXDuty duty = hotCycleDuty(CycleLayout::recompression);
+    HXSettings s = HXSettings::recommended(duty);
+    s.radiantFlux = 200000;
+    const std::string automatic = errorOf(duty, s);
+    EXPECT_EQ(automatic.rfind("Fired heater: no tube alloy holds the radiant tubes (", 0), 0u) << automatic;
+    EXPECT_NE(automatic.find("°C"), std::string::npos) << automatic;
+    EXPECT_NE(automatic.find("lower the average radiant flux or change the radiant tube OD."), std::string::npos);
+    s.materialName = "Stainless 316H";
+    const std::string named = errorOf(duty, s);
+    EXPECT_EQ(named.rfind("Fired heater: the radiant tubes do not hold (", 0), 0u) << named;
+    EXPECT_NE(named.find("Stainless 316H"), std::string::npos) << named;
+    EXPECT_NE(named.find("choose a stronger alloy."), std::string::npos) << named;
+}
+
+TEST(FiredHeaterErrors, SettingsThatMakeACountBeyondAnyHeater) {
+    struct Case {
+        double HXSettings::*field;
+        const char* message;
+    };
+    const std::string radiant = "Fired heater: the radiant tube count is out of range; check the average radiant flux, "
+                                "radiant tube pitch / OD and firebox height / diameter.";
+    const Case cases[] = {
+        {&HXSettings::radiantFlux, radiant.c_str()},
+        {&HXSettings::radiantPitchRatio, radiant.c_str()},
+        {&HXSettings::fireboxHeightToDiameter, radiant.c_str()},
+        {&HXSettings::convMassVelocity,
+         "Fired heater: the number of convection tubes per row is out of range; check the flue mass velocity, "
+         "convection tube OD and convection tube length."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        HXSettings s = defaults();
+        s.*c.field = 1e-300;
+        EXPECT_EQ(errorOf(firedDuty(), s), c.message);
+    }
+}
+
+} // namespace

@@ -416,8 +416,10 @@ void HeatExchangerModel::finishLoop(std::uint64_t run, CycleModel* cycle, const 
     cycle->setPath(result.path);
 
     // Unsettled: the designs belong to the cycle before the last solve, so
-    // they keep its key and duties and the page shows them as stale.
-    const std::string key = cycleLinkKey(o.designedFor);
+    // they keep its key and duties and the page shows them as stale. Settled:
+    // the last solve only moved the losses within the settling band, so the
+    // designs count as made for the stored cycle.
+    const std::string key = cycleLinkKey(o.settled ? o.results : o.designedFor);
     setCycleKey(key);
     setDuties(HXCycleLink::duties(o.designedFor));
     DesignMap designs;

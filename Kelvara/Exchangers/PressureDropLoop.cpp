@@ -36,7 +36,14 @@ PressureDropLoopOutcome pressureDropLoop(CycleInputs inputs, const std::map<HXRo
         if (std::abs(losses.hp - hp0) + std::abs(losses.lp - lp0) < settledChange) {
             out.settled = true;
             out.designedFor = cycle;
-            out.results = std::move(cycle);
+            // The cycle that is stored must be the one solved with the losses
+            // written into the inputs, or it no longer belongs to them.
+            if (losses.hp == cycle.inputsUsed.pressureLossHP && losses.lp == cycle.inputsUsed.pressureLossLP) {
+                out.results = std::move(cycle);
+            } else {
+                out.results = BraytonDesign::design(inputs, true);
+                ++out.solves;
+            }
             return out;
         }
         CycleResults next = BraytonDesign::design(inputs, true);

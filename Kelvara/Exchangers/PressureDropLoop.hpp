@@ -11,10 +11,11 @@
 #include "HeatExchangers/HXRecords.hpp"
 
 struct PressureDropLoopOutcome {
-    // The cycle to store: on convergence the one the last designs were made
-    // for; after five unsettled passes the one re-solved with their losses.
+    // The cycle to store, always solved with the losses `hp` and `lp` that
+    // go into the cycle inputs.
     CycleResults results;
-    // The cycle the designs were made for (equal to `results` when settled).
+    // The cycle the designs were made for (the one solved with the previous
+    // pass's losses; equal to `results` when those were already `hp`, `lp`).
     CycleResults designedFor;
     std::vector<HXDesign> designs; // of the last pass, in duty order
     int passes = 0;                // design passes, 1 to 5

@@ -3,6 +3,7 @@
 #include "EngineeringUnits/EngineeringFormat.hpp"
 #include "EngineeringUnits/Quantity.hpp"
 #include "Kelvara/Common/PlantFormat.hpp"
+#include "PlantDesign/PipeSizing.hpp"
 
 #include <fmt/format.h>
 
@@ -82,7 +83,7 @@ PlantTable lineTable(const std::vector<ProcessLine>& items, UnitSystem u)
                           pressure(u, l.pressure) + " · " + temperature(u, l.temperature),
                           formatGaugePressure(u, l.designPressure) + " · " + temperature(u, l.designTemperature),
                           massFlow(u, l.massFlow), density(u, l.density),
-                          l.nps + "\" Sch " + l.schedule,
+                          PipeSizing::sizeText(l.nps, l.schedule, l.wall),
                           fixed(l.velocity, 1, " m/s (target ") + fixed(l.targetVelocity, 1, ")"),
                           l.material + " · " + l.wallCheck});
     }

@@ -154,7 +154,7 @@ QList<QStringList> rows(const std::vector<Entry>& entries, UnitSystem units)
         {"Recuperator duty",
          [](const RevisionSummary& s, UnitSystem) { return fixed(s.Q_recuperator, 1e-3, 0, " kW"); }},
         {"Cooler duty", [](const RevisionSummary& s, UnitSystem) { return fixed(s.Q_cooler, 1e-3, 0, " kW"); }},
-        {"Total UA", [](const RevisionSummary& s, UnitSystem) { return fixed(s.UA_total, 1e-3, 1, " kW/K"); }},
+        {"Total UA", [](const RevisionSummary& s, UnitSystem) { return s.UA_total ? fixed(*s.UA_total, 1e-3, 1, " kW/K") : ProjectsText::missing; }},
         {"Heat used", [](const RevisionSummary& s, UnitSystem) { return fixed(s.heatUsedPct, 1, 0, " %"); }},
         {"Warnings", [](const RevisionSummary& s, UnitSystem) { return QString::number(s.warnings); }},
     };

@@ -217,9 +217,9 @@ void to_json(nlohmann::json& j, const RevisionSummary& s)
         {"heatUsedPct", finite(s.heatUsedPct, "heatUsedPct")},
         {"T_turbineIn", finite(s.T_turbineIn, "T_turbineIn")},
         {"T_compressorIn", finite(s.T_compressorIn, "T_compressorIn")},
-        {"UA_total", finite(s.UA_total, "UA_total")},
         {"warnings", s.warnings},
     };
+    if (s.UA_total) j["UA_total"] = finite(*s.UA_total, "UA_total");
     if (s.fuelInput) j["fuelInput"] = finite(*s.fuelInput, "fuelInput");
     if (s.fuelToElectric) j["fuelToElectric"] = finite(*s.fuelToElectric, "fuelToElectric");
 }
@@ -243,7 +243,7 @@ void from_json(const nlohmann::json& j, RevisionSummary& s)
     x.heatUsedPct = r.number("heatUsedPct");
     x.T_turbineIn = r.number("T_turbineIn");
     x.T_compressorIn = r.number("T_compressorIn");
-    x.UA_total = r.number("UA_total");
+    x.UA_total = r.optionalNumber("UA_total");
     x.fuelInput = r.optionalNumber("fuelInput");
     x.fuelToElectric = r.optionalNumber("fuelToElectric");
     x.warnings = integer(r, "warnings");

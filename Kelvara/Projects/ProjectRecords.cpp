@@ -2,6 +2,8 @@
 
 #include "BraytonCycle/CycleResults.hpp"
 
+#include <cmath>
+
 #include <QTextBoundaryFinder>
 
 CycleUIState CycleUIState::readerDefaults()
@@ -59,7 +61,8 @@ RevisionSummary::RevisionSummary(const CycleResults& r)
     heatUsedPct = r.Q_available > 0 ? 100 * r.Q_heater / r.Q_available : 100;
     T_turbineIn = stateTemperature(r, "3 ");
     T_compressorIn = stateTemperature(r, "1 ");
-    UA_total = (r.UA_heater + r.UA_recuperator) + r.UA_cooler;
+    // A zero approach makes a conductance infinite: that figure is absent.
+    if (const double ua = (r.UA_heater + r.UA_recuperator) + r.UA_cooler; std::isfinite(ua)) UA_total = ua;
     if (r.fired) {
         fuelInput = r.fired->fuelInput;
         fuelToElectric = W_electricNet / r.fired->fuelInput;

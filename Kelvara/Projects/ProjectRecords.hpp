@@ -60,7 +60,7 @@ struct RevisionSummary {
     double heatUsedPct = 0;         // %, 100 without available heat
     double T_turbineIn = 0;         // K, 0 when state 3 is missing
     double T_compressorIn = 0;      // K, 0 when state 1 is missing
-    double UA_total = 0;            // W/K
+    std::optional<double> UA_total; // W/K, absent when a conductance is not finite
     std::optional<double> fuelInput;      // W, fired cycles only
     std::optional<double> fuelToElectric; // fraction, fired cycles only
     std::int64_t warnings = 0;      // count

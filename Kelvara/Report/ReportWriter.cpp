@@ -8,6 +8,7 @@
 #include "Kelvara/Common/PIDCanvas.hpp"
 #include "Kelvara/Common/PlantFormat.hpp"
 #include "Kelvara/Common/RotorScene.hpp"
+#include "Kelvara/Report/ReportDuties.hpp"
 #include "Kelvara/Report/ReportPages.hpp"
 
 #include "CompressorDesign/ImpellerModelBuilder.hpp"
@@ -58,6 +59,15 @@ std::optional<QImage> snapshotOf(const std::optional<RotorMesh>& mesh)
 {
     if (!mesh) return std::nullopt;
     return RotorScene::snapshot(*mesh, Qt::white, 900, 700);
+}
+
+// A datasheet page: the duty it was designed for above the sheet.
+ReportItemPtr withDuty(const DatasheetDuty& duty, ReportItemPtr sheet)
+{
+    std::vector<ReportItemPtr> parts;
+    parts.push_back(reportText(duty.text(), reportFont(9, duty.earlierCycle ? QFont::Bold : QFont::Normal)));
+    parts.push_back(std::move(sheet));
+    return reportColumn(std::move(parts), 6);
 }
 
 struct PagePlan {
@@ -119,11 +129,7 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
     }
     if (o.runParameters && c.plant) {
         const RunParameters& plant = *c.plant;
-        std::vector<std::vector<QString>> equipment;
-        for (const EquipmentItem& item : plant.equipment)
-            equipment.push_back({q(item.tag), q(item.name), q(item.service), q(item.rating),
-                                 quantityText(item.designPressure, Quantity::pressure, units, 4),
-                                 quantityText(item.designTemperature, Quantity::temperature, units, 4)});
+        const std::vector<std::vector<QString>> equipment = equipmentRows(plant, c.turbine, units);
         addTablePages(pages, QStringLiteral("Equipment list"), QStringLiteral("Equipment list (cont.)"),
                       {QStringLiteral("Tag"), QStringLiteral("Equipment"), QStringLiteral("Service"), QStringLiteral("Rating"),
                        QStringLiteral("Design p"), QStringLiteral("Design T")},
@@ -142,24 +148,27 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
     }
     if (o.turbine && c.turbine) {
         pages.push_back({QStringLiteral("Expander datasheet"), 760, [&c, units] {
-                             return reportSheets().expander(*c.turbine, units, snapshotOf(displayMesh(*c.turbine)));
+                             return withDuty(expanderDuty(*c.turbine, c.results, units),
+                                             reportSheets().expander(*c.turbine, units, snapshotOf(displayMesh(*c.turbine))));
                          }});
         addDimensionPages(pages, QStringLiteral("Expander"), expanderDimensionRows(*c.turbine, units), 18);
     }
     if (o.compressor && c.compressor) {
         pages.push_back({QStringLiteral("Compressor datasheet"), 760, [&c, units] {
-                             return reportSheets().compressor(*c.compressor, units,
-                                                              snapshotOf(ImpellerModelBuilder::build(c.compressor->impeller, MeshDetail::display)));
+                             return withDuty(compressorDuty(*c.compressor, c.results, units),
+                                             reportSheets().compressor(*c.compressor, units,
+                                                                       snapshotOf(ImpellerModelBuilder::build(c.compressor->impeller, MeshDetail::display))));
                          }});
         addDimensionPages(pages, QStringLiteral("Compressor"), compressorDimensionRows(*c.compressor, units), 18);
     }
     if (o.heatExchangers) {
         for (const HXDesign& design : c.exchangers) {
             const QString role = roleLabel(design.duty.role);
-            pages.push_back({QStringLiteral("Heat exchanger datasheet \u2014 ") + role, 760, [&design, units] {
+            pages.push_back({QStringLiteral("Heat exchanger datasheet \u2014 ") + role, 760, [&c, &design, units] {
                                  std::optional<QImage> image;
                                  if (reportSheets().exchangerImage) image = reportSheets().exchangerImage(design);
-                                 return reportSheets().exchanger(design, units, image);
+                                 return withDuty(exchangerDuty(design, c.results, units),
+                                                 reportSheets().exchanger(design, units, image));
                              }});
             addDimensionPages(pages, role, exchangerDimensionRows(design, units), 20);
         }

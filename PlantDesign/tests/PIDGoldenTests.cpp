@@ -29,6 +29,7 @@ struct GoldenCase {
     const char* file;
     CycleLayout layout;
     CycleType type;
+    bool fired = false; // a 700 °C natural-gas fired heater at 250 bar, 12 MW fuel
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file; }
@@ -119,6 +120,12 @@ std::string exampleSvg(const GoldenCase& c) {
     inputs.layout = c.layout;
     inputs.cycleType = c.type;
     if (c.type == CycleType::transcritical) inputs.T_cool_in = 288.15; // condensing needs 15 °C cooling
+    if (c.fired) {
+        inputs.P_max = 25e6;
+        inputs.firedHeater = FiredHeaterSpec{};
+        inputs.firedHeater->turbineInletTemperature = 973.15;
+        inputs.heatSource = HeatSourceSpec::availableHeat(12e6);
+    }
     const CycleResults results = BraytonDesign::design(inputs, true);
     const RunParameters runParameters = RunParameterDesign::design(results, PlantOptions{});
     return PIDLayout::build(results, runParameters).svgText();
@@ -160,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoldenCase{"pid-simple.svg", CycleLayout::simple, CycleType::brayton},
                       GoldenCase{"pid-recuperated.svg", CycleLayout::recuperated, CycleType::brayton},
                       GoldenCase{"pid-recompression.svg", CycleLayout::recompression, CycleType::brayton},
-                      GoldenCase{"pid-transcritical.svg", CycleLayout::recuperated, CycleType::transcritical}),
+                      GoldenCase{"pid-transcritical.svg", CycleLayout::recuperated, CycleType::transcritical},
+                      GoldenCase{"pid-fired.svg", CycleLayout::recompression, CycleType::brayton, true}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) {
         std::string name = info.param.file;
         name = name.substr(4, name.size() - 8); // "pid-simple.svg" -> "simple"

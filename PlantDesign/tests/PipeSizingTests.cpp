@@ -36,10 +36,26 @@ const PipeCase pipeCases[] = {
      "t req 4.3 mm, Sch 160 5.6 mm (\u221212.5%)"},
     {"zero bore takes the first row", 0.0, 1e6, kelvin(20), "1/2", "80", (0.84 - 0.294) * inch,
      "t req 0.1 mm, Sch 80 3.3 mm (\u221212.5%)"},
-    // 700 bar g: no wall in the table holds it, whatever the bore.
-    {"no wall passes", 0.001, 70e6, kelvin(300), "> 24", "\u2014", 0.6096,
-     "outside the standard table; size individually"},
-    {"bore beyond 24 in", 0.7, 1e6, kelvin(20), "> 24", "\u2014", 0.6096,
+    // 275 bar g at 100 °C: no carbon-steel row holds (10 in Sch 160 needs
+    // 25.2 mm against 25.0 mm); 8 in with 20.2 / 0.875 → 23.5 mm leaves a
+    // 172 mm bore, 10 in with 25.2 / 0.875 → 29.0 mm 215 mm.
+    {"calculated carbon-steel wall", 0.18, 27.5e6, kelvin(100), "10", "\u2014", 0.27305 - 2 * 0.029,
+     "t req 25.2 mm, calculated wall 29.0 mm (25.4 mm \u221212.5%); heavy wall: confirm with the piping supplier"},
+    // 316H at 450 °C: 4 in with 16.5 mm has an 81 mm bore, 6 in with
+    // 20.8 / 0.875 → 24.0 mm has 120 mm.
+    {"calculated 316H wall", 0.1, 27.5e6, kelvin(450), "6", "\u2014", 0.168275 - 2 * 0.024,
+     "t req 20.8 mm, calculated wall 24.0 mm (21.0 mm \u221212.5%); heavy wall: confirm with the piping supplier"},
+    // 300 bar g at 600 °C: no schedule holds; 8 in with its 23.5 mm wall has a
+    // 172 mm bore, 10 in with 25.3 / 0.875 = 28.9 → 29.0 mm has 215 mm.
+    {"calculated wall", 0.2, 30e6, kelvin(600), "10", "\u2014", 0.27305 - 2 * 0.029,
+     "t req 25.3 mm, calculated wall 29.0 mm (25.4 mm \u221212.5%); heavy wall: confirm with the piping "
+     "supplier"},
+    // 700 bar g: every schedule fails; 1/2 in with a 4.5 / 0.875 → 5.5 mm
+    // wall still has a 10.3 mm bore.
+    {"calculated wall on the smallest size", 0.001, 70e6, kelvin(300), "1/2", "\u2014", 0.021336 - 2 * 0.0055,
+     "t req 4.5 mm, calculated wall 5.5 mm (4.8 mm \u221212.5%); heavy wall: confirm with the piping supplier"},
+    // Beyond the 24 in row the line keeps the bore it needs.
+    {"bore beyond 24 in", 0.7, 1e6, kelvin(20), "> 24", "\u2014", 0.7,
      "outside the standard table; size individually"},
 };
 
@@ -51,7 +67,48 @@ TEST(PipeSizing, ChoosesFirstRowWhoseBoreAndWallPass) {
         EXPECT_EQ(choice.schedule, c.schedule);
         EXPECT_NEAR(choice.id, c.id, 1e-12);
         EXPECT_EQ(choice.wallCheck, c.wallCheck);
+        // The table gives no stronger material at these temperatures.
+        EXPECT_EQ(choice.material, PipeSizing::material(c.designTemperature));
+        if (choice.nps != "> 24") {
+            EXPECT_GE(choice.id, c.requiredID);
+            EXPECT_GT(choice.wall, 0);
+        }
     }
+}
+
+TEST(PipeSizing, CalculatedWallHoldsThePressureOnTheSmallestDiameterThatFits) {
+    // Over a spread of pressures and bores past the schedules: the wall less
+    // tolerance holds eq. 3a, is whole half millimetres, and the next smaller
+    // diameter with its own wall would not give the bore.
+    const double ods[] = {0.84, 1.05, 1.315, 1.66, 1.9, 2.375, 2.875, 3.5, 4.5,
+                          6.625, 8.625, 10.75, 12.75, 14.0, 16.0, 18.0, 20.0, 24.0};
+    const double S = 150e6;
+    for (double P : {31e6, 40e6, 55e6}) {
+        for (double required : {0.12, 0.2, 0.3}) {
+            SCOPED_TRACE(std::to_string(P) + " " + std::to_string(required));
+            const auto c = PipeSizing::choose(required, P, kelvin(650));
+            ASSERT_EQ(c.schedule, "\u2014");
+            ASSERT_GT(c.wall, 0);
+            const double od = c.id + 2 * c.wall;
+            EXPECT_GE(c.id, required);
+            EXPECT_GE(0.875 * c.wall, P * od / (2 * (S + 0.4 * P)));
+            EXPECT_NEAR(std::remainder(c.wall, 0.0005), 0, 1e-12);
+            std::size_t row = 0;
+            while (std::abs(ods[row] * inch - od) > 1e-9) ++row;
+            if (row > 0) {
+                const double smaller = ods[row - 1] * inch;
+                const double wall = std::ceil(P * smaller / (2 * (S + 0.4 * P)) / 0.875 / 0.0005 - 1e-7) * 0.0005;
+                EXPECT_LT(smaller - 2 * wall, required);
+            }
+        }
+    }
+}
+
+TEST(PipeSizing, SizeTexts) {
+    EXPECT_EQ(PipeSizing::sizeText("4", "160", 0.0135), "4\" Sch 160");
+    EXPECT_EQ(PipeSizing::sizeText("1-1/2", "80", 0.00508), "1-1/2\" Sch 80");
+    EXPECT_EQ(PipeSizing::sizeText("10", "\u2014", 0.0315), "10\" \u00b7 31.5 mm wall (calculated)");
+    EXPECT_EQ(PipeSizing::sizeText("> 24", "\u2014", 0), "> 24\"");
 }
 
 TEST(PipeSizing, AllowableStressBandsByDesignTemperature) {

@@ -2,12 +2,15 @@
 // internal consistency rather than against fixed numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "BraytonCycle/BraytonDesign.hpp"
+#include "PlantDesign/PipeSizing.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
 
 namespace {
@@ -131,6 +134,86 @@ TEST(RealCycles, RunParametersAreConsistent) {
             for (const auto& step : s.steps) expectCleanText(step.text, s.name);
         for (const auto& note : run.basis) expectCleanText(note, "basis");
         expectCleanText(inv.tankBasis, "tank");
+    }
+}
+
+// A natural-gas fired plant at 700 °C and 250 bar (about 5 MW): its
+// high-pressure lines sit at 275 bar g, where the larger schedules no longer
+// hold.
+CycleResults hotFiredPlant(CycleLayout layout) {
+    CycleInputs in = CycleInputs::example();
+    in.layout = layout;
+    in.P_max = 25e6;
+    in.firedHeater = FiredHeaterSpec{};
+    in.firedHeater->turbineInletTemperature = 973.15;
+    in.heatSource = HeatSourceSpec::availableHeat(12e6);
+    return BraytonDesign::design(in, false);
+}
+
+double designStress(const std::string& material) {
+    if (material == "A106 Gr B carbon steel") return 137.9e6;
+    if (material == "A312 TP316H stainless") return 100e6;
+    EXPECT_EQ(material, "Alloy 617 / 740H (nickel)");
+    return 150e6;
+}
+
+TEST(RealCycles, LinesAtPlantPressureUseTheBoreTheyHave) {
+    for (CycleLayout layout : {CycleLayout::recompression, CycleLayout::recuperated}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        const CycleResults r = hotFiredPlant(layout);
+        const PlantOptions options;
+        const RunParameters run = RunParameterDesign::design(r, options);
+        ASSERT_EQ(run.designPressureHP, 27.5e6);
+
+        int calculated = 0;
+        for (const ProcessLine& line : run.lines) {
+            SCOPED_TRACE(line.tag);
+            // The bore reaches the required one, and the velocity lies in the
+            // band one size step below the target.
+            EXPECT_GE(line.insideDiameter, line.requiredID);
+            EXPECT_LE(line.velocity, line.targetVelocity * (1 + 1e-12));
+            EXPECT_GE(line.velocity, 0.35 * line.targetVelocity);
+            if (line.fluid != "CO₂") {
+                if (line.tag.starts_with("HS-")) {
+                    EXPECT_EQ(PipeSizing::sizeText(line.nps, line.schedule, line.wall), "duct");
+                    EXPECT_EQ(line.wallCheck, "duct, size individually");
+                    EXPECT_NEAR(line.velocity, line.targetVelocity, 1e-9 * line.targetVelocity);
+                }
+                continue;
+            }
+            ASSERT_NE(line.nps, "> 24");
+            ASSERT_GT(line.wall, 0);
+            // The nominal wall less mill tolerance holds eq. 3a on its own
+            // outside diameter.
+            const double od = line.insideDiameter + 2 * line.wall;
+            const double P = line.designPressure, S = designStress(line.material);
+            EXPECT_GE(0.875 * line.wall, P * od / (2 * (S + 0.4 * P)) * (1 - 1e-12));
+            if (line.schedule == "\u2014") {
+                ++calculated;
+                EXPECT_NEAR(std::remainder(line.wall, 0.0005), 0, 1e-12);
+                EXPECT_NE(line.wallCheck.find("heavy wall: confirm with the piping supplier"), std::string::npos);
+            }
+        }
+        EXPECT_GT(calculated, 0);
+
+        // The heater's pressure part is its CO2 coil, not the flame.
+        const auto heater = std::find_if(run.equipment.begin(), run.equipment.end(),
+                                         [](const EquipmentItem& e) { return e.tag == "E-101"; });
+        ASSERT_NE(heater, run.equipment.end());
+        EXPECT_EQ(heater->designTemperature, RunParameterDesign::designTemperature(r.states[3].T, options));
+        EXPECT_LT(heater->designTemperature, r.inputsUsed.T_hot_in);
+
+        // Each line's inventory is the CO2 in its real bore.
+        for (const ProcessLine& line : run.lines) {
+            if (line.fluid != "CO₂") continue;
+            const auto item = std::find_if(run.inventory.items.begin(), run.inventory.items.end(),
+                                           [&](const InventoryItem& i) { return i.section.find(line.tag) != std::string::npos; });
+            ASSERT_NE(item, run.inventory.items.end()) << line.tag;
+            EXPECT_EQ(item->section, "Line " + line.tag + " (" + PipeSizing::sizeText(line.nps, line.schedule, line.wall) + ")");
+            EXPECT_NEAR(item->volume, std::numbers::pi * line.insideDiameter * line.insideDiameter / 4 * 6,
+                        1e-12 * item->volume);
+            EXPECT_NEAR(item->mass, item->volume * line.density, 1e-9 * item->mass);
+        }
     }
 }
 

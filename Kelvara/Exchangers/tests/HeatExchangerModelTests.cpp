@@ -10,6 +10,7 @@
 #include "Kelvara/Common/tests/TestSupport.hpp"
 #include "Kelvara/Cycle/CycleLinkKey.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Shell/ContentView.hpp"
 
 #include <QSignalSpy>
@@ -265,9 +266,20 @@ TEST(PressureDropLoopTest, LossesAlreadyInTheCycleEndAfterOnePass)
     inputs.pressureLossLP = first.lp;
     const auto again = pressureDropLoop(inputs, {});
     EXPECT_EQ(again.passes, 1);
-    EXPECT_EQ(again.solves, 1);
+    // One solve, and a second only when the settled losses moved at all.
+    const bool moved = again.hp != first.hp || again.lp != first.lp;
+    EXPECT_EQ(again.solves, moved ? 2 : 1);
     EXPECT_TRUE(again.settled);
     EXPECT_LT(std::abs(again.hp - first.hp) + std::abs(again.lp - first.lp), loopSettledChange);
+
+    // Settled or not, the stored cycle was solved with the losses the loop
+    // leaves in the inputs, so a revision saved after it carries results.
+    for (const auto* outcome : {&first, &again}) {
+        EXPECT_EQ(outcome->results.inputsUsed.pressureLossHP, outcome->hp);
+        EXPECT_EQ(outcome->results.inputsUsed.pressureLossLP, outcome->lp);
+    }
+    EXPECT_EQ(first.solves, first.passes + 1);
+    EXPECT_EQ(HXCycleLink::pressureLosses(first.designs, first.designedFor).hp, first.hp);
 
     // A loop that cannot settle stops after five passes and six solves; its
     // designs belong to the cycle before the last solve.
@@ -328,8 +340,10 @@ TEST_F(LoopTest, SettledLoopOnBothExamples)
         EXPECT_EQ(cycle().inputs().pressureLossHP, hp);
         EXPECT_EQ(cycle().inputs().pressureLossLP, lp);
         const CycleResults& results = *cycle().results();
-        EXPECT_LT(std::abs(results.inputsUsed.pressureLossHP - hp) + std::abs(results.inputsUsed.pressureLossLP - lp),
-                  0.0002);
+        EXPECT_EQ(results.inputsUsed.pressureLossHP, hp);
+        EXPECT_EQ(results.inputsUsed.pressureLossLP, lp);
+        // A revision saved now belongs to these results and keeps their summary.
+        EXPECT_TRUE(ProjectStore::makeRevision(1, QString(), cycle()).summary.has_value());
         ASSERT_TRUE(hx().lossesFromDesigns());
         EXPECT_EQ(*hx().lossesFromDesigns(), HXCycleLink::pressureLosses(designList(hx()), results));
         EXPECT_EQ(hx().lossesFromDesigns()->hp, hp);

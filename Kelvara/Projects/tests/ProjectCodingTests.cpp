@@ -3,11 +3,16 @@
 // reader, and bytes that do not depend on the locale.
 #include "Kelvara/Projects/tests/ProjectTestSupport.hpp"
 
+#include "BraytonCycle/BraytonDesign.hpp"
+
+#include <nlohmann/json.hpp>
+
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace ProjectTests;
@@ -183,7 +188,7 @@ TEST(ProjectCoding, NumbersThatAreNotFiniteFailTheEncoding)
     };
     const Case cases[] = {
         {"hotFlow", [&](Project& p) { p.variants[0].revisions[0].ui.hotFlow = nan; }},
-        {"UA_total", [&](Project& p) { p.variants[0].revisions[0].summary->UA_total = inf; }},
+        {"Q_cooler", [&](Project& p) { p.variants[0].revisions[0].summary->Q_cooler = inf; }},
         {"fuelToElectric", [&](Project& p) { p.variants[1].revisions[0].summary->fuelToElectric = -inf; }},
         {"P_max", [&](Project& p) { p.variants[0].revisions[1].inputs.P_max = nan; }},
     };
@@ -196,6 +201,42 @@ TEST(ProjectCoding, NumbersThatAreNotFiniteFailTheEncoding)
         } catch (const EncodingError& e) {
             EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(ProjectCoding, InfiniteConductanceIsStoredAsAbsent)
+{
+    // Each of these solves to an infinite exchanger conductance; the project
+    // still saves, without the total, and reads back the same.
+    struct Case {
+        const char* name;
+        std::function<void(CycleInputs&)> edit;
+    };
+    const Case cases[] = {
+        {"heater approach 0 K", [](CycleInputs& in) { in.approachHeater = 0; }},
+        {"cooling flow 1e-300 kg/s", [](CycleInputs& in) { in.m_cool = 1e-300; }},
+        {"cooling rise 1e300 K", [](CycleInputs& in) { in.coolRise = 1e300; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CycleInputs inputs = CycleInputs::example();
+        c.edit(inputs);
+        const CycleResults results = BraytonDesign::design(inputs, true);
+        ASSERT_FALSE(std::isfinite((results.UA_heater + results.UA_recuperator) + results.UA_cooler));
+        const RevisionSummary summary(results);
+        EXPECT_FALSE(summary.UA_total);
+        EXPECT_TRUE(std::isfinite(summary.W_net));
+
+        Project p = sampleProject();
+        p.variants[0].revisions[0].summary = summary;
+        QByteArray bytes;
+        ASSERT_NO_THROW(bytes = projectEncoder().encode(p));
+        const auto json = nlohmann::json::parse(bytes.toStdString());
+        const auto& written = json["variants"][0]["revisions"][0]["summary"];
+        EXPECT_FALSE(written.contains("UA_total"));
+        const Project back = projectDecoder().decode<Project>(bytes);
+        ASSERT_TRUE(back.variants[0].revisions[0].summary);
+        EXPECT_EQ(*back.variants[0].revisions[0].summary, summary);
     }
 }
 

@@ -2,6 +2,8 @@
 // the texts of its pages, and the PDF read back by poppler where installed.
 // Setting REPORT_SCREENSHOT_DIR writes PNG renders of every page of a full
 // report (recompression, SI and US) to look at.
+#include "Kelvara/Common/PlantFormat.hpp"
+#include "Kelvara/Report/ReportDuties.hpp"
 #include "Kelvara/Report/ReportPages.hpp"
 #include "Kelvara/Report/ReportWriter.hpp"
 
@@ -336,6 +338,97 @@ TEST_F(ReportTest, InputAndResultTexts)
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(reportNumber("%.1f", std::nan("")), QStringLiteral("\u2014"));
+}
+
+TEST_F(ReportTest, EquipmentListTexts)
+{
+    const Fixture& f = fixture();
+    const auto byTag = [](const std::vector<std::vector<QString>>& rows, const QString& tag) {
+        for (const auto& row : rows)
+            if (row[0] == tag) return row;
+        ADD_FAILURE() << tag.toStdString() << " missing";
+        return std::vector<QString>(6);
+    };
+    for (UnitSystem units : {UnitSystem::si, UnitSystem::us}) {
+        const auto rows = equipmentRows(f.plant, std::nullopt, units);
+        ASSERT_EQ(rows.size(), f.plant.equipment.size());
+        // The generator has no pressure or temperature rating.
+        const auto generator = byTag(rows, QStringLiteral("G-101"));
+        EXPECT_EQ(generator[4], QStringLiteral("\u2014"));
+        EXPECT_EQ(generator[5], QStringLiteral("\u2014"));
+        // Design pressures are gauge, as on the P&ID.
+        EXPECT_EQ(byTag(rows, QStringLiteral("K-101"))[4],
+                  QString::fromStdString(formatGaugePressure(units, f.plant.designPressureHP)));
+        EXPECT_TRUE(byTag(rows, QStringLiteral("K-101"))[4].endsWith(units == UnitSystem::si ? "bar g" : "psig"));
+    }
+    // X-101 names the cycle's expander, or the kind the expander page designed.
+    const std::string cycleName = f.results.expander.name + ", state 3 \u2192 4";
+    EXPECT_EQ(byTag(equipmentRows(f.plant, std::nullopt, UnitSystem::si), QStringLiteral("X-101"))[2],
+              QString::fromStdString(cycleName));
+    TurbineDesign inflow = f.turbine;
+    inflow.inputs.kind = TurbineKind::radialInflow;
+    EXPECT_EQ(byTag(equipmentRows(f.plant, inflow, UnitSystem::si), QStringLiteral("X-101"))[2],
+              QStringLiteral("Radial inflow (RIT), state 3 \u2192 4"));
+}
+
+TEST_F(ReportTest, DatasheetsStateTheDutyTheyWereDesignedFor)
+{
+    const Fixture& f = fixture();
+    TurbineDesign expander;
+    takeDuty(expander.inputs, f.results);
+    CompressorDesign compressor;
+    compressor.inputs.takeDuty(f.results, CompressorInputs::Duty::main);
+    CompressorDesign recompressor;
+    recompressor.inputs.takeDuty(f.results, CompressorInputs::Duty::recompressor);
+    ASSERT_NE(compressor.inputs.massFlow, recompressor.inputs.massFlow);
+
+    // Within 0.5 % in flow and pressure and 1 K the design still belongs to
+    // the reported cycle; beyond, its page says it does not.
+    struct Case {
+        const char* what;
+        double flow, kelvin, pressure;
+        bool earlier;
+    };
+    const Case cases[] = {
+        {"taken from this cycle", 1, 0, 1, false},
+        {"0.4 % more flow", 1.004, 0, 1, false},
+        {"0.6 % more flow", 1.006, 0, 1, true},
+        {"0.9 K hotter", 1, 0.9, 1, false},
+        {"1.1 K hotter", 1, 1.1, 1, true},
+        {"0.6 % lower inlet pressure", 1, 0, 0.994, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TurbineDesign x = expander;
+        x.inputs.massFlow *= c.flow;
+        x.inputs.T01 += c.kelvin;
+        x.inputs.p01 *= c.pressure;
+        CompressorDesign k = recompressor;
+        k.inputs.massFlow *= c.flow;
+        k.inputs.T01 += c.kelvin;
+        k.inputs.p01 *= c.pressure;
+        for (const DatasheetDuty& duty : {expanderDuty(x, f.results, UnitSystem::si),
+                                          compressorDuty(k, f.results, UnitSystem::si)}) {
+            EXPECT_EQ(duty.earlierCycle, c.earlier);
+            EXPECT_TRUE(duty.text().startsWith(QStringLiteral("Designed for "))) << duty.text().toStdString();
+            EXPECT_EQ(duty.text().contains(QStringLiteral("Designed for an earlier cycle: the reported cycle has ")),
+                      c.earlier)
+                << duty.text().toStdString();
+        }
+    }
+    EXPECT_FALSE(compressorDuty(compressor, f.results, UnitSystem::si).earlierCycle);
+    // The fixture's expander was designed for the default duty, not this cycle.
+    EXPECT_TRUE(expanderDuty(f.turbine, f.results, UnitSystem::si).earlierCycle);
+
+    for (const HXDesign& design : f.exchangers) {
+        SCOPED_TRACE(rawValue(design.duty.role));
+        EXPECT_FALSE(exchangerDuty(design, f.results, UnitSystem::si).earlierCycle);
+        HXDesign older = design;
+        older.duty.cold.TIn += 2;
+        const DatasheetDuty duty = exchangerDuty(older, f.results, UnitSystem::si);
+        EXPECT_TRUE(duty.earlierCycle);
+        EXPECT_TRUE(duty.text().contains(QStringLiteral("Designed for an earlier cycle"))) << duty.text().toStdString();
+    }
 }
 
 TEST_F(ReportTest, FooterAndEditionLine)
