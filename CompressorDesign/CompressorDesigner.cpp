@@ -151,14 +151,55 @@ struct Search {
     }
 };
 
-// The design speed line of the map the page draws (34 points); a design
-// flow left of its surge point is a design in surge.
-std::optional<std::string> surgeWarning(const CompressorDesign& d) {
-    const auto lines = map(d, {1.0}, 34);
-    if (lines.empty() || !lines.front().surgeFlow) return std::nullopt;
-    const double surge = *lines.front().surgeFlow;
-    const double flow = d.inputs.massFlow;
-    if (!(flow < surge)) return std::nullopt;
+// The design speed line of the map the page draws (34 points from 25 % to
+// 160 % of the design flow, choke checks on); a design flow left of its
+// surge point is a design in surge. The speed lines of this stage model rise
+// to one peak of pressure ratio and fall toward choke, and their diffuser
+// inlet angle falls with the flow. So the two points on either side of the
+// design flow tell a design right of its surge point at once, and otherwise
+// the line is walked up from there until it has passed its peak and left
+// the stall angle, or ends.
+constexpr int kPageLinePoints = 34;
+
+std::optional<std::string> surgeWarning(const CompressorDesign& d, const StageInlet& designInlet) {
+    constexpr double stallAngle = 78 * pi / 180;
+    const CompressorInputs& in = d.inputs;
+    const CompressorGeometry& g = d.geometry;
+    const double omega = d.rpm * pi / 30;
+    const int n = kPageLinePoints;
+    auto flowAt = [&](int i) { return (0.25 + 1.35 * double(i) / double(n - 1)) * in.massFlow; };
+    int below = 0; // the last point of the line below the design flow
+    while (below + 1 < n && flowAt(below + 1) < in.massFlow) ++below;
+
+    auto unchecked = [&](int i) {
+        return evaluateStage(g, designInlet, in, std::nullopt, false, omega, flowAt(i), 0, false);
+    };
+    const auto left = unchecked(below), right = unchecked(below + 1);
+    if (left && right && right->point.pr <= left->point.pr && right->point.alpha2 <= stallAngle) return std::nullopt;
+
+    StageInlet inlet = designInlet;
+    inlet.chokeFlux = chokedMassFlux(inlet.h0, inlet.s0);
+    const double r1rms = std::sqrt((g.r1s * g.r1s + g.r1h * g.r1h) / 2);
+    const double relativeChoke = chokedMassFlux(inlet.h0 + std::pow(r1rms * omega, 2) / 2, inlet.s0);
+    int best = -1, stalled = -1;
+    double bestPR = 0;
+    for (int i = below; i < n; ++i) {
+        const auto e = evaluateStage(g, inlet, in, std::nullopt, true, omega, flowAt(i), relativeChoke, false);
+        if (!e) {
+            if (best >= 0) break; // choke ends the line
+            continue;
+        }
+        if (best < 0 || e->point.pr > bestPR) {
+            best = i;
+            bestPR = e->point.pr;
+        }
+        if (e->point.alpha2 > stallAngle) stalled = i;
+        else if (i > best) break; // past the peak and out of stall: the rest of the line falls
+    }
+    const int surgeIndex = std::max(best, stalled);
+    if (surgeIndex <= below) return std::nullopt;
+    const double surge = flowAt(surgeIndex);
+    const double flow = in.massFlow;
     return fmt::format("Design flow {:.3f} kg/s lies left of the surge point of the design speed line ({:.3f} kg/s): "
                        "surge margin {:.0f} %. Lower the speed or raise the flow per wheel.",
                        flow, surge, (flow - surge) / flow * 100);
@@ -312,7 +353,7 @@ CompressorDesign design(const CompressorInputs& in) {
 
     CompressorDesign d =
         detail::assemble({in, st01, dhIs, omega, inducer, r2, final->point, final->b2, std::move(warnings), start});
-    if (auto surge = surgeWarning(d)) {
+    if (auto surge = surgeWarning(d, inlet)) {
         // Before the near-critical note, which stays last.
         const auto at = d.warnings.end() - (d.nearCritical.ok ? 0 : 1);
         d.warnings.insert(at, std::move(*surge));

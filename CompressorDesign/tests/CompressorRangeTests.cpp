@@ -291,6 +291,13 @@ TEST(CompressorRanges, NoNonFiniteTextOverASpreadOfInputs) {
     for (const auto& in : spread) {
         const CompressorDesign d = design(in);
         for (const auto& t : textsOf(d)) EXPECT_FALSE(holdsNonFinite(t)) << in.name << ": " << t;
+        // The surge warning stands exactly where the page's design speed line
+        // puts its surge point right of the design flow.
+        const auto line = CompressorDesigner::map(d, {1.0}, 34);
+        const bool inSurge = !line.empty() && line[0].surgeFlow && *line[0].surgeFlow > in.massFlow;
+        const bool warned = std::any_of(d.warnings.begin(), d.warnings.end(),
+                                        [](const std::string& w) { return w.starts_with("Design flow "); });
+        EXPECT_EQ(warned, inSurge) << in.name << " " << in.massFlow;
     }
 }
 
