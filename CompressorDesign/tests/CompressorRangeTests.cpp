@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
-#include <regex>
+#include <cctype>
 
 #include <fmt/format.h>
 
@@ -16,6 +16,7 @@
 #include "BraytonCycle/CycleInputs.hpp"
 #include "CompressorDesign/CompressorCSV.hpp"
 #include "CompressorDesign/CompressorDesigner.hpp"
+#include "CompressorDesign/ImpellerModelBuilder.hpp"
 #include "TurbineDesign/DXFWriter.hpp"
 
 namespace {
@@ -42,19 +43,27 @@ CompressorInputs cycleDuty(CompressorInputs::Duty duty) {
 }
 
 // Every text of a design and of its map: the CSV report, the DXF profile, the
-// check rows, the dimension texts and the warnings.
+// impeller's STEP file, the check rows, the dimension texts and the warnings.
 std::vector<std::string> textsOf(CompressorDesign d) {
     d.map = CompressorDesigner::map(d, {0.7, 0.8, 0.9, 1.0, 1.05}, 34);
-    std::vector<std::string> texts{csvReport(d), ProfileDXF::dxf(d.profile), d.nearCritical.note};
+    std::vector<std::string> texts{csvReport(d), ProfileDXF::dxf(d.profile), d.nearCritical.note,
+                                   stepText(d, "impeller.step", "2026-01-01T00:00:00")};
     for (const auto& c : d.checks) texts.insert(texts.end(), {c.name, c.value, c.limit, c.note});
     for (const auto& g : d.geometryItems) texts.push_back(g.text);
     texts.insert(texts.end(), d.warnings.begin(), d.warnings.end());
     return texts;
 }
 
+// "nan" or "inf" as a word of its own, in any case ("inflow" is no hit).
 bool holdsNonFinite(const std::string& text) {
-    static const std::regex word(R"((^|[^A-Za-z])[-+]?(nan|inf)([^A-Za-z]|$))", std::regex::icase);
-    return std::regex_search(text, word);
+    auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        std::string word = text.substr(i, 3);
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word != "nan" && word != "inf") continue;
+        if ((i == 0 || !letter(text[i - 1])) && (i + 3 == text.size() || !letter(text[i + 3]))) return true;
+    }
+    return false;
 }
 
 TEST(CompressorRanges, RefusesInputsOutsideTheirRange) {
