@@ -71,7 +71,10 @@ Core core(const TurbineInputs& inputs, double omega, double U2, double h01, doub
 std::optional<Core> bestAtSpeed(const TurbineInputs& inputs, double omega, double c0s, double ratioMax,
                                 double h01, double s01, double dhIs, const std::optional<Core>& atRatioMax);
 
-// The complete design (solveSeconds 0). Throws TurbineError or passes a
+// The complete design (solveSeconds 0). Where the speed limit holds the
+// shaft below the speed asked for, the velocity ratio (and with it the wheel)
+// is the one of bestAtSpeed up to the entered ratio; below the limit the
+// entered ratio stands. Throws TurbineError or passes a
 // CO2Error on.
 TurbineDesign design(const TurbineInputs& inputs);
 
