@@ -155,10 +155,10 @@ struct Search {
 // 160 % of the design flow, choke checks on); a design flow left of its
 // surge point is a design in surge. The speed lines of this stage model rise
 // to one peak of pressure ratio and fall toward choke, and their diffuser
-// inlet angle falls with the flow. So the two points on either side of the
-// design flow tell a design right of its surge point at once, and otherwise
-// the line is walked up from there until it has passed its peak and left
-// the stall angle, or ends.
+// inlet angle falls with the flow. So the design point and the next point
+// of the line above it tell a design right of its surge point at once, and
+// otherwise the line is walked up from the point below the design flow until
+// it has passed its peak and left the stall angle, or ends.
 constexpr int kPageLinePoints = 34;
 
 std::optional<std::string> surgeWarning(const CompressorDesign& d, const StageInlet& designInlet) {
@@ -171,11 +171,11 @@ std::optional<std::string> surgeWarning(const CompressorDesign& d, const StageIn
     int below = 0; // the last point of the line below the design flow
     while (below + 1 < n && flowAt(below + 1) < in.massFlow) ++below;
 
-    auto unchecked = [&](int i) {
-        return evaluateStage(g, designInlet, in, std::nullopt, false, omega, flowAt(i), 0, false);
-    };
-    const auto left = unchecked(below), right = unchecked(below + 1);
-    if (left && right && right->point.pr <= left->point.pr && right->point.alpha2 <= stallAngle) return std::nullopt;
+    if (below + 1 < n) {
+        const auto right =
+            evaluateStage(g, designInlet, in, std::nullopt, false, omega, flowAt(below + 1), 0, false);
+        if (right && right->point.pr <= d.design.pr && right->point.alpha2 <= stallAngle) return std::nullopt;
+    }
 
     StageInlet inlet = designInlet;
     inlet.chokeFlux = chokedMassFlux(inlet.h0, inlet.s0);
