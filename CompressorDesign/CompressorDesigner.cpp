@@ -1,5 +1,6 @@
 #include "CompressorDesign/CompressorDesigner.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -22,24 +23,48 @@ constexpr double toRPM = 30 / pi;
 constexpr double fallbackCoefficients[] = {0.20, 0.16, 0.13, 0.10, 0.08, 0.06};
 constexpr const char* noStage = "No converged stage for this duty; check the speed and the inlet state.";
 
+// Every input in its physical range, before any state or size is formed.
 void checkInputs(const CompressorInputs& in) {
     using InputChecks::requireFinite;
+    using InputChecks::requirePositive;
+    using InputChecks::requireRange;
     requireFinite(in.p01, "Inlet total pressure");
     requireFinite(in.T01, "Inlet total temperature");
     requireFinite(in.p03, "Exit total pressure");
     requireFinite(in.massFlow, "Mass flow");
+    if (!(in.massFlow > 0)) throw TurbineError::invalid("Mass flow must be greater than zero.");
     requireFinite(in.rpm, "Shaft speed (rpm)");
-    requireFinite(in.maxRPM, "Shaft speed limit (rpm)");
-    requireFinite(in.maxTipSpeed, "Tip speed limit");
-    requireFinite(in.safetyFactor, "Safety factor");
-    requireFinite(in.lossMultiplier, "Loss multiplier");
-    requireFinite(in.hubTipRatio, "Hub-to-tip ratio");
-    requireFinite(in.backsweep, "Backsweep");
-    requireFinite(in.exitFlowCoefficient, "Exit flow coefficient");
-    requireFinite(in.tipClearance, "Tip clearance");
-    requireFinite(in.diffuserRadiusRatio, "Diffuser radius ratio");
-    requireFinite(in.localAcceleration, "Local acceleration");
+    if (in.speedMode == SpeedMode::fixed) requirePositive(in.rpm, "Shaft speed (rpm)");
+    requirePositive(in.maxRPM, "Shaft speed limit (rpm)");
+    requirePositive(in.maxTipSpeed, "Tip speed limit");
+    requirePositive(in.safetyFactor, "Safety factor");
+    requirePositive(in.lossMultiplier, "Loss multiplier");
+    requireRange(in.hubTipRatio, "Hub-to-tip ratio", in.hubTipRatio >= 0 && in.hubTipRatio < 1,
+                 "at least 0 and below 1");
+    // 90° and beyond leave no slip factor (Wiesner takes √cos β2).
+    requireRange(in.backsweep, "Backsweep", in.backsweep >= 0 && in.backsweep < 90,
+                 "at least 0° and below 90° from radial");
+    requireRange(in.exitFlowCoefficient, "Exit flow coefficient",
+                 in.exitFlowCoefficient > 0 && in.exitFlowCoefficient <= 1, "above 0 and at most 1");
+    requireRange(in.tipClearance, "Tip clearance", in.tipClearance >= 0, "0 or more");
+    requireRange(in.diffuserRadiusRatio, "Diffuser radius ratio", in.diffuserRadiusRatio > 1, "above 1");
+    requireRange(in.localAcceleration, "Local acceleration", in.localAcceleration >= 0, "0 or more");
     if (in.mainBlades < 1) throw TurbineError::invalid("Main blades must be at least 1.");
+}
+
+// The main blades must leave open passages at the inducer hub, where their
+// pitch is smallest (a hubless inducer is judged at its rms radius). The
+// blade thickness is the one the impeller record carries.
+void checkBladePitch(const CompressorInputs& in, const Inducer& ind, double r2) {
+    const double thickness = std::max(0.03 * r2, 0.0005);
+    const double r = ind.r1h > 0 ? ind.r1h : ind.r1rms;
+    const double circumference = 2 * pi * r;
+    if (in.mainBlades * thickness < circumference) return;
+    const int fit = std::max(0, static_cast<int>(std::ceil(circumference / thickness)) - 1);
+    throw TurbineError::invalid(fmt::format(
+        "Main blades must fit the inducer hub: {} blades of {:.2f} mm need {:.1f} mm of a {:.1f} mm hub "
+        "circumference; use at most {} blades.",
+        in.mainBlades, thickness * 1000, in.mainBlades * thickness * 1000, circumference * 1000, fit));
 }
 
 // Everything the searches share for one design.
@@ -126,6 +151,60 @@ struct Search {
     }
 };
 
+// The design speed line of the map the page draws (34 points from 25 % to
+// 160 % of the design flow, choke checks on); a design flow left of its
+// surge point is a design in surge. The speed lines of this stage model rise
+// to one peak of pressure ratio and fall toward choke, and their diffuser
+// inlet angle falls with the flow. So the design point and the next point
+// of the line above it tell a design right of its surge point at once, and
+// otherwise the line is walked up from the point below the design flow until
+// it has passed its peak and left the stall angle, or ends.
+constexpr int kPageLinePoints = 34;
+
+std::optional<std::string> surgeWarning(const CompressorDesign& d, const StageInlet& designInlet) {
+    constexpr double stallAngle = 78 * pi / 180;
+    const CompressorInputs& in = d.inputs;
+    const CompressorGeometry& g = d.geometry;
+    const double omega = d.rpm * pi / 30;
+    const int n = kPageLinePoints;
+    auto flowAt = [&](int i) { return (0.25 + 1.35 * double(i) / double(n - 1)) * in.massFlow; };
+    int below = 0; // the last point of the line below the design flow
+    while (below + 1 < n && flowAt(below + 1) < in.massFlow) ++below;
+
+    if (below + 1 < n) {
+        const auto right =
+            evaluateStage(g, designInlet, in, std::nullopt, false, omega, flowAt(below + 1), 0, false);
+        if (right && right->point.pr <= d.design.pr && right->point.alpha2 <= stallAngle) return std::nullopt;
+    }
+
+    StageInlet inlet = designInlet;
+    inlet.chokeFlux = chokedMassFlux(inlet.h0, inlet.s0);
+    const double r1rms = std::sqrt((g.r1s * g.r1s + g.r1h * g.r1h) / 2);
+    const double relativeChoke = chokedMassFlux(inlet.h0 + std::pow(r1rms * omega, 2) / 2, inlet.s0);
+    int best = -1, stalled = -1;
+    double bestPR = 0;
+    for (int i = below; i < n; ++i) {
+        const auto e = evaluateStage(g, inlet, in, std::nullopt, true, omega, flowAt(i), relativeChoke, false);
+        if (!e) {
+            if (best >= 0) break; // choke ends the line
+            continue;
+        }
+        if (best < 0 || e->point.pr > bestPR) {
+            best = i;
+            bestPR = e->point.pr;
+        }
+        if (e->point.alpha2 > stallAngle) stalled = i;
+        else if (i > best) break; // past the peak and out of stall: the rest of the line falls
+    }
+    const int surgeIndex = std::max(best, stalled);
+    if (surgeIndex <= below) return std::nullopt;
+    const double surge = flowAt(surgeIndex);
+    const double flow = in.massFlow;
+    return fmt::format("Design flow {:.3f} kg/s lies left of the surge point of the design speed line ({:.3f} kg/s): "
+                       "surge margin {:.0f} %. Lower the speed or raise the flow per wheel.",
+                       flow, surge, (flow - surge) / flow * 100);
+}
+
 } // namespace
 
 CompressorDesign design(const CompressorInputs& in) {
@@ -137,7 +216,7 @@ CompressorDesign design(const CompressorInputs& in) {
     const double h01 = st01.h, s01 = st01.s, rho01 = st01.rho;
     const CO2Thermo exit = CO2::thermoPS(in.p03, s01);
     const double dhIs = exit.h - h01;
-    if (!(dhIs > 100 && in.massFlow > 0))
+    if (!(dhIs > 100))
         throw TurbineError::invalid("The exit pressure must be above the inlet pressure.");
     const double Q = in.massFlow / rho01;
     // The designer's stages never test choke; the inlet flux is kept for the
@@ -263,6 +342,7 @@ CompressorDesign design(const CompressorInputs& in) {
     }
 
     // Final stage
+    checkBladePitch(in, inducer, r2);
     const auto final = search.stage(inducer, r2, phi, omega);
     if (!final) throw TurbineError::invalid(noStage);
     const double U2 = omega * r2;
@@ -271,7 +351,15 @@ CompressorDesign design(const CompressorInputs& in) {
                                        "use two stages.",
                                        U2, in.maxTipSpeed));
 
-    return detail::assemble({in, st01, dhIs, omega, inducer, r2, final->point, final->b2, std::move(warnings), start});
+    CompressorDesign d =
+        detail::assemble({in, st01, dhIs, omega, inducer, r2, final->point, final->b2, std::move(warnings), start});
+    if (auto surge = surgeWarning(d, inlet)) {
+        // Before the near-critical note, which stays last.
+        const auto at = d.warnings.end() - (d.nearCritical.ok ? 0 : 1);
+        d.warnings.insert(at, std::move(*surge));
+        d.solveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return d;
 }
 
 } // namespace CompressorDesigner

@@ -15,9 +15,11 @@ namespace CompressorDesigner {
 // Inlet and isentropic exit states, speed and its limits, the near-critical
 // speed cut, the inducer, the tip radius that just reaches p03 (with lower
 // exit flow coefficients and, at optimum speed, lower speeds as fallbacks),
-// the final stage and the result. Throws TurbineError with the sentence the
-// user reads, or passes a CO2Error of the inlet, exit or station states on.
-// The map comes back empty.
+// the final stage and the result, with a warning when the design flow lies
+// left of the surge point of its own design speed line. Throws TurbineError
+// with the sentence the user reads (also for an input outside its physical
+// range, naming the input and the range), or passes a CO2Error of the inlet,
+// exit or station states on. The map comes back empty.
 CompressorDesign design(const CompressorInputs& inputs);
 
 // One speed line per fraction that yields a point, n points from 25 % to

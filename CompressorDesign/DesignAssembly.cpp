@@ -139,6 +139,10 @@ CompressorDesign assemble(AssemblyBasis b) {
     cv.nearCritical = d.nearCritical;
     cv.thrust = thrust;
     d.checks = compressorChecks(cv);
+    // The wheel runs at its exit total temperature; above the alloy's service
+    // limit the row follows the stress row it qualifies.
+    const bool overLimit = Tm > mat.maxTemperature;
+    if (overLimit) d.checks.insert(d.checks.begin() + 2, TC::materialTemperatureCheck(mat, Tm));
     for (auto& row : TC::shaftChecks(shaft, false, torque, rpm, 2 * g.r2)) d.checks.push_back(std::move(row));
 
     // Dimension rows
@@ -182,6 +186,7 @@ CompressorDesign assemble(AssemblyBasis b) {
     d.workCoefficient = pt.eulerWork / (pt.U2 * pt.U2);
 
     d.warnings = std::move(b.warnings);
+    if (overLimit) d.warnings.push_back("Exit temperature is above the service limit of " + mat.name + ".");
     if (!d.nearCritical.ok) d.warnings.push_back(d.nearCritical.note);
     d.solveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - b.start).count();
     return d;

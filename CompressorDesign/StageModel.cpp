@@ -56,6 +56,50 @@ bool allFinite(const StagePoint& p) {
     return true;
 }
 
+// Fixed-point iteration x = g(x) on a density. The first passes take g(x)
+// as it comes, so a loop that settles at once is untouched; after them each
+// step is Wegstein's (Wegstein, Comm. ACM 1, 1958): the slope of g from the
+// last two passes damps an oscillating loop and carries a creeping one on,
+// so loops that would swing or drift settle. Those steps stay within half
+// the current density.
+class DensityIteration {
+public:
+    DensityIteration(double start, double tolerance) : m_x(start), m_tolerance(tolerance) {}
+
+    double value() const { return m_x; }
+
+    // Takes g(x) of the current value; true when the loop has settled, with
+    // the value then g(x).
+    bool next(double g) {
+        if (std::fabs(g - m_x) < m_tolerance * m_x) {
+            m_x = g;
+            return true;
+        }
+        double x = g;
+        if (++m_passes > kPlainPasses && m_x != m_xPrev) {
+            const double slope = (g - m_gPrev) / (m_x - m_xPrev);
+            double q = slope / (slope - 1);
+            if (!std::isfinite(q)) q = 0.5;
+            q = std::clamp(q, -5.0, 5.0);
+            x = std::clamp(q * m_x + (1 - q) * g, 0.5 * m_x, 1.5 * m_x);
+        }
+        m_xPrev = m_x;
+        m_gPrev = g;
+        m_x = x;
+        return false;
+    }
+
+private:
+    static constexpr int kPlainPasses = 8;
+    double m_x;
+    double m_tolerance;
+    double m_xPrev = 0, m_gPrev = 0;
+    int m_passes = 0;
+};
+
+constexpr int kExitPasses = 60;
+constexpr int kDiffuserPasses = 40;
+
 } // namespace
 
 double chokedMassFlux(double h0, double s) {
@@ -167,10 +211,13 @@ std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& g, const S
     // Impeller exit
     double b2 = g.b2;
     double rho2 = 1.25 * rho1;
+    DensityIteration exitDensity(rho2, 1e-8);
+    bool exitSettled = false;
     double cm2 = 0, ct2 = 0, dhE = 0, W2 = 0, c2 = 0, alpha2 = 0, Df = 0, Cf = 0;
     double dhBl = 0, dhSf = 0, dhCl = 0, dhRc = 0, dhMix = 0, dhLk = 0, dhDf = 0;
     double h02s = 0, p02 = 0, parasitic = 0, h02 = 0, s2 = 0, p2 = 0, h2 = 0;
-    for (int pass = 0; pass < 40; ++pass) {
+    for (int pass = 0; pass < kExitPasses && !exitSettled; ++pass) {
+        rho2 = exitDensity.value();
         if (phi) {
             cm2 = *phi * U2;
             b2 = m / (2 * pi * r2 * rho2 * cm2 * 0.95);
@@ -228,11 +275,11 @@ std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& g, const S
         const auto st2 = thermoHS(h2, s2);
         if (!st2) return std::nullopt;
         p2 = st2->p;
-        const double rhoNew = st2->rho;
-        const bool settled = std::fabs(rhoNew - rho2) < 1e-8 * rho2;
-        rho2 = rhoNew;
-        if (settled) break;
+        exitSettled = exitDensity.next(st2->rho);
     }
+    // A point whose exit density did not settle breaks continuity: absent.
+    if (!exitSettled) return std::nullopt;
+    rho2 = exitDensity.value();
     const auto full2 = stateHS(h2, s2);
     if (!full2) return std::nullopt;
 
@@ -240,7 +287,10 @@ std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& g, const S
     const double ct3 = r2 * ct2 / r3;
     double rho3 = rho2;
     double cm3 = 0, c3sq = 0, dhVld = 0, p3 = 0;
-    for (int pass = 0; pass < 12; ++pass) {
+    DensityIteration diffuserDensity(rho3, 1e-8);
+    bool diffuserSettled = false;
+    for (int pass = 0; pass < kDiffuserPasses && !diffuserSettled; ++pass) {
+        rho3 = diffuserDensity.value();
         cm3 = m / (2 * pi * r3 * b2 * rho3);
         c3sq = cm3 * cm3 + ct3 * ct3;
         const double alpha3 = std::atan(ct3 / cm3);
@@ -253,10 +303,10 @@ std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& g, const S
         const auto st3 = thermoHS(h02 - c3sq / 2, st03->s);
         if (!st3) return std::nullopt;
         p3 = st3->p;
-        const bool settled = std::fabs(st3->rho - rho3) < 1e-8 * rho3;
-        rho3 = st3->rho;
-        if (settled) break;
+        diffuserSettled = diffuserDensity.next(st3->rho);
     }
+    if (!diffuserSettled) return std::nullopt;
+    rho3 = diffuserDensity.value();
 
     // Volute
     const double dhVol = L * 0.35 * c3sq / 2;

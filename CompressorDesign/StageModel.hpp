@@ -82,7 +82,8 @@ struct EvaluatedStage {
 // check tests the inducer annulus against the inlet's chokeFlux and the throat
 // against the relative choke flux (recomputed inside when asked). Absent on
 // choke, on no positive exit swirl, on no total-pressure rise, on a CO2 state
-// that fails and on any non-finite intermediate.
+// that fails, on any non-finite intermediate and when the impeller-exit or
+// diffuser density loop does not settle (its continuity would not hold).
 std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& geometry, const StageInlet& inlet,
                                             const CompressorInputs& inputs,
                                             std::optional<double> exitFlowCoefficient, bool chokeCheck,

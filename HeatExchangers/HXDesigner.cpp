@@ -36,6 +36,11 @@ void checkGeometry(const HXDuty& duty, const HXSettings& s, HXKind kind) {
         positive(s.channelDiameter, "Channel diameter");
         positive(s.channelPitch, "Channel pitch");
         positive(s.plateThickness, "Plate thickness");
+        // A semicircular channel of diameter d is d/2 deep: the plate must
+        // keep a wall under it, and the pitch a ridge beside it.
+        need(s.plateThickness > s.channelDiameter / 2, "Plate thickness",
+             "above half the channel diameter (the channel depth)");
+        need(s.channelPitch > s.channelDiameter, "Channel pitch", "above the channel diameter");
         need(std::isfinite(s.blockMaxWidth), "Block width max.", "a number");
         need(std::isfinite(s.blockMaxHeight), "Block height max.", "a number");
         need(std::isfinite(s.zigzagAngle) && std::abs(s.zigzagAngle) < 90, "Zigzag half-angle", "below 90°");
@@ -54,6 +59,16 @@ void checkGeometry(const HXDuty& duty, const HXSettings& s, HXKind kind) {
              "wide enough to leave free flow between the finned tubes");
         need(s.longitudinalPitch >= 0 && std::isfinite(s.longitudinalPitch), "Row pitch", "0 or more");
     }
+}
+
+void checkStream(const HXDuty& duty, const HXStream& s, std::string_view side) {
+    const std::pair<double, std::string_view> fields[] = {
+        {s.m, "mass flow"},       {s.pIn, "inlet pressure"}, {s.hIn, "inlet enthalpy"},
+        {s.hOut, "outlet enthalpy"}, {s.TIn, "inlet temperature"}, {s.TOut, "outlet temperature"},
+    };
+    for (const auto& [value, field] : fields)
+        if (!std::isfinite(value))
+            throw HXError::invalid(fmt::format("{}: {} stream {} must be a finite number", role(duty), side, field));
 }
 
 // Tubes per row, fin bank and fin material of a finned-tube exchanger.
@@ -129,7 +144,27 @@ void reynoldsWarnings(std::vector<std::string>& warnings, std::string_view word,
     }
 }
 
+void checkSettings(const HXDuty& duty, const HXSettings& s) {
+    checkStream(duty, duty.hot, "hot");
+    checkStream(duty, duty.cold, "cold");
+    auto need = [&duty](double x, bool ok, std::string_view label, std::string_view range) {
+        if (!std::isfinite(x) || !ok)
+            throw HXError::invalid(fmt::format("{}: {} must be {}", role(duty), label, range));
+    };
+    need(s.designPressureFactor, s.designPressureFactor >= 1, "Design pressure factor", "at least 1 × inlet");
+    need(s.co2DPFraction, s.co2DPFraction > 0 && s.co2DPFraction < 1, "CO₂ pressure-drop allowance",
+         "above 0 and below 100 % of the inlet pressure");
+    need(s.liquidDP, s.liquidDP > 0, "Liquid pressure-drop allowance", "above 0");
+    need(s.gasDP, s.gasDP > 0, "Gas pressure-drop allowance", "above 0");
+    if (s.kind == HXKind::finnedTube || s.kind == HXKind::firedHeater) {
+        // A fired-heater kind on a duty without flue gas is sized as finned tubes.
+        need(s.fanEfficiency, s.fanEfficiency > 0 && s.fanEfficiency <= 1, "Fan efficiency",
+             "above 0 and at most 1");
+    }
+}
+
 Preparation prepare(const HXDuty& duty, const HXSettings& settings) {
+    checkSettings(duty, settings);
     Preparation p;
     p.settings = settings;
     if (p.settings.kind == HXKind::firedHeater) p.settings.kind = HXKind::finnedTube;

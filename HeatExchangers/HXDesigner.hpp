@@ -51,6 +51,14 @@ struct Preparation {
     SearchInputs search;             // everything the flow-area search needs
 };
 
+// Refuses, with an HXError naming the role and the field, stream states that
+// are not finite and settings outside their range: design-pressure factor
+// below 1, pressure-drop allowances not above 0 (the CO2 fraction also below
+// 1), fan efficiencies outside (0, 1]. The construction's geometry (printed-
+// circuit plates that must keep a wall under the channel and a ridge beside
+// it, tubes, fins) is checked by prepare() after the kind switches.
+void checkSettings(const HXDuty& duty, const HXSettings& settings);
+
 // Steps 2 to 11 of a design (kind switches, segments, duty test, material,
 // stresses, allowances, construction preparation, nodes and nozzles). Not for
 // flue-gas duties. Throws as design() does.

@@ -30,17 +30,12 @@ int countOf(double x, const char* what) {
 } // namespace
 
 TurbineDesign designBucketAtSpeed(const TurbineInputs& in) {
-    requireFinite(in.p01, "Inlet total pressure");
-    requireFinite(in.T01, "Inlet total temperature");
-    requireFinite(in.pExit, "Exit pressure");
-    requireFinite(in.massFlow, "Mass flow");
-    requireFinite(in.lossMultiplier, "Loss multiplier");
+    InputChecks::requireTurbineInputs(in);
     requireFinite(in.nozzleVelocityCoeff, "Nozzle velocity coefficient");
-    requireFinite(in.bucketVelocityCoeff, "Bucket velocity coefficient");
+    InputChecks::requireRange(in.bucketVelocityCoeff, "Bucket velocity coefficient",
+                              in.bucketVelocityCoeff > 0 && in.bucketVelocityCoeff <= 1, "above 0 and at most 1");
     requireFinite(in.impulseVelocityRatio, "Velocity ratio U/c1");
-    requireFinite(in.tipClearance, "Tip clearance");
     requireFinite(in.nozzleAngle, "Nozzle angle");
-    requirePositive(in.safetyFactor, "Safety factor");
 
     // 1. Inlet and isentropic exit.
     const CO2State inlet = CO2::stateTP(in.T01, in.p01);

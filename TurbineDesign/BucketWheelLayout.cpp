@@ -49,10 +49,14 @@ void layout(TurbineDesign& d, const Wheel& w) {
         {"Tip speed", fmt::format("{:.0f} m/s", Utip), fmt::format("{:.0f} m/s", in.maxTipSpeed), Utip <= in.maxTipSpeed, ""},
         {"Wheel centre stress (solid disk)", fmt::format("{:.0f} MPa", sigmaC / 1e6),
          fmt::format("{:.0f} MPa", allow / 1e6) + " (" + m.name + ")", allow >= sigmaC, ""},
+    };
+    // The buckets take the nozzle jet at the inlet total temperature.
+    if (in.T01 > m.maxTemperature) d.checks.push_back(TC::materialTemperatureCheck(m, in.T01));
+    d.checks.insert(d.checks.end(), {
         {"Velocity ratio U/c1", fmt::format("{:.3f}", w.U / w.c1), fmt::format("optimum {:.3f}", nuOpt),
          std::fabs(w.U / w.c1 - nuOpt) < 0.08, ""},
         {"Nozzle exit Mach", fmt::format("{:.2f}", w.M1), w.choked ? "C–D nozzle" : "convergent nozzle", true, ""},
-    };
+    });
     const auto shaftRows = TC::shaftChecks(shaft, false, torque, rpm, w.D);
     d.checks.insert(d.checks.end(), shaftRows.begin(), shaftRows.end());
     d.checks.push_back({"Axial thrust", "small (impulse, equal pressure both sides)", "—", true, ""});

@@ -200,15 +200,17 @@ MarchResult march(const TurbineInputs& in, const std::vector<std::pair<double, d
 }
 
 TurbineDesign design(const TurbineInputs& in) {
-    requireFinite(in.p01, "Inlet total pressure");
-    requireFinite(in.T01, "Inlet total temperature");
-    requireFinite(in.pExit, "Exit pressure");
-    requireFinite(in.massFlow, "Mass flow");
-    requireFinite(in.lossMultiplier, "Loss multiplier");
-    requireFinite(in.tipClearance, "Tip clearance");
+    InputChecks::requireTurbineInputs(in);
+    InputChecks::requireCount(in.stages, "Stages", minStages, maxStages);
     requireFinite(in.rotRadialGrowth, "Radial growth per stage");
-    requirePositive(in.maxRPM, "Shaft speed limit (rpm)");
-    requirePositive(in.safetyFactor, "Safety factor");
+    // Below these the blade heights, chords and counts leave the range of
+    // finite numbers; above them no stage of the loss set is meant.
+    InputChecks::requireRange(in.flowCoefficient, "Flow coefficient cm/U",
+                              in.flowCoefficient >= 0.05 && in.flowCoefficient <= 2, "between 0.05 and 2");
+    InputChecks::requireRange(in.aspectRatio, "Aspect ratio h/c", in.aspectRatio >= 0.1 && in.aspectRatio <= 10,
+                              "between 0.1 and 10");
+    InputChecks::requireRange(in.zweifel, "Zweifel coefficient", in.zweifel >= 0.2 && in.zweifel <= 2,
+                              "between 0.2 and 2");
 
     // Inlet, exit and guards.
     const CO2State inlet = CO2::stateTP(in.T01, in.p01);

@@ -13,6 +13,10 @@
 
 namespace MultiStageDesigner {
 
+// The stage counts a design may have.
+inline constexpr int minStages = 1;
+inline constexpr int maxStages = 12;
+
 struct MarchResult {
     std::vector<StageOut> stages;
     double pLast = 0;  // Pa, static pressure after the last stage
@@ -31,7 +35,10 @@ std::vector<std::pair<double, double>> radiusFactors(const TurbineInputs& inputs
 MarchResult march(const TurbineInputs& inputs, const std::vector<std::pair<double, double>>& radii,
                   double omega, double h, double s, double mu);
 
-// The complete design of an axial or radial-outflow turbine.
+// The complete design of an axial or radial-outflow turbine. Refuses, with a
+// TurbineError naming the input and its range, a stage count outside 1–12
+// and a flow coefficient, aspect ratio or Zweifel coefficient outside the
+// range the loss set is meant for.
 TurbineDesign design(const TurbineInputs& inputs);
 
 } // namespace MultiStageDesigner

@@ -69,6 +69,8 @@ TC::Shaft addDimensionsAndChecks(TurbineDesign& d, const Stages& st, const Rotor
     const double sigmaD = TC::diskCentreStress(m.density, Utip);
     d.checks.push_back({"Disk centre stress (solid disk)", fmt::format("{:.0f} MPa", sigmaD / 1e6),
                         allow + " (" + m.name + ")", sigmaAllow >= sigmaD, ""});
+    // The first rotor sees the inlet temperature.
+    if (in.T01 > m.maxTemperature) d.checks.push_back(TC::materialTemperatureCheck(m, in.T01));
     if (axial) {
         size_t largest = 0;
         for (size_t i = 1; i < st.size(); ++i)

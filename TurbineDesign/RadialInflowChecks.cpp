@@ -51,8 +51,7 @@ std::vector<MechanicalCheck> mechanicalChecks(const TurbineInputs& in, const Cor
 
     if (in.T01 > material.maxTemperature) {
         warnings.push_back("Inlet temperature is above the service limit of " + material.name + ".");
-        rows.push_back({"Material temperature", fmt::format("{:.0f} °C", in.T01 - 273.15),
-                        fmt::format("{:.0f} °C", material.maxTemperature - 273.15), false, ""});
+        rows.push_back(TC::materialTemperatureCheck(material, in.T01));
     }
 
     const double w3s = std::sqrt(c.cm3 * c.cm3 + (c.omega * c.r3s) * (c.omega * c.r3s));

@@ -22,15 +22,7 @@ using InputChecks::requirePositive;
 } // namespace
 
 void validate(const TurbineInputs& in) {
-    requireFinite(in.p01, "Inlet total pressure");
-    requireFinite(in.T01, "Inlet total temperature");
-    requireFinite(in.pExit, "Exit pressure");
-    requireFinite(in.massFlow, "Mass flow");
-    if (in.speedMode == SpeedMode::fixed) requirePositive(in.rpm, "Shaft speed (rpm)");
-    requirePositive(in.maxRPM, "Shaft speed limit (rpm)");
-    requirePositive(in.maxTipSpeed, "Tip speed limit");
-    requirePositive(in.safetyFactor, "Safety factor");
-    requireFinite(in.lossMultiplier, "Loss multiplier");
+    InputChecks::requireTurbineInputs(in);
     requirePositive(in.velocityRatio, "Velocity ratio U2/c0s");
     requireFinite(in.nozzleExitAngle, "Nozzle exit angle");
     if (!(in.nozzleExitAngle > 0 && in.nozzleExitAngle < 90))
@@ -41,8 +33,7 @@ void validate(const TurbineInputs& in) {
     requirePositive(in.maxExitShroudToTip, "Exit shroud-to-tip radius ratio");
     requirePositive(in.exitFlowCoefficient, "Exit flow coefficient φ3");
     if (in.nozzleVaneCount < 1) throw TurbineError::invalid("Nozzle vane count must be at least 1.");
-    requireFinite(in.tipClearance, "Tip clearance");
-    requireFinite(in.backfaceGapRatio, "Back-face gap ratio");
+    InputChecks::requireRange(in.backfaceGapRatio, "Back-face gap ratio", in.backfaceGapRatio >= 0, "0 or more");
 }
 
 int bladeCount(double alpha2Deg) {
@@ -182,10 +173,15 @@ Core core(const TurbineInputs& in, double omega, double U2, double h01, double s
         // 13. New work.
         const double Wnew = dhIs - (lossNozzle + lossInc + lossPassage + lossClear + lossTE) - lossExit;
         if (!(Wnew > 0.05 * dhIs)) {
+            // In optimum-speed mode only the speed limit holds the speed down.
+            const char* remedy = in.speedMode == SpeedMode::fixed
+                                     ? "Raise the speed or use the optimum-speed mode."
+                                     : "Raise the speed limit, or choose another turbine kind (axial stages or a "
+                                       "bucket wheel).";
             throw TurbineError::invalid(fmt::format(
                 "Losses exceed the available work at {:.0f} rpm: the {:.0f} mm wheel is too large for this "
-                "flow (inlet blade height {:.2f} mm). Raise the speed or use the optimum-speed mode.",
-                omega * 30.0 / pi, 2000.0 * r2, 1000.0 * b2));
+                "flow (inlet blade height {:.2f} mm). {}",
+                omega * 30.0 / pi, 2000.0 * r2, 1000.0 * b2, remedy));
         }
 
         c.ct2 = ct2;

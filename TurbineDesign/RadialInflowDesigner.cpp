@@ -3,7 +3,9 @@
 #include "TurbineDesign/RadialInflowDesigner.hpp"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -14,7 +16,82 @@ namespace RadialInflowDesigner {
 namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double kOptimumNs = 0.55;
+// The lowest velocity ratio a radial-inflow design takes (the floor of the
+// Balje chart's optimum ratio).
+constexpr double kLowestRatio = 0.35;
+
+// Total-to-static efficiency of a core evaluation with its back-face disk
+// friction, as the design reports it; none when the core has no result.
+std::optional<double> efficiencyOf(const TurbineInputs& in, const Core& c, double dhIs) {
+    double diskFriction = 0.0;
+    try {
+        const CO2State s2 = CO2::statePH(c.p2, c.h2);
+        if (s2.viscosity)
+            diskFriction = in.lossMultiplier * TC::diskFrictionPower(s2.rho, *s2.viscosity, c.omega, c.r2,
+                                                                     in.backfaceGapRatio);
+    } catch (const CO2Error&) {
+    }
+    const double eta = (c.dh0 - diskFriction / in.massFlow) / dhIs;
+    if (!std::isfinite(eta)) return std::nullopt;
+    return eta;
+}
+
 } // namespace
+
+std::optional<Core> bestAtSpeed(const TurbineInputs& in, double omega, double c0s, double ratioMax, double h01,
+                                double s01, double dhIs, const std::optional<Core>& atRatioMax) {
+    struct Trial {
+        double ratio;
+        std::optional<Core> core;
+        double eta;
+    };
+    auto trial = [&](double ratio) -> Trial {
+        try {
+            Core c = core(in, omega, ratio * c0s, h01, s01, dhIs);
+            if (const auto eta = efficiencyOf(in, c, dhIs)) return {ratio, std::move(c), *eta};
+        } catch (const TurbineError&) {
+        } catch (const CO2Error&) {
+        }
+        return {ratio, std::nullopt, -std::numeric_limits<double>::infinity()};
+    };
+    const double lo = std::min(kLowestRatio, ratioMax);
+    constexpr int steps = 16;
+    std::vector<Trial> grid;
+    grid.reserve(steps + 1);
+    for (int k = 0; k < steps; ++k) grid.push_back(trial(lo + (ratioMax - lo) * k / steps));
+    if (atRatioMax) {
+        const auto eta = efficiencyOf(in, *atRatioMax, dhIs);
+        grid.push_back({ratioMax, atRatioMax, eta.value_or(-std::numeric_limits<double>::infinity())});
+    } else {
+        grid.push_back(trial(ratioMax));
+    }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < grid.size(); ++k)
+        if (grid[k].eta > grid[best].eta) best = k;
+    if (!grid[best].core) return std::nullopt;
+
+    // Golden section between the grid neighbours of the best ratio.
+    Trial top = grid[best];
+    double a = grid[best == 0 ? 0 : best - 1].ratio;
+    double b = grid[std::min(best + 1, grid.size() - 1)].ratio;
+    constexpr double g = 0.6180339887498949;
+    Trial x1 = trial(b - g * (b - a));
+    Trial x2 = trial(a + g * (b - a));
+    for (int it = 0; it < 18; ++it) {
+        if (x1.eta > x2.eta) {
+            b = x2.ratio;
+            x2 = x1;
+            x1 = trial(b - g * (b - a));
+        } else {
+            a = x1.ratio;
+            x1 = x2;
+            x2 = trial(a + g * (b - a));
+        }
+        for (const Trial* t : {&x1, &x2})
+            if (t->eta > top.eta) top = *t;
+    }
+    return top.core;
+}
 
 TurbineDesign design(const TurbineInputs& in) {
     validate(in);
@@ -41,12 +118,26 @@ TurbineDesign design(const TurbineInputs& in) {
         U2 = in.maxTipSpeed;
     }
 
-    // 3. Shaft speed and core evaluations.
+    // 3. Shaft speed and core evaluations. An evaluation at the speed limit
+    // that fails is not final: the velocity ratio is chosen there below.
     const double omegaMax = in.maxRPM * pi / 30.0;
+    const double ratioEntered = U2 / c0s;
     Core c;
+    bool capped = false;
+    std::optional<TurbineError> failureAtLimit;
+    auto evaluate = [&](double omegaReq) {
+        const bool atLimit = omegaReq > omegaMax;
+        try {
+            c = core(in, std::min(omegaMax, omegaReq), U2, h01, s01, dhIs);
+        } catch (const TurbineError& e) {
+            if (!atLimit) throw;
+            failureAtLimit = e;
+        }
+        capped = atLimit;
+    };
     if (in.speedMode == SpeedMode::fixed) {
         const double omegaReq = in.rpm * pi / 30.0;
-        c = core(in, std::min(omegaMax, omegaReq), U2, h01, s01, dhIs);
+        evaluate(omegaReq);
         if (omegaReq > omegaMax) {
             warnings.push_back(fmt::format("Requested {:.0f} rpm is above the {:.0f} rpm limit; designed at the limit.",
                                            in.rpm, in.maxRPM));
@@ -56,16 +147,35 @@ TurbineDesign design(const TurbineInputs& in) {
         // previous evaluation's rotor-exit state.
         auto omegaFor = [&](double rho) { return kOptimumNs * std::pow(dhIs, 0.75) / std::sqrt(mdot / rho); };
         double omegaReq = omegaFor(isentropicExit.rho);
-        const Core a = core(in, std::min(omegaMax, omegaReq), U2, h01, s01, dhIs);
-        omegaReq = omegaFor(a.rho3);
-        const Core b = core(in, std::min(omegaMax, omegaReq), U2, h01, s01, dhIs);
-        omegaReq = omegaFor(b.rho3);
-        c = core(in, std::min(omegaMax, omegaReq), U2, h01, s01, dhIs);
-        if (omegaReq > omegaMax) {
+        evaluate(omegaReq);
+        if (!failureAtLimit) {
+            omegaReq = omegaFor(c.rho3);
+            evaluate(omegaReq);
+        }
+        if (!failureAtLimit) {
+            omegaReq = omegaFor(c.rho3);
+            evaluate(omegaReq);
+        }
+        if (capped) {
             warnings.push_back(fmt::format(
                 "Optimum speed {:.0f} rpm exceeds the {:.0f} rpm limit; designed at the limit (lower specific "
                 "speed, larger wheel).",
                 omegaReq * 30.0 / pi, in.maxRPM));
+        }
+    }
+    if (capped) {
+        // At the limit the wheel of the entered velocity ratio is larger than
+        // the speed wants; a lower ratio gives the smaller wheel a designer
+        // would choose there.
+        const std::optional<Core> entered = failureAtLimit ? std::nullopt : std::optional<Core>(c);
+        const auto best = bestAtSpeed(in, omegaMax, c0s, ratioEntered, h01, s01, dhIs, entered);
+        if (!best && failureAtLimit) throw *failureAtLimit;
+        if (best) c = *best;
+        U2 = c.U2;
+        if (U2 / c0s < ratioEntered - 5e-3) {
+            warnings.push_back(fmt::format("Velocity ratio lowered from {:.2f} to {:.2f} for the best efficiency at "
+                                           "the {:.0f} rpm limit (smaller wheel).",
+                                           ratioEntered, U2 / c0s, in.maxRPM));
         }
     }
     for (const auto& w : c.warnings) warnings.push_back(w);

@@ -4,6 +4,7 @@
 // Loss set after Rohlik (NASA TN D-4384, 1968) and Baines ("Radial turbines",
 // in Axial and Radial Turbines, Concepts NREC, 2003); blade count after
 // Glassman (NASA TN D-8164, 1976); optimum incidence after Stanitz.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,18 @@ void validate(const TurbineInputs& inputs);
 // isentropic drop dhIs. Throws TurbineError or passes a CO2Error on.
 Core core(const TurbineInputs& inputs, double omega, double U2, double h01, double s01, double dhIs);
 
-// The complete design (solveSeconds 0). Throws TurbineError or passes a
+// The stage at shaft speed omega whose velocity ratio, between 0.35 (or
+// ratioMax when that is lower) and ratioMax, gives the best total-to-static
+// efficiency with its back-face friction: a scan of the range refined by a
+// golden section. atRatioMax, when given, is the evaluation at ratioMax. None
+// when no ratio of the range gives a stage.
+std::optional<Core> bestAtSpeed(const TurbineInputs& inputs, double omega, double c0s, double ratioMax,
+                                double h01, double s01, double dhIs, const std::optional<Core>& atRatioMax);
+
+// The complete design (solveSeconds 0). Where the speed limit holds the
+// shaft below the speed asked for, the velocity ratio (and with it the wheel)
+// is the one of bestAtSpeed up to the entered ratio; below the limit the
+// entered ratio stands. Throws TurbineError or passes a
 // CO2Error on.
 TurbineDesign design(const TurbineInputs& inputs);
 

@@ -123,9 +123,18 @@ TurbineStation station(int id, std::string name, double r, double p, double h,
 
 double diskCentreStress(double rho, double U) { return 0.4125 * rho * U * U; }
 
-std::string formatMPa(double pascal) { return fmt::format("{:.0f} MPa", pascal / 1e6); }
+std::string formatMPa(double pascal) {
+    return std::isfinite(pascal) ? fmt::format("{:.0f} MPa", pascal / 1e6) : "—";
+}
 
-std::string formatBar(double pascal) { return fmt::format("{:.1f} bar", pascal / 1e5); }
+std::string formatBar(double pascal) {
+    return std::isfinite(pascal) ? fmt::format("{:.1f} bar", pascal / 1e5) : "—";
+}
+
+MechanicalCheck materialTemperatureCheck(const RotorMaterial& material, double T) {
+    return {"Material temperature", fmt::format("{:.0f} °C", T - 273.15),
+            fmt::format("{:.0f} °C", material.maxTemperature - 273.15), T <= material.maxTemperature, ""};
+}
 
 Shaft sizeShaft(double torque, double rotorMass, double L0, double k, double omega,
                 const RotorMaterial& material, bool betweenBearings) {

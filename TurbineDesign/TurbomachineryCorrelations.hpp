@@ -53,8 +53,12 @@ TurbineStation station(int id, std::string name, double r, double p, double h,
 // Centre stress of a solid disk, (3 + ν)/8·ρ·U² with ν = 0.3.
 double diskCentreStress(double rho, double U);
 
-std::string formatMPa(double pascal); // "%.0f MPa"
-std::string formatBar(double pascal); // "%.1f bar"
+std::string formatMPa(double pascal); // "%.0f MPa"; "—" when not finite
+std::string formatBar(double pascal); // "%.1f bar"; "—" when not finite
+
+// "Material temperature": the metal temperature T (K) against the rotor
+// alloy's service limit, passing when T is at or below it.
+MechanicalCheck materialTemperatureCheck(const RotorMaterial& material, double T);
 
 // Shaft diameter at the rotor for torque (allowable shear 0.18·yield20) and
 // bending stiffness (first critical ≥ 1.27 × running); overhang L = L0 + k·d.

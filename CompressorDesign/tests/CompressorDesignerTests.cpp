@@ -34,8 +34,8 @@ TEST(CompressorDesigner, Errors) {
     const std::vector<std::pair<Change, std::string>> cases{
         {[](auto& i) { i.p03 = i.p01; }, "The exit pressure must be above the inlet pressure."},
         {[](auto& i) { i.p03 = 0.8 * i.p01; }, "The exit pressure must be above the inlet pressure."},
-        {[](auto& i) { i.massFlow = 0; }, "The exit pressure must be above the inlet pressure."},
-        {[](auto& i) { i.massFlow = -2; }, "The exit pressure must be above the inlet pressure."},
+        {[](auto& i) { i.massFlow = 0; }, "Mass flow must be greater than zero."},
+        {[](auto& i) { i.massFlow = -2; }, "Mass flow must be greater than zero."},
         {[&](auto& i) { i.T01 = nan; }, "Inlet total temperature must be a finite number."},
         {[&](auto& i) { i.massFlow = INFINITY; }, "Mass flow must be a finite number."},
         {[&](auto& i) { i.backsweep = nan; }, "Backsweep must be a finite number."},

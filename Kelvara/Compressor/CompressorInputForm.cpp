@@ -7,6 +7,8 @@
 
 #include "TurbineDesign/TurbineRecords.hpp"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +76,7 @@ CompressorInputForm::CompressorInputForm(CompressorModel& model, CycleModel& cyc
         addRow(layout, QStringLiteral("Inlet pressure"), converted(&CompressorInputs::p01, Quantity::pressure));
         addRow(layout, QStringLiteral("Inlet temperature"), converted(&CompressorInputs::T01, Quantity::temperature));
         addRow(layout, QStringLiteral("Exit pressure"), converted(&CompressorInputs::p03, Quantity::pressure));
-        addRow(layout, QStringLiteral("CO₂ flow"), converted(&CompressorInputs::massFlow, Quantity::massFlow));
+        addRow(layout, QStringLiteral("CO₂ flow"), converted(&CompressorInputs::massFlow, Quantity::massFlow, 0.001));
     }
 
     // Speed.
@@ -89,18 +91,18 @@ CompressorInputForm::CompressorInputForm(CompressorModel& model, CycleModel& cyc
             edit([mode](CompressorInputs& in) { in.speedMode = mode; });
         });
         layout->addWidget(m_speedMode);
-        m_rpmRow = addRow(layout, QStringLiteral("Speed"), direct(&CompressorInputs::rpm, QStringLiteral("rpm")));
-        addRow(layout, QStringLiteral("Speed limit"), direct(&CompressorInputs::maxRPM, QStringLiteral("rpm")));
-        addRow(layout, QStringLiteral("Tip-speed limit"), converted(&CompressorInputs::maxTipSpeed, Quantity::speed));
+        m_rpmRow = addRow(layout, QStringLiteral("Speed"), direct(&CompressorInputs::rpm, QStringLiteral("rpm"), 1));
+        addRow(layout, QStringLiteral("Speed limit"), direct(&CompressorInputs::maxRPM, QStringLiteral("rpm"), 1));
+        addRow(layout, QStringLiteral("Tip-speed limit"), converted(&CompressorInputs::maxTipSpeed, Quantity::speed, 1));
     }
 
     // Impeller and diffuser.
     {
         QVBoxLayout* layout = addSection(impellerTitle);
-        addRow(layout, QStringLiteral("Inducer hub/tip"), direct(&CompressorInputs::hubTipRatio, QStringLiteral("—")));
-        addRow(layout, QStringLiteral("Backsweep"), direct(&CompressorInputs::backsweep, QStringLiteral("° from radial")));
+        addRow(layout, QStringLiteral("Inducer hub/tip"), direct(&CompressorInputs::hubTipRatio, QStringLiteral("—"), 0, 0.9));
+        addRow(layout, QStringLiteral("Backsweep"), direct(&CompressorInputs::backsweep, QStringLiteral("° from radial"), 0, 85));
         addRow(layout, QStringLiteral("Exit flow coeff. cm₂/U₂"),
-               direct(&CompressorInputs::exitFlowCoefficient, QStringLiteral("—")));
+               direct(&CompressorInputs::exitFlowCoefficient, QStringLiteral("—"), 0.01, 1));
         m_blades = new QSpinBox;
         m_blades->setObjectName(QStringLiteral("mainBlades"));
         m_blades->setAccessibleName(QStringLiteral("Main blades"));
@@ -116,10 +118,10 @@ CompressorInputForm::CompressorInputForm(CompressorModel& model, CycleModel& cyc
         connect(m_splitters, &QCheckBox::toggled, this,
                 [this](bool on) { edit([on](CompressorInputs& in) { in.splitters = on; }); });
         layout->addWidget(m_splitters);
-        addRow(layout, QStringLiteral("Tip clearance"), converted(&CompressorInputs::tipClearance, Quantity::length));
-        addRow(layout, QStringLiteral("Diffuser r₃/r₂"), direct(&CompressorInputs::diffuserRadiusRatio, QStringLiteral("—")));
+        addRow(layout, QStringLiteral("Tip clearance"), converted(&CompressorInputs::tipClearance, Quantity::length, 0));
+        addRow(layout, QStringLiteral("Diffuser r₃/r₂"), direct(&CompressorInputs::diffuserRadiusRatio, QStringLiteral("—"), 1.01));
         addRow(layout, QStringLiteral("Suction-peak factor"),
-               direct(&CompressorInputs::localAcceleration, QStringLiteral("× W₁ₛ")));
+               direct(&CompressorInputs::localAcceleration, QStringLiteral("× W₁ₛ"), 0));
         layout->addWidget(FormRows::caption(suctionPeakHelp));
     }
 
@@ -141,9 +143,9 @@ CompressorInputForm::CompressorInputForm(CompressorModel& model, CycleModel& cyc
         materialLabel->setBuddy(m_material);
         layout->addWidget(materialLabel);
         layout->addWidget(m_material);
-        addRow(layout, QStringLiteral("Safety factor"), direct(&CompressorInputs::safetyFactor, QStringLiteral("—")));
+        addRow(layout, QStringLiteral("Safety factor"), direct(&CompressorInputs::safetyFactor, QStringLiteral("—"), 1));
         addRow(layout, QStringLiteral("Loss multiplier"),
-               direct(&CompressorInputs::lossMultiplier, QStringLiteral("× (1 = book)")));
+               direct(&CompressorInputs::lossMultiplier, QStringLiteral("× (1 = book)"), 0.1));
     }
 
     m_design = new QPushButton(symbolIcon(QStringLiteral("play.fill")), QStringLiteral("Design"));
@@ -214,17 +216,22 @@ NumberRow* CompressorInputForm::addRow(QVBoxLayout* layout, const QString& label
     return row;
 }
 
-NumberBinding CompressorInputForm::converted(double CompressorInputs::*field, Quantity quantity)
+NumberBinding CompressorInputForm::converted(double CompressorInputs::*field, Quantity quantity, double lo, double hi)
 {
     return unitBinding([this, field] { return m_model.inputs().*field; },
-                       [this, field](double v) { edit([&](CompressorInputs& in) { in.*field = v; }); }, quantity,
-                       [this] { return m_units; });
+                       [this, field, lo, hi](double v) {
+                           edit([&](CompressorInputs& in) { in.*field = std::clamp(v, lo, hi); });
+                       },
+                       quantity, [this] { return m_units; });
 }
 
-NumberBinding CompressorInputForm::direct(double CompressorInputs::*field, const QString& unit)
+NumberBinding CompressorInputForm::direct(double CompressorInputs::*field, const QString& unit, double lo, double hi)
 {
     return plainBinding([this, field] { return m_model.inputs().*field; },
-                        [this, field](double v) { edit([&](CompressorInputs& in) { in.*field = v; }); }, unit);
+                        [this, field, lo, hi](double v) {
+                            edit([&](CompressorInputs& in) { in.*field = std::clamp(v, lo, hi); });
+                        },
+                        unit);
 }
 
 void CompressorInputForm::edit(const std::function<void(CompressorInputs&)>& change)

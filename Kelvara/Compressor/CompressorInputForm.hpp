@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 // The input column of the compressor page: "Duty" (which machine, the button
 // that takes its duty from the solved cycle, inlet state, exit pressure and
 // flow), "Speed", "Impeller and diffuser" and "Material and calibration",
@@ -70,8 +71,11 @@ public:
 private:
     QVBoxLayout* addSection(const QString& title);
     NumberRow* addRow(QVBoxLayout* layout, const QString& label, NumberBinding binding);
-    NumberBinding converted(double CompressorInputs::*field, Quantity quantity);
-    NumberBinding direct(double CompressorInputs::*field, const QString& unit);
+    // Typed values are held within [lo, hi] (SI) before they are stored:
+    // the floors and ceilings lie inside the ranges the designer accepts.
+    NumberBinding converted(double CompressorInputs::*field, Quantity quantity, double lo = -inf, double hi = inf);
+    NumberBinding direct(double CompressorInputs::*field, const QString& unit, double lo = -inf, double hi = inf);
+    static constexpr double inf = std::numeric_limits<double>::infinity();
     void edit(const std::function<void(CompressorInputs&)>& change);
     void refresh();
     void refreshCycle();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -198,18 +199,28 @@ void HXSettingsForm::rebuild()
     using Field = double HXSettings::*;
     auto get = [this, role](Field f) { return [this, role, f] { return m_model.settingsFor(role).*f; }; };
     auto set = [this](Field f) { return [this, f](double v) { store([f, v](HXSettings& s) { s.*f = v; }); }; };
+    static constexpr double unbounded = std::numeric_limits<double>::infinity();
     auto plain = [&](const QString& label, Field f, const QString& unit) { addRow(label, plainBinding(get(f), set(f), unit)); };
+    // A typed value is held within [lo, hi], inside the range the designer accepts.
+    auto bounded = [&](const QString& label, Field f, const QString& unit, double lo, double hi) {
+        addRow(label, plainBinding(get(f), [s = set(f), lo, hi](double v) { s(std::clamp(v, lo, hi)); }, unit));
+    };
     auto length = [&](const QString& label, Field f) {
         const double k = us ? 1 / metresPerInch : 1000;
         addRow(label, plainBinding([g = get(f), k] { return g() * k; }, [s = set(f), k](double v) { s(v / k); },
                                    us ? QStringLiteral("in") : QStringLiteral("mm")));
     };
-    auto quantity = [&](const QString& label, Field f, Quantity q) {
-        addRow(label, unitBinding(get(f), set(f), q, [this] { return m_units; }));
+    auto quantity = [&](const QString& label, Field f, Quantity q, double floor = -std::numeric_limits<double>::infinity()) {
+        addRow(label, unitBinding(get(f), [s = set(f), floor](double v) { s(std::max(floor, v)); }, q,
+                                  [this] { return m_units; }));
     };
-    auto scaled = [&](const QString& label, Field f, double scale, double floor, const QString& unit) {
+    auto scaled = [&](const QString& label, Field f, double scale, double floor, const QString& unit,
+                      double ceiling = std::numeric_limits<double>::infinity()) {
         addRow(label, plainBinding([g = get(f), scale] { return g() * scale; },
-                                   [s = set(f), scale, floor](double v) { s(std::max(floor, v) / scale); }, unit));
+                                   [s = set(f), scale, floor, ceiling](double v) {
+                                       s(std::clamp(v, floor, ceiling) / scale);
+                                   },
+                                   unit));
     };
     auto stepper = [&](const QString& prefix, int HXSettings::* f, int lo, int hi, int step) {
         auto* spin = new QSpinBox;
@@ -268,10 +279,10 @@ void HXSettingsForm::rebuild()
 
     if (kind != HXKind::firedHeater) {
         group(QStringLiteral("Pressure-drop allowance (sets the size)"));
-        scaled(QStringLiteral("CO₂ streams"), &HXSettings::co2DPFraction, 100, 0.05, QStringLiteral("% of p"));
-        quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressure);
-        if (hasGasSide(*duty)) plain(QStringLiteral("Gas stream"), &HXSettings::gasDP, QStringLiteral("Pa"));
-        plain(QStringLiteral("Design pressure"), &HXSettings::designPressureFactor, QStringLiteral("× inlet"));
+        scaled(QStringLiteral("CO₂ streams"), &HXSettings::co2DPFraction, 100, 0.05, QStringLiteral("% of p"), 50);
+        quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressure, 100);
+        if (hasGasSide(*duty)) bounded(QStringLiteral("Gas stream"), &HXSettings::gasDP, QStringLiteral("Pa"), 1, unbounded);
+        bounded(QStringLiteral("Design pressure"), &HXSettings::designPressureFactor, QStringLiteral("× inlet"), 1, unbounded);
 
         group(QStringLiteral("Geometry"));
         if (isPCHE(kind)) {
@@ -299,7 +310,7 @@ void HXSettingsForm::rebuild()
             quantity(QStringLiteral("Face velocity"), &HXSettings::faceVelocity, Quantity::speed);
             length(QStringLiteral("Transverse pitch"), &HXSettings::transversePitch);
             length(QStringLiteral("Row pitch"), &HXSettings::longitudinalPitch);
-            plain(QStringLiteral("Fan efficiency"), &HXSettings::fanEfficiency, QStringLiteral("—"));
+            bounded(QStringLiteral("Fan efficiency"), &HXSettings::fanEfficiency, QStringLiteral("—"), 0.05, 1);
         }
     } else {
         group(QStringLiteral("Radiant section"));
@@ -307,7 +318,7 @@ void HXSettingsForm::rebuild()
         length(QStringLiteral("Tube OD"), &HXSettings::radiantTubeOD);
         plain(QStringLiteral("Pitch / OD"), &HXSettings::radiantPitchRatio, QStringLiteral("—"));
         plain(QStringLiteral("Height / diameter"), &HXSettings::fireboxHeightToDiameter, QStringLiteral("—"));
-        plain(QStringLiteral("Design pressure"), &HXSettings::designPressureFactor, QStringLiteral("× inlet"));
+        bounded(QStringLiteral("Design pressure"), &HXSettings::designPressureFactor, QStringLiteral("× inlet"), 1, unbounded);
 
         group(QStringLiteral("Convection section"));
         length(QStringLiteral("Tube OD"), &HXSettings::convTubeOD);

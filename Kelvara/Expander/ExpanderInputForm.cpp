@@ -6,6 +6,9 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
 
+#include "TurbineDesign/InputChecks.hpp"
+#include "TurbineDesign/MultiStageDesigner.hpp"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -130,7 +133,7 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
     addRow(duty, QStringLiteral("Inlet pressure"), converted(&TurbineInputs::p01, Quantity::pressure));
     addRow(duty, QStringLiteral("Inlet temperature"), converted(&TurbineInputs::T01, Quantity::temperature));
     addRow(duty, QStringLiteral("Exit pressure"), converted(&TurbineInputs::pExit, Quantity::pressure));
-    addRow(duty, QStringLiteral("CO₂ flow"), converted(&TurbineInputs::massFlow, Quantity::massFlow));
+    addRow(duty, QStringLiteral("CO₂ flow"), converted(&TurbineInputs::massFlow, Quantity::massFlow, 0.001, InputChecks::maxMassFlow));
 
     // Speed
     QGroupBox* speed = addSection(speedTitle);
@@ -143,9 +146,9 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
         edit([mode](TurbineInputs& in) { in.speedMode = mode; });
     });
     speed->layout()->itemAt(0)->widget()->layout()->addWidget(m_speed);
-    m_fixedSpeed = addRow(speed, QStringLiteral("Speed"), plain(&TurbineInputs::rpm, QStringLiteral("rpm")));
-    addRow(speed, QStringLiteral("Speed limit"), plain(&TurbineInputs::maxRPM, QStringLiteral("rpm")));
-    addRow(speed, QStringLiteral("Tip-speed limit"), converted(&TurbineInputs::maxTipSpeed, Quantity::speed));
+    m_fixedSpeed = addRow(speed, QStringLiteral("Speed"), plain(&TurbineInputs::rpm, QStringLiteral("rpm"), 1));
+    addRow(speed, QStringLiteral("Speed limit"), plain(&TurbineInputs::maxRPM, QStringLiteral("rpm"), 1));
+    addRow(speed, QStringLiteral("Tip-speed limit"), converted(&TurbineInputs::maxTipSpeed, Quantity::speed, 1));
 
     // Geometry of each kind; only the chosen kind's group is shown.
     QGroupBox* inflow = addSection(radialInflowTitle);
@@ -158,7 +161,7 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
         QStringLiteral("Nozzle vanes: "), 7, 41, [this] { return m_model.inputs().nozzleVaneCount; },
         [this](int n) { edit([n](TurbineInputs& in) { in.nozzleVaneCount = n; }); });
     inflow->layout()->itemAt(0)->widget()->layout()->addWidget(m_vanes);
-    addRow(inflow, QStringLiteral("Tip clearance"), converted(&TurbineInputs::tipClearance, Quantity::length));
+    addRow(inflow, QStringLiteral("Tip clearance"), converted(&TurbineInputs::tipClearance, Quantity::length, 0));
 
     addStageRows(addSection(axialTitle), false);
     addStageRows(addSection(radialOutflowTitle), true);
@@ -166,9 +169,9 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
     QGroupBox* bucket = addSection(bucketTitle);
     addRow(bucket, QStringLiteral("Nozzle angle"), plain(&TurbineInputs::nozzleAngle, QStringLiteral("° from tangent")));
     addRow(bucket, QStringLiteral("Nozzle velocity coeff."), plain(&TurbineInputs::nozzleVelocityCoeff, dimensionless));
-    addRow(bucket, QStringLiteral("Bucket velocity coeff."), plain(&TurbineInputs::bucketVelocityCoeff, dimensionless));
+    addRow(bucket, QStringLiteral("Bucket velocity coeff."), plain(&TurbineInputs::bucketVelocityCoeff, dimensionless, 0.01, 1));
     addRow(bucket, QStringLiteral("U/c₁ (0 = optimum)"), plain(&TurbineInputs::impulseVelocityRatio, dimensionless));
-    addRow(bucket, QStringLiteral("Tip clearance"), converted(&TurbineInputs::tipClearance, Quantity::length));
+    addRow(bucket, QStringLiteral("Tip clearance"), converted(&TurbineInputs::tipClearance, Quantity::length, 0));
 
     // Material and calibration
     QGroupBox* material = addSection(materialTitle);
@@ -181,8 +184,8 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
     });
     material->layout()->itemAt(0)->widget()->layout()->addWidget(
         FormRows::labelledRow(QStringLiteral("Rotor material"), m_material, 140));
-    addRow(material, QStringLiteral("Safety factor"), plain(&TurbineInputs::safetyFactor, dimensionless));
-    addRow(material, QStringLiteral("Loss multiplier"), plain(&TurbineInputs::lossMultiplier, QStringLiteral("× (1 = book)")));
+    addRow(material, QStringLiteral("Safety factor"), plain(&TurbineInputs::safetyFactor, dimensionless, 1));
+    addRow(material, QStringLiteral("Loss multiplier"), plain(&TurbineInputs::lossMultiplier, QStringLiteral("× (1 = book)"), 0));
     material->layout()->itemAt(0)->widget()->layout()->addWidget(FormRows::caption(
         QStringLiteral("Set the loss multiplier from test data to calibrate the correlations to your machines.")));
 
@@ -221,15 +224,15 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
 void ExpanderInputForm::addStageRows(QGroupBox* section, bool outflow)
 {
     auto* stepper = new CountStepper(
-        QStringLiteral("Stages: "), 1, 12, [this] { return m_model.inputs().stages; },
+        QStringLiteral("Stages: "), MultiStageDesigner::minStages, MultiStageDesigner::maxStages, [this] { return m_model.inputs().stages; },
         [this](int n) { edit([n](TurbineInputs& in) { in.stages = n; }); });
     (outflow ? m_outflowStages : m_axialStages) = stepper;
     section->layout()->itemAt(0)->widget()->layout()->addWidget(stepper);
     addRow(section, QStringLiteral("Reaction"), plain(&TurbineInputs::reaction, dimensionless));
-    addRow(section, QStringLiteral("Flow coefficient cm/U"), plain(&TurbineInputs::flowCoefficient, dimensionless));
-    addRow(section, QStringLiteral("Aspect ratio h/c"), plain(&TurbineInputs::aspectRatio, dimensionless));
-    addRow(section, QStringLiteral("Zweifel coefficient"), plain(&TurbineInputs::zweifel, dimensionless));
-    addRow(section, QStringLiteral("Tip clearance"), converted(&TurbineInputs::tipClearance, Quantity::length));
+    addRow(section, QStringLiteral("Flow coefficient cm/U"), plain(&TurbineInputs::flowCoefficient, dimensionless, 0.05, 2));
+    addRow(section, QStringLiteral("Aspect ratio h/c"), plain(&TurbineInputs::aspectRatio, dimensionless, 0.1, 10));
+    addRow(section, QStringLiteral("Zweifel coefficient"), plain(&TurbineInputs::zweifel, dimensionless, 0.2, 2));
+    addRow(section, QStringLiteral("Tip clearance"), converted(&TurbineInputs::tipClearance, Quantity::length, 0));
     if (!outflow) return;
     addRow(section, QStringLiteral("Radius growth per stage"), plain(&TurbineInputs::rotRadialGrowth, dimensionless));
     m_holdInner = new QCheckBox(QStringLiteral("Hold the inner radius, solve the speed"));
@@ -275,17 +278,22 @@ NumberRow* ExpanderInputForm::addRow(QGroupBox* section, const QString& label, N
     return row;
 }
 
-NumberBinding ExpanderInputForm::converted(double TurbineInputs::*field, Quantity quantity)
+NumberBinding ExpanderInputForm::converted(double TurbineInputs::*field, Quantity quantity, double lo, double hi)
 {
     return unitBinding([this, field] { return m_model.inputs().*field; },
-                       [this, field](double v) { edit([field, v](TurbineInputs& in) { in.*field = v; }); }, quantity,
-                       [this] { return m_units; });
+                       [this, field, lo, hi](double v) {
+                           edit([field, v = std::clamp(v, lo, hi)](TurbineInputs& in) { in.*field = v; });
+                       },
+                       quantity, [this] { return m_units; });
 }
 
-NumberBinding ExpanderInputForm::plain(double TurbineInputs::*field, const QString& unit)
+NumberBinding ExpanderInputForm::plain(double TurbineInputs::*field, const QString& unit, double lo, double hi)
 {
     return plainBinding([this, field] { return m_model.inputs().*field; },
-                        [this, field](double v) { edit([field, v](TurbineInputs& in) { in.*field = v; }); }, unit);
+                        [this, field, lo, hi](double v) {
+                            edit([field, v = std::clamp(v, lo, hi)](TurbineInputs& in) { in.*field = v; });
+                        },
+                        unit);
 }
 
 void ExpanderInputForm::edit(const std::function<void(TurbineInputs&)>& change)

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 // The input column of the expander page: "Turbine type", "Duty", "Speed",
 // the geometry of the chosen kind, "Material and calibration" and the
 // Design button. Every control edits one field of the page model's inputs
@@ -96,8 +97,11 @@ public:
 private:
     QGroupBox* addSection(const QString& title);
     NumberRow* addRow(QGroupBox* section, const QString& label, NumberBinding binding);
-    NumberBinding converted(double TurbineInputs::*field, Quantity quantity);
-    NumberBinding plain(double TurbineInputs::*field, const QString& unit);
+    // Typed values are held within [lo, hi] (SI) before they are stored:
+    // the floors and ceilings lie inside the ranges the designers accept.
+    NumberBinding converted(double TurbineInputs::*field, Quantity quantity, double lo = -inf, double hi = inf);
+    NumberBinding plain(double TurbineInputs::*field, const QString& unit, double lo = -inf, double hi = inf);
+    static constexpr double inf = std::numeric_limits<double>::infinity();
     void edit(const std::function<void(TurbineInputs&)>& change);
     void addStageRows(QGroupBox* section, bool outflow);
     void refresh();

@@ -35,7 +35,7 @@ TEST(BucketWheel, NoExpansionAndBadInputsAreRejected) {
     EXPECT_EQ(errorOf(in), "No expansion: the exit pressure must be below the inlet pressure.");
     in = fixedInputs();
     in.massFlow = 0;
-    EXPECT_EQ(errorOf(in), "No expansion: the exit pressure must be below the inlet pressure.");
+    EXPECT_EQ(errorOf(in), "Mass flow must be above 0 and at most 100000 kg/s.");
     for (auto edit : {+[](TurbineInputs& i) { i.rpm = 0; }, +[](TurbineInputs& i) { i.maxTipSpeed = 0; },
                       +[](TurbineInputs& i) { i.maxRPM = -1; }, +[](TurbineInputs& i) { i.rpm = NAN; }}) {
         in = fixedInputs();

@@ -60,8 +60,7 @@ TEST(MultiStageDesigner, InputGuards) {
     const Case cases[] = {
         {"exit at inlet pressure", [](TurbineInputs& i) { i.pExit = i.p01; },
          "No expansion: the exit pressure must be below the inlet pressure."},
-        {"no flow", [](TurbineInputs& i) { i.massFlow = 0; },
-         "No expansion: the exit pressure must be below the inlet pressure."},
+        {"no flow", [](TurbineInputs& i) { i.massFlow = 0; }, "Mass flow must be above 0 and at most 100000 kg/s."},
         {"reaction 0.95", [](TurbineInputs& i) { i.reaction = 0.95; }, "Reaction must be between 0 and 0.95."},
         {"negative reaction", [](TurbineInputs& i) { i.reaction = -0.01; }, "Reaction must be between 0 and 0.95."},
         {"NaN reaction", [](TurbineInputs& i) { i.reaction = std::nan(""); }, "Reaction must be between 0 and 0.95."},
@@ -145,9 +144,10 @@ TEST(MultiStageDesigner, LossFreeStagesWorkTheirIsentropicDrop) {
 
 TEST(MultiStageDesigner, AutomaticSpecificSpeed) {
     // ω = Ns·Δh^0.75/√Q at the isentropic exit, Ns = n^−0.75 (axial), 0.8·n^−0.75.
-    for (auto [kind, Ns] : {std::pair{TurbineKind::axial, 0.125}, std::pair{TurbineKind::radialOutflow, 0.1}}) {
+    const double twelve = std::pow(12.0, -0.75);
+    for (auto [kind, Ns] : {std::pair{TurbineKind::axial, twelve}, std::pair{TurbineKind::radialOutflow, 0.8 * twelve}}) {
         TurbineInputs in = inputsOf(kind);
-        in.stages = 16;
+        in.stages = 12;
         in.maxRPM = 1e7;
         const CO2State inlet = CO2::stateTP(in.T01, in.p01);
         const CO2Thermo exit = CO2::thermoPS(in.pExit, inlet.s);
@@ -156,9 +156,9 @@ TEST(MultiStageDesigner, AutomaticSpecificSpeed) {
             const auto d = MultiStageDesigner::design(in);
             EXPECT_NEAR(d.rpm, omega * 30 / pi, 1e-6 * d.rpm);
         } catch (const TurbineError& e) {
-            // Sixteen stages may not match the exit pressure; the speed is still
+            // Twelve stages may not match the exit pressure; the speed is still
             // checked through the one-stage case below.
-            EXPECT_NE(std::string(e.what()).find("16 stage(s)"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("12 stage(s)"), std::string::npos) << e.what();
         }
     }
     TurbineInputs one = inputsOf(TurbineKind::axial);

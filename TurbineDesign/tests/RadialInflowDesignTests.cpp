@@ -88,7 +88,10 @@ TEST(RadialInflowDesign, DefaultDesignConverges) {
     EXPECT_LT(d.etaTS, 0.95);
     EXPECT_GE(d.etaTT, d.etaTS);
     EXPECT_NEAR(d.shaftPower, (d.eulerWork - d.diskFrictionPower / in.massFlow) * in.massFlow, 1e-6 * d.shaftPower);
-    EXPECT_NEAR(d.velocityRatio, 0.7, 1e-12); // no tip-speed limit at the default duty
+    // No tip-speed limit at the default duty; at the speed limit the velocity
+    // ratio is lowered below the entered 0.7 for the best efficiency there.
+    if (d.rpm < in.maxRPM - 1e-6) EXPECT_NEAR(d.velocityRatio, 0.7, 1e-12);
+    else EXPECT_LT(d.velocityRatio, 0.7);
     EXPECT_NEAR(d.referenceDiameter, 2 * d.stations[2].r, 1e-15);
     EXPECT_NEAR(d.specificSpeed, d.omega() * std::sqrt(d.exitVolumeFlow) / std::pow(d.dhIsTS, 0.75), 1e-12);
     EXPECT_NEAR(d.specificDiameter, d.referenceDiameter * std::pow(d.dhIsTS, 0.25) / std::sqrt(d.exitVolumeFlow), 1e-12);
@@ -182,6 +185,7 @@ TEST(RadialInflowDesign, TipSpeedLimit) {
     TurbineInputs in;
     in.velocityRatio = 0.95;
     in.maxTipSpeed = 300;
+    in.maxRPM = 1e6; // below the speed limit, where the velocity ratio is the entered one
     const TurbineDesign d = RID::design(in);
     const double c0s = d.c0s();
     EXPECT_NEAR(d.velocityRatio, 300 / c0s, 1e-12);
@@ -272,7 +276,7 @@ TEST(RadialInflowDesign, Failures) {
     EXPECT_EQ(failureOf(noDrop), "No expansion: the exit pressure must be below the inlet pressure.");
     TurbineInputs noFlow;
     noFlow.massFlow = 0;
-    EXPECT_EQ(failureOf(noFlow), "No expansion: the exit pressure must be below the inlet pressure.");
+    EXPECT_EQ(failureOf(noFlow), "Mass flow must be above 0 and at most 100000 kg/s.");
 
     // A tiny flow at a low fixed speed: the wheel is far too large.
     TurbineInputs tiny;

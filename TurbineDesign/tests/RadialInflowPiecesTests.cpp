@@ -88,8 +88,13 @@ TEST(RadialInflow, ValidationNamesTheInput) {
     TurbineInputs fine;
     fine.rpm = 0; // not read in the optimum-speed mode
     EXPECT_NO_THROW(RID::validate(fine));
-    fine.massFlow = 0; // left to the design's no-expansion message
-    EXPECT_NO_THROW(RID::validate(fine));
+    fine.massFlow = 0; // a flow has its own range, apart from the no-expansion message
+    EXPECT_THROW(
+        try { RID::validate(fine); } catch (const TurbineError& e) {
+            EXPECT_STREQ(e.what(), "Mass flow must be above 0 and at most 100000 kg/s.");
+            throw;
+        },
+        TurbineError);
 }
 
 TEST(RadialInflow, CoreRejectsZeroOrUndefinedSpeedBeforeAnyState) {

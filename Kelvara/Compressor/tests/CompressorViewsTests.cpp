@@ -141,6 +141,36 @@ TEST_F(CompressorViewsTest, TypedValuesAreStoredInSI)
     EXPECT_EQ(form.row(QStringLiteral("Safety factor"))->text(), QStringLiteral("1.5"));
 }
 
+TEST_F(CompressorViewsTest, TypedValuesAreHeldWithinTheDesignersRanges)
+{
+    CompressorModel model;
+    CycleModel cycle;
+    CompressorInputForm form(model, cycle, UnitSystem::si);
+    const struct {
+        const char* row;
+        const char* typed;
+        double CompressorInputs::*field;
+        double stored;
+    } cases[] = {
+        {"CO₂ flow", "0", &CompressorInputs::massFlow, 0.001},
+        {"Speed limit", "-5", &CompressorInputs::maxRPM, 1},
+        {"Inducer hub/tip", "-0.3", &CompressorInputs::hubTipRatio, 0},
+        {"Inducer hub/tip", "1", &CompressorInputs::hubTipRatio, 0.9},
+        {"Backsweep", "95", &CompressorInputs::backsweep, 85},
+        {"Exit flow coeff. cm₂/U₂", "0", &CompressorInputs::exitFlowCoefficient, 0.01},
+        {"Tip clearance", "-0.5", &CompressorInputs::tipClearance, 0},
+        {"Diffuser r₃/r₂", "0.5", &CompressorInputs::diffuserRadiusRatio, 1.01},
+        {"Suction-peak factor", "-1", &CompressorInputs::localAcceleration, 0},
+        {"Safety factor", "0", &CompressorInputs::safetyFactor, 1},
+        {"Loss multiplier", "-1", &CompressorInputs::lossMultiplier, 0.1},
+    };
+    for (const auto& c : cases) {
+        type(form.row(QString::fromUtf8(c.row)), QString::fromUtf8(c.typed));
+        ASSERT_TRUE(form.commitPendingEdits());
+        EXPECT_DOUBLE_EQ(model.inputs().*c.field, c.stored) << c.row << " " << c.typed;
+    }
+}
+
 TEST_F(CompressorViewsTest, FormControlsEditTheirInputs)
 {
     CompressorModel model;

@@ -74,6 +74,22 @@ TEST_F(HXSettingsFormTest, RowsInDisplayUnitsAndFloors)
     EXPECT_EQ(form.row("CO₂ streams")->text(), "0.05");
     type(form.row("Channel diameter"), "1.5");
     EXPECT_DOUBLE_EQ(model.settings().at(HXRole::recuperator).channelDiameter, 0.0015);
+    // Values outside the designer's ranges are held at the form's floors and ceilings.
+    const struct {
+        const char* row;
+        const char* typed;
+        double HXSettings::*field;
+        double stored;
+    } held[] = {
+        {"Design pressure", "0", &HXSettings::designPressureFactor, 1},
+        {"Design pressure", "-1", &HXSettings::designPressureFactor, 1},
+        {"CO₂ streams", "120", &HXSettings::co2DPFraction, 0.5},
+        {"Liquid stream", "-1", &HXSettings::liquidDP, 100},
+    };
+    for (const auto& h : held) {
+        type(form.row(h.row), h.typed);
+        EXPECT_DOUBLE_EQ(model.settings().at(HXRole::recuperator).*h.field, h.stored) << h.row << " " << h.typed;
+    }
 
     // Straight channels: no angle row, the stored angle kept.
     HXSettings s = model.settingsFor(HXRole::recuperator);

@@ -144,6 +144,38 @@ TEST_F(ExpanderInputFormTest, TypedValuesAreStoredInSIAndShownInTheUnitsOfThePag
     EXPECT_TRUE(pressure->message().contains("is not a number")) << pressure->message().toStdString();
 }
 
+TEST_F(ExpanderInputFormTest, TypedValuesAreHeldWithinTheDesignersRanges)
+{
+    TurbineModel model;
+    TurbineInputs axial;
+    axial.kind = TurbineKind::axial;
+    model.setInputs(axial);
+    CycleModel cycle;
+    ExpanderInputForm form(model, cycle, UnitSystem::si);
+    const QString stages = ExpanderInputForm::axialTitle;
+    const struct {
+        QString section;
+        QString label;
+        QString typed;
+        double TurbineInputs::*field;
+        double stored;
+    } cases[] = {
+        {ExpanderInputForm::dutyTitle, "CO₂ flow", "-5", &TurbineInputs::massFlow, 0.001},
+        {ExpanderInputForm::speedTitle, "Speed limit", "0", &TurbineInputs::maxRPM, 1},
+        {stages, "Flow coefficient cm/U", "0.0000001", &TurbineInputs::flowCoefficient, 0.05},
+        {stages, "Flow coefficient cm/U", "5", &TurbineInputs::flowCoefficient, 2},
+        {stages, "Aspect ratio h/c", "0", &TurbineInputs::aspectRatio, 0.1},
+        {stages, "Zweifel coefficient", "9", &TurbineInputs::zweifel, 2},
+        {stages, "Tip clearance", "-0.5", &TurbineInputs::tipClearance, 0},
+        {ExpanderInputForm::materialTitle, "Safety factor", "0", &TurbineInputs::safetyFactor, 1},
+        {ExpanderInputForm::materialTitle, "Loss multiplier", "-1", &TurbineInputs::lossMultiplier, 0},
+    };
+    for (const auto& c : cases) {
+        type(form.row(c.section, c.label), c.typed, false);
+        EXPECT_DOUBLE_EQ(model.inputs().*c.field, c.stored) << c.label.toStdString() << " " << c.typed.toStdString();
+    }
+}
+
 TEST_F(ExpanderInputFormTest, SteppersStayWithinTheirBounds)
 {
     TurbineModel model;
