@@ -78,6 +78,39 @@ namespace SU2Writer {
 
 GasProperties gasProperties(double T0, double pExit) { return exitEstimate(T0, pExit).gas; }
 
+std::string inputProblem(const CFDSettings& s, const CFDRowBoundary& b) {
+    auto finite = [](double v) { return std::isfinite(v); };
+    auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    struct Check {
+        bool ok;
+        const char* text;
+    };
+    const bool rans = s.model == CFDSolverModel::rans;
+    const Check checks[] = {
+        {finite(s.residualTarget), "The residual target must be a number (log10 of the density residual, e.g. -8)."},
+        {positive(s.cflStart), "The starting CFL number must be a number above 0."},
+        {positive(s.cflMax), "The largest CFL number must be a number above 0."},
+        {positive(s.rotorCflMax), "The largest rotor CFL number must be a number above 0."},
+        {!rans || positive(s.turbulenceIntensity), "The turbulence intensity must be a number above 0."},
+        {!rans || positive(s.resolution.targetYPlus), "The wall y+ target must be a number above 0."},
+        {positive(b.p0), "The inlet total pressure must be a number above 0 Pa."},
+        {positive(b.T0), "The inlet total temperature must be a number above 0 K."},
+        {finite(b.alphaDeg), "The inlet flow angle must be a number of degrees."},
+        {positive(b.pExit), "The exit pressure must be a number above 0 Pa."},
+    };
+    for (const Check& c : checks)
+        if (!c.ok) return c.text;
+    // Cell counts below 1 are taken as 1 by the mesher.
+    auto cells = [](int n) { return static_cast<long long>(std::max(n, 1)); };
+    const auto& r = s.resolution;
+    const long long points = (cells(r.upstream) + cells(r.blade) + cells(r.downstream) + 1) * (cells(r.across) + 1);
+    if (points > maxGridPoints)
+        return fmt::format("The grid would have {} points; at most {} are written (fewer cells along or across the "
+                           "passage).",
+                           points, maxGridPoints);
+    return {};
+}
+
 double outletPressure(const CFDRow& row, const PassageMesh& mesh, double pExit) {
     if (row.layout != CFDLayout::axial && row.meanExitRho > 0 && mesh.outletRadius > 0) {
         const double ratio = mesh.trailingRadius / mesh.outletRadius;

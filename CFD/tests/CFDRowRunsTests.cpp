@@ -205,7 +205,12 @@ TEST(CFDRowRuns, SummaryTextExact) {
                     "Row, converged, iterations, residual, p0 in (bar), p0 out (bar), T0 out (K), p out (bar), alpha out "
                     "(deg), mass flow (kg/s), TPLC\n"
                     "S1 stator, yes, 700, -8.04, 200.000, 190.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n"
-                    "\"R1, \"\"odd\"\" name\", no, 700, -8.04, 200.000, 0.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n");
+                    "\"R1, \"\"odd\"\" name\", no, 700, -8.04, 200.000, 0.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n"
+                    "\n"
+                    "CFD total-static efficiency — (meanline 80.0 %)\n"
+                    "CFD total-total efficiency — (meanline 85.0 %)\n"
+                    "Mass flow — kg/s (meanline 5.000)\n"
+                    "No CFD machine figures: R1, \"odd\" name did not converge; its results are not valid.\n");
 
     // The same bytes in a comma-decimal locale.
     if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
@@ -213,7 +218,8 @@ TEST(CFDRowRuns, SummaryTextExact) {
         std::setlocale(LC_ALL, "C");
     }
 
-    // With a summary the efficiency block follows.
+    // With a summary (valid rows of a plan with a rotor) the efficiency block follows.
+    plan.rows[0].isRotor = true;
     a.T0In = 660;
     a.TOut = 640;
     const auto s = CFDCase::summary(plan, {a});

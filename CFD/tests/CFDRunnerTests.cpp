@@ -64,8 +64,10 @@ TEST(CFDRunner, FinishedRunAndTheChildAsStarted) {
     EXPECT_EQ(statuses.front(), "S1 stator: starting SU2");
     EXPECT_EQ(statuses.back(), "S1 stator: finished");
     EXPECT_EQ(progress.reports.back().rowIndex, 3);
-    EXPECT_EQ(progress.reports.back().iterations.size(), 70u);
-    EXPECT_EQ(progress.reports.back().residual.size(), 70u);
+    // Rows from iteration 0 to 700 every 10, as the solver writes them.
+    EXPECT_EQ(progress.reports.back().iterations.size(), 71u);
+    EXPECT_EQ(progress.reports.back().residual.size(), 71u);
+    EXPECT_EQ(progress.reports.back().iterations.front(), 0);
     EXPECT_GT(progress.reports.back().massFlowOut.back(), 0); // made absolute
     EXPECT_TRUE(progress.reports.front().iterations.empty());
     bool polled = false;
@@ -155,7 +157,8 @@ TEST(CFDRunner, FailedRuns) {
         CaseFolder f;
         auto r = runner(f, quickSettings(), "SU2_CFD");
         EXPECT_EQ(runError([&] { r->runSU2(row, 0, r->rowSettings(row), {}, inletOf(row)); }, CFDRunError::Case::noSolver),
-                  "SU2_CFD was not found. Set its location under CFD settings.");
+                  "SU2_CFD was not found. Choose it under “SU2 solver” on this page (Choose…), or set SU2_RUN to the folder "
+                  "that holds it.");
         EXPECT_FALSE(fs::exists(r->rowFolder(row)));
     }
 }
@@ -229,11 +232,22 @@ TEST(CFDRunner, DivergedRowsRunAgainGentler) {
         EXPECT_EQ(run.result.warnings.front(), c.warning);
         EXPECT_EQ(run.result.converged, c.converged);
         EXPECT_TRUE(progress.has(c.status));
-        // The log is of the second run, with the gentler case.
+        EXPECT_EQ(run.result.diverged, !c.converged);
+        // The log keeps both runs: the first with the row's case, then, after a
+        // line naming the try, the second with the gentler case.
         const std::string log = read(run.folder / "su2_log.txt");
-        EXPECT_EQ(logValue(log, "config: ITER= "), "4500");
-        EXPECT_EQ(logValue(log, "config: CFL_NUMBER= "), "2.5");
-        EXPECT_NE(log.find("config: " + c.cfl), std::string::npos);
+        const std::string separator = "\n==== Kelvara: try 2 of " + c.row.name + ": re-run after divergence with " +
+                                      c.status.substr(c.status.find("CFL ")) + " ====\n";
+        const size_t at = log.find(separator);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string first = log.substr(0, at), second = log.substr(at);
+        EXPECT_NE(first.find("SU2 has diverged"), std::string::npos);
+        EXPECT_EQ(logValue(first, "config: ITER= "), "3000");
+        EXPECT_EQ(logValue(second, "config: ITER= "), "4500");
+        EXPECT_EQ(logValue(second, "config: CFL_NUMBER= "), "2.5");
+        EXPECT_NE(second.find("config: " + c.cfl), std::string::npos);
+        EXPECT_EQ(second.find("Kelvara: "), separator.find("Kelvara: ")); // the separator, then the start line
+        EXPECT_NE(second.find("(attempt 1)"), std::string::npos);
     }
 }
 
