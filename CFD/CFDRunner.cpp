@@ -255,7 +255,10 @@ fs::path CFDRunner::rowFolder(const CFDRow& row) const {
 
 CFDSettings CFDRunner::rowSettings(const CFDRow& row) const {
     CFDSettings s = settings;
-    if (row.isRotor && s.rotorCflMax < s.cflMax) s.cflMax = s.rotorCflMax;
+    // Radial stators (nozzle rings) diverge with SU2 8.1 at the stator limit
+    // and converge at the rotor's.
+    const bool gentle = row.isRotor || row.layout != CFDLayout::axial;
+    if (gentle && s.rotorCflMax < s.cflMax) s.cflMax = s.rotorCflMax;
     return s;
 }
 

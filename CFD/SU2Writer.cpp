@@ -240,7 +240,9 @@ std::string configText(const CFDRow& row, const PassageMesh& mesh, const CFDSett
         out += "FREESTREAM_TURB2LAMVISCRATIO= 50.0\n";
     }
     out += "% ---- initial state\nINIT_OPTION= TD_CONDITIONS\nFREESTREAM_OPTION= TEMPERATURE_FS\n";
-    line(out, "MACH_NUMBER= {:.3f}", axial ? 0.3 : 0.05);
+    // A start from rest (Mach 0.05) makes SU2 8.1 diverge within the first
+    // iterations on radial stator passages with SST; from Mach 0.3 they converge.
+    out += "MACH_NUMBER= 0.300\n";
     line(out, "AOA= {:.3f}", axial ? v.alphaDeg : 0.0);
     line(out, "FREESTREAM_PRESSURE= {:.6e}", v.pInit);
     line(out, "FREESTREAM_TEMPERATURE= {:.4f}", v.TInit);
@@ -259,8 +261,11 @@ std::string configText(const CFDRow& row, const PassageMesh& mesh, const CFDSett
     }
 
     out += "% ---- boundaries\n";
+    // No wall functions: on these grids SU2 8.1's standard wall function fails
+    // on rotor blades (the y+ iteration does not converge, T_Wall < 0, NaN),
+    // while SST resolves the wall of every row without it.
     if (rans)
-        out += "MARKER_HEATFLUX= ( blade, 0.0 )\nMARKER_WALL_FUNCTIONS= ( blade, STANDARD_WALL_FUNCTION )\n";
+        out += "MARKER_HEATFLUX= ( blade, 0.0 )\n";
     else
         out += "MARKER_EULER= ( blade )\n";
     if (axial) {

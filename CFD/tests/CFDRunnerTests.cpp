@@ -343,6 +343,12 @@ TEST(CFDRunner, RowFoldersAndRowSettings) {
     CFDRunner runner80(standIn(), f.path, s);
     EXPECT_EQ(runner80.rowSettings(rotor()).cflMax, 25);
     EXPECT_EQ(runner80.rowSettings(stator()).cflMax, 80);
+    // Radial stators (a nozzle ring, a radial-outflow stator) run at the rotor limit.
+    for (TurbineKind kind : {TurbineKind::radialInflow, TurbineKind::radialOutflow}) {
+        const CFDRow radialStator = CFDPlan::build(TestDesigns::designed(kind)).rows.front();
+        ASSERT_FALSE(radialStator.isRotor);
+        EXPECT_EQ(runner80.rowSettings(radialStator).cflMax, 25) << radialStator.name;
+    }
     CFDSettings fast = s;
     fast.rotorCflMax = 100;
     CFDRunner runner100(standIn(), f.path, fast);

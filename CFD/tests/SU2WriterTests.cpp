@@ -67,7 +67,6 @@ REF_AREA= 1.0
 GRID_MOVEMENT= NONE
 % ---- boundaries
 MARKER_HEATFLUX= ( blade, 0.0 )
-MARKER_WALL_FUNCTIONS= ( blade, STANDARD_WALL_FUNCTION )
 MARKER_PERIODIC= ( periodic1, periodic2, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.1415926536e-02, 0.0 )
 MARKER_TURBOMACHINERY= ( inflow, outflow )
 MARKER_ANALYZE= ( inflow, outflow )
@@ -188,7 +187,8 @@ TEST(SU2Writer, ConfigurationVariants) {
     rerun.residualTarget = -9;
     rerun.turbulenceIntensity = 0.1;
 
-    const std::vector<std::string> radial = {"MACH_NUMBER= 0.050", "AOA= 0.000"};
+    // Radial rows start from rest along x at the same Mach number as axial ones.
+    const std::vector<std::string> radial = {"MACH_NUMBER= 0.300", "AOA= 0.000"};
     struct Case {
         const char* what;
         CFDRow row;
@@ -220,7 +220,7 @@ TEST(SU2Writer, ConfigurationVariants) {
           {"THERMAL_CONDUCTIVITY_CONSTANT=", {}}, {"FREESTREAM_TURBULENCEINTENSITY=", {}},
           {"FREESTREAM_TURB2LAMVISCRATIO=", {}},
           {"SOLVER=", {"SOLVER= EULER"}},
-          {"MARKER_HEATFLUX=", {"MARKER_EULER= ( blade )"}}, {"MARKER_WALL_FUNCTIONS=", {}},
+          {"MARKER_HEATFLUX=", {"MARKER_EULER= ( blade )"}},
           {"CONV_NUM_METHOD_TURB=", {}}, {"MUSCL_TURB=", {}}, {"TIME_DISCRE_TURB=", {}}, {"CFL_REDUCTION_TURB=", {}}}},
         {"re-run settings", stator, rerun,
          {{"FREESTREAM_TURBULENCEINTENSITY=", {"FREESTREAM_TURBULENCEINTENSITY= 0.100"}},

@@ -252,7 +252,9 @@ TEST_F(CFDViewTest, SettingsColumnTexts)
     const auto line = CFDView::meshLine(model);
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->startsWith(QStringLiteral("5456 cells per row, first cell "))) << line->toStdString();
-    EXPECT_TRUE(line->endsWith(QStringLiteral(" µm (y⁺ ≈ 50 with wall functions)."))) << line->toStdString();
+    // The blade wall is resolved without wall functions; the grid limit is stated.
+    EXPECT_TRUE(line->endsWith(QStringLiteral(" µm (y⁺ ≈ 50). Grids of more than 100,000 points are not written.")))
+        << line->toStdString();
 }
 
 TEST_F(CFDViewTest, ContourRampAndChoices)
