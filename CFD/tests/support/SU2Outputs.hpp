@@ -4,6 +4,7 @@
 // "history.csv" with HISTORY_OUTPUT= (ITER, RMS_RES, TURBO_PERF) of one
 // turbomachinery zone, and the point files with VOLUME_OUTPUT= (COORDINATES,
 // SOLUTION, PRIMITIVE) in 2-D. SU2 8.1 writes no relative exit flow angle.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -35,8 +36,10 @@ inline std::vector<std::string> historyColumns(bool rans) {
 inline bool isIterationColumn(const std::string& name) { return name.size() > 5 && name.ends_with("_Iter"); }
 
 // The history's field widths: 11 characters for the iteration counters, 18
-// for every other value.
-inline size_t historyWidth(const std::string& name) { return isIterationColumn(name) ? 11 : 18; }
+// for every other value, or the quoted name when it is longer.
+inline size_t historyWidth(const std::string& name) {
+    return std::max<size_t>(isIterationColumn(name) ? 11 : 18, name.size() + 2);
+}
 
 // The header line: each name in double quotes, the quoted name centred in its
 // field with the padding outside the quotes (one blank more on the left when
