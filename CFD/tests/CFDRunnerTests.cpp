@@ -4,6 +4,9 @@
 #include "CFD/CFDRunner.hpp"
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -415,4 +418,72 @@ TEST(CFDRunner, ConservedRestartIsCompleted) {
     int listed = 0;
     for (double d : *surface->column({"Density"})) listed += std::isfinite(d) ? 1 : 0;
     EXPECT_EQ(listed, 2 * (run.mesh.iTE - run.mesh.iLE + 1));
+}
+
+TEST(CFDRunner, RefusedCaseInputs) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(CFDSettings&, CFDRowBoundary&)> edit;
+        std::string message;
+    } cases[] = {
+        {"residual target nan", [&](CFDSettings& s, CFDRowBoundary&) { s.residualTarget = nan; }, "residual target"},
+        {"starting CFL inf", [&](CFDSettings& s, CFDRowBoundary&) { s.cflStart = inf; }, "starting CFL"},
+        {"starting CFL 0", [](CFDSettings& s, CFDRowBoundary&) { s.cflStart = 0; }, "starting CFL"},
+        {"largest CFL negative", [](CFDSettings& s, CFDRowBoundary&) { s.cflMax = -5; }, "largest CFL"},
+        {"turbulence intensity nan", [&](CFDSettings& s, CFDRowBoundary&) { s.turbulenceIntensity = nan; },
+         "turbulence intensity"},
+        {"inlet total pressure negative", [](CFDSettings&, CFDRowBoundary& b) { b.p0 = -2e7; }, "inlet total pressure"},
+        {"inlet total pressure nan", [&](CFDSettings&, CFDRowBoundary& b) { b.p0 = nan; }, "inlet total pressure"},
+        {"inlet total temperature inf", [&](CFDSettings&, CFDRowBoundary& b) { b.T0 = inf; }, "inlet total temperature"},
+        {"inlet angle nan", [&](CFDSettings&, CFDRowBoundary& b) { b.alphaDeg = nan; }, "inlet flow angle"},
+        {"exit pressure 0", [](CFDSettings&, CFDRowBoundary& b) { b.pExit = 0; }, "exit pressure"},
+        {"grid of 100000 cells across", [](CFDSettings& s, CFDRowBoundary&) { s.resolution.across = 100000; },
+         "The grid would have 7700077 points; at most 100000 are written"},
+    };
+    const CFDRow row = stator();
+    for (const auto& c : cases) {
+        CaseFolder f;
+        auto r = runner(f);
+        CFDSettings s = r->rowSettings(row);
+        CFDRowBoundary b = inletOf(row);
+        c.edit(s, b);
+        const std::string text = runError([&] { r->writeCase(row, s, b); }, CFDRunError::Case::failed);
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(text.rfind("S1 stator: ", 0), 0u) << text;
+        EXPECT_FALSE(fs::exists(r->rowFolder(row) / "config.cfg")) << c.what;
+        EXPECT_FALSE(fs::exists(r->rowFolder(row) / "mesh.su2")) << c.what;
+    }
+    // The largest grid still written, and an Euler case whatever its (unused) turbulence intensity.
+    CaseFolder f;
+    auto r = runner(f);
+    CFDSettings s = r->rowSettings(row);
+    s.resolution = {60, 120, 69, 399, 50}; // 250 × 400 = 100000 points
+    EXPECT_NO_THROW(r->writeCase(row, s, inletOf(row)));
+    CFDSettings euler = r->rowSettings(row);
+    euler.model = CFDSolverModel::euler;
+    euler.turbulenceIntensity = nan;
+    EXPECT_NO_THROW(r->writeCase(row, euler, inletOf(row)));
+    EXPECT_EQ(read(r->rowFolder(row) / "config.cfg").find("nan"), std::string::npos);
+}
+
+TEST(CFDRunner, StaleTemporaryFilesOfTheCaseRemoved) {
+    CaseFolder f;
+    auto r = runner(f);
+    const CFDRow row = stator();
+    const fs::path dir = r->rowFolder(row);
+    fs::create_directories(dir);
+    const std::vector<std::string> stale = {".mesh.su2.tmp-Ab3dE9", ".config.cfg.tmp-000000"};
+    const std::vector<std::string> others = {".mesh.su2.tmp-toolong", ".other.tmp-Ab3dE9", "mesh.su2.tmp-Ab3dE9",
+                                             ".history.csv.tmp-Ab3dE9"};
+    for (const auto& name : stale) std::ofstream(dir / name) << "partial";
+    for (const auto& name : others) std::ofstream(dir / name) << "keep";
+    r->writeCase(row, std::nullopt, inletOf(row));
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    // Nothing of the write itself is left beside the two files.
+    int temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++temporaries;
+    EXPECT_EQ(temporaries, static_cast<int>(others.size()));
 }
