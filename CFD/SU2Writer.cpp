@@ -92,7 +92,7 @@ std::string inputProblem(const CFDSettings& s, const CFDRowBoundary& b) {
         {positive(s.cflMax), "The largest CFL number must be a number above 0."},
         {positive(s.rotorCflMax), "The largest rotor CFL number must be a number above 0."},
         {!rans || positive(s.turbulenceIntensity), "The turbulence intensity must be a number above 0."},
-        {!rans || positive(s.resolution.targetYPlus), "The wall y+ target must be a number above 0."},
+        {positive(s.resolution.targetYPlus), "The wall y+ target must be a number above 0."},
         {positive(b.p0), "The inlet total pressure must be a number above 0 Pa."},
         {positive(b.T0), "The inlet total temperature must be a number above 0 K."},
         {finite(b.alphaDeg), "The inlet flow angle must be a number of degrees."},
@@ -125,18 +125,16 @@ Case makeCase(const CFDRow& row, const CFDSettings& settings, const CFDRowBounda
     const double L = row.layout == CFDLayout::axial ? row.axialChord : 1.6 * std::fabs(row.rTE - row.rLE);
 
     // First cell from the wanted y+ with a flat-plate skin friction,
-    // Cf = 0.0576 Re^−0.2 (Schlichting, Boundary-Layer Theory).
-    double y1;
-    if (settings.model == CFDSolverModel::euler) {
-        y1 = 0.01 * L;
-    } else {
-        const double M = row.isRotor ? row.meanExitMachRel : row.meanExitMach;
-        const double U = std::max(30.0, exit.speedOfSound * M);
-        const double Re = gas.density * U * L / gas.viscosity;
-        const double Cf = 0.0576 * std::pow(std::max(Re, 1e4), -0.2);
-        const double uTau = U * std::sqrt(Cf / 2.0);
-        y1 = settings.resolution.targetYPlus * gas.viscosity / (gas.density * std::max(uTau, 0.001));
-    }
+    // Cf = 0.0576 Re^−0.2 (Schlichting, Boundary-Layer Theory). The Euler
+    // model runs on the same grid: on a grid with a first cell of 1 % of the
+    // chord SU2 8.1 diverges at once on some rotors (radial-outflow R3 of the
+    // example cycle) where it runs on this one.
+    const double M = row.isRotor ? row.meanExitMachRel : row.meanExitMach;
+    const double U = std::max(30.0, exit.speedOfSound * M);
+    const double Re = gas.density * U * L / gas.viscosity;
+    const double Cf = 0.0576 * std::pow(std::max(Re, 1e4), -0.2);
+    const double uTau = U * std::sqrt(Cf / 2.0);
+    const double y1 = settings.resolution.targetYPlus * gas.viscosity / (gas.density * std::max(uTau, 0.001));
 
     Case c;
     c.mesh = PassageMesher::mesh(row, settings.resolution, y1);

@@ -241,17 +241,17 @@ TEST(SU2Writer, FirstCellHeight) {
         SCOPED_TRACE(row.name);
         CFDSettings euler;
         euler.model = CFDSolverModel::euler;
-        euler.resolution.targetYPlus = 1; // no effect on the Euler model
         const double L = row.layout == CFDLayout::axial ? row.axialChord : 1.6 * std::fabs(row.rTE - row.rLE);
         const CFDRowBoundary inlet{row.meanInletP0, row.meanInletT0, row.meanInletAlpha, row.meanExitP};
-        EXPECT_EQ(SU2Writer::makeCase(row, euler, inlet).mesh, PassageMesher::mesh(row, euler.resolution, 0.01 * L));
-        // Viscous cells are far thinner, and grow with the wanted y+.
+        // One grid for both models.
         CFDSettings rans, ransFine;
+        EXPECT_EQ(SU2Writer::makeCase(row, euler, inlet).mesh, SU2Writer::makeCase(row, rans, inlet).mesh);
+        // The cells at the wall are thin against the chord, and grow with the wanted y+.
         ransFine.resolution.targetYPlus = 5;
         const double y50 = SU2Writer::makeCase(row, rans, inlet).mesh.firstCell;
         const double y5 = SU2Writer::makeCase(row, ransFine, inlet).mesh.firstCell;
         EXPECT_LT(y5, y50);
-        EXPECT_LT(y50, SU2Writer::makeCase(row, euler, inlet).mesh.firstCell);
+        EXPECT_LT(y50, 0.01 * L);
     }
 }
 
