@@ -16,8 +16,22 @@ void to_json(nlohmann::json& j, const Summary& s) {
                        {"specificWork", s.specificWork}, {"prDensityError", s.prDensityError}};
 }
 
+std::string summaryBlocker(const CFDPlan& plan, const std::vector<CFDRowResult>& results) {
+    if (results.empty()) return "no row has been run";
+    for (const CFDRowResult& r : results) {
+        if (r.diverged) return r.name + " diverged; its results are not valid";
+        if (!r.converged) return r.name + " did not converge; its results are not valid";
+    }
+    const bool rotor = std::any_of(results.begin(), results.end(), [&plan](const CFDRowResult& r) {
+        return std::any_of(plan.rows.begin(), plan.rows.end(),
+                           [&r](const CFDRow& row) { return row.id == r.rowID && row.isRotor; });
+    });
+    if (!rotor) return "no rotor among the rows run, so there is no machine work to compare";
+    return {};
+}
+
 std::optional<Summary> summary(const CFDPlan& plan, const std::vector<CFDRowResult>& results) {
-    if (results.empty()) return std::nullopt;
+    if (!summaryBlocker(plan, results).empty()) return std::nullopt;
     const CFDRowResult& first = results.front();
     const CFDRowResult& last = results.back();
     if (!(first.p0In > 0) || !(last.p0Out > 0)) return std::nullopt;

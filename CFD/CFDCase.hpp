@@ -26,8 +26,15 @@ struct Summary {
 
 void to_json(nlohmann::json& j, const Summary& s);
 
-// None without results, without a positive inlet or outlet total pressure, or
-// when a needed Peng–Robinson density cannot be found. Negative work is kept.
+// Why the machine figures cannot be formed from these results: no results, a
+// row that did not converge or diverged (its figures are not valid), or no
+// rotor among the rows run (a nozzle or stator alone does no work). Empty
+// when they can be formed from the rows' values.
+std::string summaryBlocker(const CFDPlan& plan, const std::vector<CFDRowResult>& results);
+
+// None when summaryBlocker gives a reason, without a positive inlet or outlet
+// total pressure, or when a needed
+// Peng–Robinson density cannot be found. Negative work is kept.
 std::optional<Summary> summary(const CFDPlan& plan, const std::vector<CFDRowResult>& results);
 
 } // namespace CFDCase

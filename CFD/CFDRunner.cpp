@@ -137,7 +137,54 @@ std::string csvField(const std::string& s) {
     return out + "\"";
 }
 
+// The files of one solver run in a row folder that the page and the reader use.
+constexpr const char* runFiles[] = {"mesh.su2", "config.cfg", "history.csv", "restart_flow.csv", "surface_flow.csv",
+                                    "flow.vtu"};
+
+void removeRunFiles(const fs::path& kept) {
+    std::error_code ignored;
+    fs::remove_all(kept, ignored);
+}
+
+void keepRunFiles(const fs::path& folder, const fs::path& kept) {
+    removeRunFiles(kept);
+    std::error_code ec;
+    fs::create_directories(kept, ec);
+    for (const char* name : runFiles) {
+        std::error_code ignored;
+        if (fs::exists(folder / name, ignored)) fs::copy_file(folder / name, kept / name, ignored);
+    }
+}
+
+// Puts the kept files back in place of those of a diverged run (a file the
+// valid run did not leave is removed, so no diverged point file stays).
+void restoreRunFiles(const fs::path& kept, const fs::path& folder) {
+    for (const char* name : runFiles) {
+        std::error_code ignored;
+        if (fs::exists(kept / name, ignored))
+            fs::rename(kept / name, folder / name, ignored);
+        else
+            fs::remove(folder / name, ignored);
+    }
+    removeRunFiles(kept);
+}
+
 } // namespace
+
+void removeStaleTemporaries(const fs::path& path) {
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    std::error_code ec;
+    fs::directory_iterator it(path.parent_path(), ec);
+    if (ec) return;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        // mkstemp's six characters after the prefix, nothing else.
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            if (entry.is_regular_file(ignored)) fs::remove(entry.path(), ignored);
+        }
+    }
+}
 
 void writeFileAtomically(const fs::path& path, const std::string& text) {
     std::string temp = (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -208,22 +255,31 @@ fs::path CFDRunner::rowFolder(const CFDRow& row) const {
 
 CFDSettings CFDRunner::rowSettings(const CFDRow& row) const {
     CFDSettings s = settings;
-    if (row.isRotor && s.rotorCflMax < s.cflMax) s.cflMax = s.rotorCflMax;
+    // Radial stators (nozzle rings) diverge with SU2 8.1 at the stator limit
+    // and converge at the rotor's.
+    const bool gentle = row.isRotor || row.layout != CFDLayout::axial;
+    if (gentle && s.rotorCflMax < s.cflMax) s.cflMax = s.rotorCflMax;
     return s;
 }
 
 std::pair<PassageMesh, fs::path> CFDRunner::writeCase(const CFDRow& row, const std::optional<CFDSettings>& given,
                                                       const CFDRowBoundary& inlet) const {
+    const CFDSettings& used = given ? *given : rowSettings(row);
+    if (const std::string problem = SU2Writer::inputProblem(used, inlet); !problem.empty())
+        throw CFDRunError::failed(row.name + ": " + problem);
     const fs::path dir = rowFolder(row);
     fs::create_directories(dir);
-    const auto c = SU2Writer::makeCase(row, given ? *given : rowSettings(row), inlet);
+    const auto c = SU2Writer::makeCase(row, used, inlet);
+    // What a write killed mid-way left behind is of no use to anyone.
+    removeStaleTemporaries(dir / "mesh.su2");
+    removeStaleTemporaries(dir / "config.cfg");
     writeFileAtomically(dir / "mesh.su2", c.meshText);
     writeFileAtomically(dir / "config.cfg", c.configText);
     return {c.mesh, dir};
 }
 
 CFDRowRun CFDRunner::runSU2(const CFDRow& row, int index, const CFDSettings& runSettings,
-                            const CFDProgressCallback& progress, const CFDRowBoundary& inlet) {
+                            const CFDProgressCallback& progress, const CFDRowBoundary& inlet, const std::string& label) {
     if (isStopped()) throw CFDRunError::cancelled();
     // Never a path that the search of a shell or the row folder could complete.
     if (!solver.is_absolute()) throw CFDRunError::noSolver();
@@ -234,9 +290,17 @@ CFDRowRun CFDRunner::runSU2(const CFDRow& row, int index, const CFDSettings& run
         std::error_code ignored;
         fs::remove(historyPath, ignored);
     }
+    // The first run of a row by this runner starts the log afresh; later runs
+    // (divergence and exit-angle re-runs) are appended after a separator, and
+    // only the part of this run is searched for divergence.
+    const int tryNumber = ++tries_[dir];
     FileDescriptor log;
-    log.fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    log.fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | (tryNumber == 1 ? O_TRUNC : 0) | O_APPEND | O_CLOEXEC, 0644);
     if (log.fd < 0) throwFileError("Could not open the solver log", logPath, errno);
+    if (tryNumber > 1)
+        log.append(fmt::format("\n==== Kelvara: try {} of {}{}{} ====\n", tryNumber, row.name, label.empty() ? "" : ": ",
+                               label));
+    const off_t logStart = ::lseek(log.fd, 0, SEEK_END);
     const PrivateTemporaryFolder scratch;
     const double bladeSpeed = SU2History::outletBladeSpeed(row);
     auto send = [&](const CFDProgress& p) {
@@ -384,15 +448,18 @@ CFDRowRun CFDRunner::runSU2(const CFDRow& row, int index, const CFDSettings& run
     }
     send(report(index, progressColumns(table), row.name + ": finished"));
     const auto logText = readFile(logPath);
-    out.diverged = logText && logText->find("has diverged") != std::string::npos;
+    const size_t from = logStart > 0 ? static_cast<size_t>(logStart) : 0;
+    out.diverged = logText && logText->size() > from && logText->find("has diverged", from) != std::string::npos;
+    out.result.diverged = out.diverged;
     out.mesh = std::move(mesh);
     out.folder = std::move(dir);
     return out;
 }
 
-CFDRowRun CFDRunner::runRow(const CFDRow& row, int index, const CFDProgressCallback& progress, const CFDRowBoundary& inlet) {
+CFDRowRun CFDRunner::runRow(const CFDRow& row, int index, const CFDProgressCallback& progress, const CFDRowBoundary& inlet,
+                            const std::string& label) {
     const CFDSettings first = rowSettings(row);
-    CFDRowRun run1 = runSU2(row, index, first, progress, inlet);
+    CFDRowRun run1 = runSU2(row, index, first, progress, inlet, label);
     if (!run1.diverged) return run1;
 
     CFDSettings gentle = first;
@@ -406,7 +473,8 @@ CFDRowRun CFDRunner::runRow(const CFDRow& row, int index, const CFDProgressCallb
         progress(CFDProgress{index, {}, {}, {},
                              fmt::format("{}: SU2 diverged — running again with CFL {}–{}", row.name,
                                          whole(gentle.cflStart), whole(gentle.cflMax))});
-    CFDRowRun run2 = runSU2(row, index, gentle, progress, inlet);
+    const std::string again = fmt::format("re-run after divergence with CFL {}–{}", whole(gentle.cflStart), whole(gentle.cflMax));
+    CFDRowRun run2 = runSU2(row, index, gentle, progress, inlet, label.empty() ? again : label + ", " + again);
     auto& w = run2.result.warnings;
     w.insert(w.begin(), run2.diverged
                             ? fmt::format("Diverged twice (also with CFL up to {}); results are not valid", whole(gentle.cflMax))
@@ -424,9 +492,11 @@ std::vector<CFDRowResult> CFDRunner::run(const CFDPlan& plan, const std::optiona
         if (rowIDs && !rowIDs->count(row.id)) continue;
         const int index = static_cast<int>(i);
 
-        // The outlet of the row just before feeds this row's inlet.
+        // The outlet of the row just before feeds this row's inlet, when that
+        // row's result is valid; a diverged or unconverged outlet is no inlet.
         CFDRowBoundary inlet{row.meanInletP0, row.meanInletT0, row.meanInletAlpha, row.meanExitP};
-        if (i > 0 && !results.empty() && results.back().rowID == plan.rows[i - 1].id && results.back().p0Out > 0) {
+        if (i > 0 && !results.empty() && results.back().rowID == plan.rows[i - 1].id && results.back().p0Out > 0 &&
+            results.back().valid()) {
             inlet.p0 = results.back().p0Out;
             inlet.T0 = results.back().T0Out;
             inlet.alphaDeg = results.back().alphaOut;
@@ -439,18 +509,35 @@ std::vector<CFDRowResult> CFDRunner::run(const CFDPlan& plan, const std::optiona
             double achieved = r.result.exitAngleAchieved;
             double correction = row.exitCorrection;
             int n = 0;
-            while (std::fabs(design - achieved) > settings.matchExitAngle && std::fabs(design - achieved) < 25 &&
-                   r.result.p0Out > 0 && design * achieved > 0) {
-                correction += 0.85 * (design - achieved);
+            while (r.result.valid() && std::fabs(design - achieved) > settings.matchExitAngle &&
+                   std::fabs(design - achieved) < 25 && r.result.p0Out > 0 && design * achieved > 0) {
+                const double next = correction + 0.85 * (design - achieved);
+                const double bladeAngle = std::clamp(design + next, -82.0, 82.0);
                 if (progress)
                     progress(CFDProgress{index, {}, {}, {},
                                          fmt::format("{}: exit angle {:.1f}° vs {:.1f}° design — re-running with blade angle {:.1f}°",
-                                                     row.name, achieved, design, std::clamp(design + correction, -82.0, 82.0))});
+                                                     row.name, achieved, design, bladeAngle)});
                 CFDRow corrected = row;
-                corrected.exitCorrection = correction;
-                r = runRow(corrected, index, progress, inlet);
+                corrected.exitCorrection = next;
+                // The re-run writes over the row folder; the last valid run's
+                // files are kept aside to come back if the re-run diverges.
+                const fs::path kept = r.folder / ".last-valid";
+                keepRunFiles(r.folder, kept);
+                CFDRowRun again = runRow(corrected, index, progress, inlet,
+                                         fmt::format("exit-angle re-run {} with blade angle {:.1f}°", n + 1, bladeAngle));
+                ++n;
+                if (again.result.diverged) {
+                    restoreRunFiles(kept, r.folder);
+                    r.result.warnings.push_back(
+                        fmt::format("Exit-angle re-run with blade angle {:.1f}° diverged; kept the run with blade angle {:.1f}°",
+                                    bladeAngle, r.result.bladeExitAngle));
+                    break;
+                }
+                removeRunFiles(kept);
+                r = std::move(again);
+                correction = next;
                 achieved = r.result.exitAngleAchieved;
-                if (++n >= settings.maxAngleCorrections) break;
+                if (n >= settings.maxAngleCorrections) break;
             }
             r.result.corrections = n;
         }
@@ -467,22 +554,33 @@ std::vector<CFDRowResult> CFDRunner::run(const CFDPlan& plan, const std::optiona
 
 std::string cfdSummaryText(const CFDPlan& plan, const std::vector<CFDRowResult>& results, const fs::path& solver,
                            CFDSolverModel model) {
+    // A value that could not be computed is written as a dash, never as nan.
+    auto number = [](double v, int decimals) { return std::isfinite(v) ? fmt::format("{:.{}f}", v, decimals) : "—"; };
     std::string out = fmt::format("Kelvara CFD verification — {}\nSolver: {}\nModel: {}\n\n", plan.machine, solver.string(),
                                   rawValue(model));
     out += "Row, converged, iterations, residual, p0 in (bar), p0 out (bar), T0 out (K), p out (bar), alpha out (deg), "
            "mass flow (kg/s), TPLC\n";
     for (const CFDRowResult& r : results)
-        out += fmt::format("{}, {}, {}, {:.2f}, {:.3f}, {:.3f}, {:.2f}, {:.3f}, {:.2f}, {:.4f}, {:.4f}\n", csvField(r.name),
-                           r.converged ? "yes" : "no", r.iterations, r.finalResidual, r.p0In / 1e5, r.p0Out / 1e5, r.T0Out,
-                           r.pOut / 1e5, r.alphaOut, r.massFlowMachine, r.lossCoefficient);
-    if (const auto s = CFDCase::summary(plan, results))
+        out += fmt::format("{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}\n", csvField(r.name), r.converged ? "yes" : "no",
+                           r.iterations, number(r.finalResidual, 2), number(r.p0In / 1e5, 3), number(r.p0Out / 1e5, 3),
+                           number(r.T0Out, 2), number(r.pOut / 1e5, 3), number(r.alphaOut, 2),
+                           number(r.massFlowMachine, 4), number(r.lossCoefficient, 4));
+    if (const auto s = CFDCase::summary(plan, results)) {
         out += fmt::format("\nCFD total-static efficiency {:.1f} % (meanline {:.1f} %)\nCFD total-total efficiency {:.1f} % "
                            "(meanline {:.1f} %)\nMass flow {:.3f} kg/s (meanline {:.3f})\n",
                            s->etaTS * 100, plan.meanEtaTS * 100, s->etaTT * 100, plan.meanEtaTT * 100, s->massFlow,
                            plan.massFlow);
+    } else {
+        std::string reason = CFDCase::summaryBlocker(plan, results);
+        if (reason.empty()) reason = "the real-gas state at the inlet or the outlet could not be found";
+        out += fmt::format("\nCFD total-static efficiency — (meanline {:.1f} %)\nCFD total-total efficiency — (meanline "
+                           "{:.1f} %)\nMass flow — kg/s (meanline {:.3f})\nNo CFD machine figures: {}.\n",
+                           plan.meanEtaTS * 100, plan.meanEtaTT * 100, plan.massFlow, reason);
+    }
     return out;
 }
 
 void CFDRunner::writeSummary(const CFDPlan& plan, const std::vector<CFDRowResult>& results) const {
+    removeStaleTemporaries(folder / "summary.txt");
     writeFileAtomically(folder / "summary.txt", cfdSummaryText(plan, results, solver, settings.model));
 }

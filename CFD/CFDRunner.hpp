@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,7 +30,8 @@ public:
 
     static CFDRunError failed(std::string message) { return CFDRunError(Case::failed, std::move(message)); }
     static CFDRunError noSolver() {
-        return CFDRunError(Case::noSolver, "SU2_CFD was not found. Set its location under CFD settings.");
+        return CFDRunError(Case::noSolver, "SU2_CFD was not found. Choose it under “SU2 solver” on this page (Choose…), or set "
+                                             "SU2_RUN to the folder that holds it.");
     }
     static CFDRunError cancelled() { return CFDRunError(Case::cancelled, "Run stopped."); }
 
@@ -94,13 +96,19 @@ public:
     std::pair<PassageMesh, std::filesystem::path> writeCase(const CFDRow& row, const std::optional<CFDSettings>& rowSettings,
                                                             const CFDRowBoundary& inlet) const;
 
-    // One solver run of a row with exactly these settings.
+    // One solver run of a row with exactly these settings. The row's log
+    // "su2_log.txt" keeps every run of the row by this runner: a later run is
+    // appended after a separator line that names the try (and the label).
     CFDRowRun runSU2(const CFDRow& row, int index, const CFDSettings& settings, const CFDProgressCallback& progress,
-                     const CFDRowBoundary& inlet);
+                     const CFDRowBoundary& inlet, const std::string& label = {});
     // A row with its settings and one gentler re-run when it diverges.
-    CFDRowRun runRow(const CFDRow& row, int index, const CFDProgressCallback& progress, const CFDRowBoundary& inlet);
+    CFDRowRun runRow(const CFDRow& row, int index, const CFDProgressCallback& progress, const CFDRowBoundary& inlet,
+                     const std::string& label = {});
     // The rows of a plan (those with the given ids, or all) in order, with the
-    // exit-angle re-runs and the chaining; then "summary.txt".
+    // exit-angle re-runs and the chaining; then "summary.txt". Only a valid
+    // result (converged or settled, not diverged) feeds the next row's inlet
+    // or another exit-angle re-run; a re-run that diverges is dropped and the
+    // row keeps the result, files and blade angle of its last valid run.
     std::vector<CFDRowResult> run(const CFDPlan& plan, const std::optional<std::set<int>>& rowIDs,
                                   const CFDProgressCallback& progress, const CFDRowFinishedCallback& rowFinished);
     // "summary.txt" in the case folder, whole or not at all.
@@ -110,6 +118,7 @@ private:
     std::mutex lock_; // guards process_ and stopped_ only
     std::shared_ptr<ChildProcess> process_;
     bool stopped_ = false;
+    std::map<std::filesystem::path, int> tries_; // solver runs per row folder, on the run's own thread only
 };
 
 // The text of "summary.txt".
@@ -119,3 +128,7 @@ std::string cfdSummaryText(const CFDPlan& plan, const std::vector<CFDRowResult>&
 // Writes a file in its folder through a temporary file renamed over it, so it
 // is written whole or not at all; throws std::filesystem::filesystem_error.
 void writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+
+// Removes the temporary files that writeFileAtomically leaves for this target
+// when a write is killed mid-way (".<name>.tmp-XXXXXX" beside it).
+void removeStaleTemporaries(const std::filesystem::path& path);

@@ -26,7 +26,7 @@ struct CFDSettings {
     double residualTarget = -8;      // log10 of the RMS density residual at which the solver stops
     double cflStart = 5;
     double cflMax = 80;
-    double rotorCflMax = 25;         // largest CFL of rotor rows
+    double rotorCflMax = 25;         // largest CFL of rotor rows and of radial stators
     bool stopWhenSteady = true;      // stop once mass flow and exit angle have settled
     double turbulenceIntensity = 0.05;
 

@@ -121,6 +121,12 @@ double outletRadius(const CFDRow& row) {
     return radiusAt(row, row.mPrimeTE() + 0.5 * dm);
 }
 
+double inletRadius(const CFDRow& row) {
+    if (row.layout == CFDLayout::axial) return row.rMean;
+    const double dm = row.mPrimeTE() - row.mPrimeLE();
+    return radiusAt(row, row.mPrimeLE() - 0.45 * dm);
+}
+
 PassageMesh mesh(const CFDRow& row, const Resolution& r, double firstCell) {
     return mesh(row, r.upstream, r.blade, r.downstream, r.across, firstCell);
 }

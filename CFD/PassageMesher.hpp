@@ -61,5 +61,7 @@ std::vector<double> geometricSpacing(int n, double f);
 // Radius of the outlet boundary of a row's grid (rMean for axial rows), the
 // same as the `outletRadius` of its mesh, without building the grid.
 double outletRadius(const CFDRow& row);
+// Radius of the inlet boundary, likewise the `inletRadius` of its mesh.
+double inletRadius(const CFDRow& row);
 
 } // namespace PassageMesher

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CFD/PassageMesher.hpp"
+#include "CFD/PengRobinsonCO2.hpp"
+#include "CFD/SU2Writer.hpp"
 
 void to_json(nlohmann::json& j, const CFDRowResult& r) {
     j = nlohmann::json{{"rowID", r.rowID},
@@ -37,7 +39,8 @@ void to_json(nlohmann::json& j, const CFDRowResult& r) {
                        {"bladeExitAngle", r.bladeExitAngle},
                        {"exitAngleAchieved", r.exitAngleAchieved},
                        {"corrections", r.corrections},
-                       {"warnings", r.warnings}};
+                       {"warnings", r.warnings},
+                       {"diverged", r.diverged}};
 }
 
 namespace {
@@ -145,6 +148,84 @@ std::vector<double> relativeAngles(const Names& names, const Rows& rows, double 
     return angles;
 }
 
+// Static temperature of the real gas at (p, ρ), K; the pressure rises with the
+// temperature at fixed density, so a bisection on 100…3000 K finds it.
+std::optional<double> temperatureAt(const PengRobinsonCO2& gas, double p, double rho) {
+    if (!std::isfinite(p) || !std::isfinite(rho) || !(p > 0) || !(rho > 0)) return std::nullopt;
+    double lo = 100, hi = 3000;
+    if (!(gas.pressure(rho, lo) <= p) || !(gas.pressure(rho, hi) >= p)) return std::nullopt;
+    for (int k = 0; k < 200 && hi - lo > 1e-10 * hi; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (gas.pressure(rho, mid) < p ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The pressure at which the isentrope through s reaches the enthalpy h (a
+// stagnation state when h is a total enthalpy), searched from p outwards by
+// factors of 1.5 and then bisected on log p.
+std::optional<double> pressureAtEnthalpy(const PengRobinsonCO2& gas, double h, double s, double p, double Tguess) {
+    if (!std::isfinite(h) || !std::isfinite(s) || !(p > 0)) return std::nullopt;
+    auto below = [&](double q) -> std::optional<bool> {
+        const auto hq = gas.enthalpyPS(q, s, Tguess);
+        if (!hq || !std::isfinite(*hq)) return std::nullopt;
+        return *hq < h;
+    };
+    double lo = p, hi = p;
+    const auto start = below(p);
+    if (!start) return std::nullopt;
+    for (int k = 0; k < 60; ++k) {
+        const double next = *start ? hi * 1.5 : lo / 1.5;
+        const auto b = below(next);
+        if (!b) return std::nullopt;
+        if (*start) {
+            lo = hi;
+            hi = next;
+        } else {
+            hi = lo;
+            lo = next;
+        }
+        if (*b != *start) break;
+        if (k == 59) return std::nullopt;
+    }
+    for (int k = 0; k < 100 && hi - lo > 1e-11 * hi; ++k) {
+        const double mid = std::sqrt(lo * hi);
+        const auto b = below(mid);
+        if (!b) return std::nullopt;
+        (*b ? lo : hi) = mid;
+    }
+    return std::sqrt(lo * hi);
+}
+
+// The real-gas state of one side of the passage from the history's last row:
+// static pressure and density, and the speed relative to a blade moving at U.
+struct SideState {
+    double p = 0, T = 0, h = 0, s = 0;
+    double w2 = 0; // squared speed in the blade's frame, m²/s²
+};
+
+std::optional<SideState> sideState(const PengRobinsonCO2& gas, const SU2History::Table& t, std::string_view side,
+                                   double U) {
+    auto value = [&](std::string_view name) -> std::optional<double> {
+        const std::string column = std::string(name) + std::string(side) + "_1";
+        const auto v = SU2History::rowValue(t, {column}, SU2History::lastRow);
+        if (v && std::isfinite(*v)) return v;
+        return std::nullopt;
+    };
+    const auto p = value("Pressure"), rho = value("Density"), vn = value("NormalVelocity"),
+               vt = value("TangentialVelocity");
+    if (!p || !rho || !vn || !vt) return std::nullopt;
+    const auto T = temperatureAt(gas, *p, *rho);
+    if (!T) return std::nullopt;
+    SideState out;
+    out.p = *p;
+    out.T = *T;
+    out.h = gas.enthalpy(*rho, *T);
+    out.s = gas.entropy(*rho, *T);
+    out.w2 = *vn * *vn + (*vt - U) * (*vt - U);
+    return out;
+}
+
 bool allFinite(const double* first, const double* last) {
     return std::all_of(first, last, [](double x) { return std::isfinite(x); });
 }
@@ -198,6 +279,39 @@ std::vector<double> relativeExitAngles(const Table& t, double bladeSpeed) {
 
 double outletBladeSpeed(const CFDRow& row) {
     return row.isRotor ? std::fabs(row.omega) * PassageMesher::outletRadius(row) : 0.0;
+}
+
+double inletBladeSpeed(const CFDRow& row) {
+    return row.isRotor ? std::fabs(row.omega) * PassageMesher::inletRadius(row) : 0.0;
+}
+
+Losses lossCoefficients(const CFDRow& row, const Table& t, double gamma) {
+    Losses out;
+    const PengRobinsonCO2 gas(gamma);
+    const double Uin = inletBladeSpeed(row), Uout = outletBladeSpeed(row);
+    const auto in = sideState(gas, t, "In", Uin);
+    const auto exit = sideState(gas, t, "Out", Uout);
+
+    if (!row.isRotor) {
+        // A stator's totals are the solver's own mixed-out values.
+        const auto p0In = rowValue(t, {"TotPressureIn_1"}, lastRow);
+        const auto p0Out = rowValue(t, {"TotPressureOut_1"}, lastRow);
+        const auto pOut = rowValue(t, {"PressureOut_1"}, lastRow);
+        if (p0In && p0Out && pOut && std::isfinite(*p0In) && std::isfinite(*p0Out) && *pOut > 0 && *p0Out > *pOut)
+            out.totalPressure = (*p0In - *p0Out) / (*p0Out - *pOut);
+    } else if (in && exit) {
+        // Relative totals; rothalpy h + w²/2 − U²/2 is kept along an ideal
+        // passage, so the ideal outlet relative total lies on the inlet isentrope.
+        const double h0rIdeal = in->h + 0.5 * in->w2 + 0.5 * (Uout * Uout - Uin * Uin);
+        const auto p0rIdeal = pressureAtEnthalpy(gas, h0rIdeal, in->s, exit->p, exit->T);
+        const auto p0rOut = pressureAtEnthalpy(gas, exit->h + 0.5 * exit->w2, exit->s, exit->p, exit->T);
+        if (p0rIdeal && p0rOut && *p0rOut > exit->p) out.totalPressure = (*p0rIdeal - *p0rOut) / (*p0rOut - exit->p);
+    }
+    if (in && exit && exit->w2 > 0) {
+        const auto h2s = gas.enthalpyPS(exit->p, in->s, exit->T);
+        if (h2s && std::isfinite(*h2s)) out.kineticEnergy = (exit->h - *h2s) / (0.5 * exit->w2);
+    }
+    return out;
 }
 
 bool hasSettled(const Names& names, const Rows& rows, bool isRotor, double bladeSpeed) {
@@ -265,14 +379,29 @@ CFDRowResult evaluate(const CFDRow& row, std::string_view historyText, const CFD
     out.p0Out = last(n, r, {"TotPressureOut_1"});
     out.T0Out = last(n, r, {"TotTemperatureOut_1"});
     out.pOut = last(n, r, {"PressureOut_1"});
-    out.TOut = last(n, r, {"TemperatureOut_1"});
+    // SU2 8.1 leaves TemperatureOut_N at 0: the static temperature comes from
+    // the outlet's pressure and density with the solver's real-gas model.
+    const PengRobinsonCO2 gas(SU2Writer::gasProperties(inlet.T0, inlet.pExit).gamma);
+    {
+        const auto rhoOut = rowValue(t, {"DensityOut_1"}, lastRow);
+        const auto T = rhoOut ? temperatureAt(gas, out.pOut, *rhoOut) : std::nullopt;
+        out.TOut = T.value_or(0.0);
+    }
     out.alphaOut = last(n, r, {"AbsFlowAngleOut_1"});
     const auto beta = relativeAngles(n, r, outletBladeSpeed(row));
     out.betaOut = !beta.empty() && std::isfinite(beta.back()) ? beta.back() : 0.0;
     out.machOut = last(n, r, {"MachOut_1"});
     out.massFlow2D = std::fabs(last(n, r, {"MassFlowOut_1"}));
-    out.lossCoefficient = last(n, r, {"TPLC_1"});
-    out.kineticLoss = last(n, r, {"KELC_1"});
+    // SU2 8.1's TPLC_N and KELC_N carry no meaning; derived here instead. A
+    // history without the columns gives 0 as any missing column does, one
+    // whose columns give no real-gas state gives NaN (shown as missing).
+    {
+        const Losses losses = lossCoefficients(row, t, gas.gamma);
+        const bool columns = rowValue(t, {"TotPressureOut_1"}, lastRow) && rowValue(t, {"PressureOut_1"}, lastRow);
+        const double none = columns ? notANumber : 0.0;
+        out.lossCoefficient = losses.totalPressure.value_or(none);
+        out.kineticLoss = losses.kineticEnergy.value_or(none);
+    }
     out.eulerWork = last(n, r, {"EulerianWork"});
     out.massFlowMachine = out.massFlow2D * static_cast<double>(row.count) * row.height;
     out.bladeExitAngle = row.bladeExitAngle();

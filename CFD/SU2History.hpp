@@ -35,13 +35,18 @@ struct CFDRowResult {
     double machOut = 0;
     double massFlow2D = 0;          // kg/s per metre of span, one passage
     double massFlowMachine = 0;     // kg/s
-    double lossCoefficient = 0;     // total-pressure loss coefficient
-    double kineticLoss = 0;         // kinetic-energy loss coefficient
+    double lossCoefficient = 0;     // total-pressure loss coefficient (relative frame for rotors)
+    double kineticLoss = 0;         // kinetic-energy loss coefficient (relative frame for rotors)
     double eulerWork = 0;           // J/kg
     double bladeExitAngle = 0;      // degrees
     double exitAngleAchieved = 0;   // degrees: betaOut for rotors, alphaOut for stators
     int corrections = 0;            // exit-angle re-runs
     std::vector<std::string> warnings;
+    bool diverged = false;          // the solver reported divergence on the run this result is from
+
+    // Converged (or settled) without diverging: only such a result feeds the
+    // next row, the exit-angle correction and the case summary.
+    bool valid() const { return converged && !diverged; }
 
     int id() const { return rowID; }
     bool operator==(const CFDRowResult&) const = default;
@@ -87,6 +92,21 @@ std::vector<double> relativeExitAngles(const Table& t, double outletBladeSpeed);
 
 // Blade speed at the outlet boundary of a row's grid (0 for stators), m/s.
 double outletBladeSpeed(const CFDRow& row);
+
+// Blade speed at the inlet boundary of a row's grid (0 for stators), m/s.
+double inletBladeSpeed(const CFDRow& row);
+
+// Loss coefficients of a row from the turbomachinery columns SU2 8.1 fills
+// with numbers (its own TPLC and KELC columns are not usable): the
+// total-pressure loss (p0 ideal − p0 out)/(p0 out − p out) and the
+// kinetic-energy loss (h out − h out,s)/(½ c out²), for rotors with relative
+// totals of the real-gas model and the ideal relative total pressure of
+// constant rothalpy. Absent where the columns are missing or give no state.
+struct Losses {
+    std::optional<double> totalPressure;
+    std::optional<double> kineticEnergy;
+};
+Losses lossCoefficients(const CFDRow& row, const Table& history, double gamma);
 
 // Early-stop test: enough iterations, a low residual and a mass flow and exit
 // angle that have stopped changing over the last 400 iterations. A rotor is

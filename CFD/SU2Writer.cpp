@@ -78,6 +78,39 @@ namespace SU2Writer {
 
 GasProperties gasProperties(double T0, double pExit) { return exitEstimate(T0, pExit).gas; }
 
+std::string inputProblem(const CFDSettings& s, const CFDRowBoundary& b) {
+    auto finite = [](double v) { return std::isfinite(v); };
+    auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    struct Check {
+        bool ok;
+        const char* text;
+    };
+    const bool rans = s.model == CFDSolverModel::rans;
+    const Check checks[] = {
+        {finite(s.residualTarget), "The residual target must be a number (log10 of the density residual, e.g. -8)."},
+        {positive(s.cflStart), "The starting CFL number must be a number above 0."},
+        {positive(s.cflMax), "The largest CFL number must be a number above 0."},
+        {positive(s.rotorCflMax), "The largest rotor CFL number must be a number above 0."},
+        {!rans || positive(s.turbulenceIntensity), "The turbulence intensity must be a number above 0."},
+        {positive(s.resolution.targetYPlus), "The wall y+ target must be a number above 0."},
+        {positive(b.p0), "The inlet total pressure must be a number above 0 Pa."},
+        {positive(b.T0), "The inlet total temperature must be a number above 0 K."},
+        {finite(b.alphaDeg), "The inlet flow angle must be a number of degrees."},
+        {positive(b.pExit), "The exit pressure must be a number above 0 Pa."},
+    };
+    for (const Check& c : checks)
+        if (!c.ok) return c.text;
+    // Cell counts below 1 are taken as 1 by the mesher.
+    auto cells = [](int n) { return static_cast<long long>(std::max(n, 1)); };
+    const auto& r = s.resolution;
+    const long long points = (cells(r.upstream) + cells(r.blade) + cells(r.downstream) + 1) * (cells(r.across) + 1);
+    if (points > maxGridPoints)
+        return fmt::format("The grid would have {} points; at most {} are written (fewer cells along or across the "
+                           "passage).",
+                           points, maxGridPoints);
+    return {};
+}
+
 double outletPressure(const CFDRow& row, const PassageMesh& mesh, double pExit) {
     if (row.layout != CFDLayout::axial && row.meanExitRho > 0 && mesh.outletRadius > 0) {
         const double ratio = mesh.trailingRadius / mesh.outletRadius;
@@ -92,18 +125,16 @@ Case makeCase(const CFDRow& row, const CFDSettings& settings, const CFDRowBounda
     const double L = row.layout == CFDLayout::axial ? row.axialChord : 1.6 * std::fabs(row.rTE - row.rLE);
 
     // First cell from the wanted y+ with a flat-plate skin friction,
-    // Cf = 0.0576 Re^−0.2 (Schlichting, Boundary-Layer Theory).
-    double y1;
-    if (settings.model == CFDSolverModel::euler) {
-        y1 = 0.01 * L;
-    } else {
-        const double M = row.isRotor ? row.meanExitMachRel : row.meanExitMach;
-        const double U = std::max(30.0, exit.speedOfSound * M);
-        const double Re = gas.density * U * L / gas.viscosity;
-        const double Cf = 0.0576 * std::pow(std::max(Re, 1e4), -0.2);
-        const double uTau = U * std::sqrt(Cf / 2.0);
-        y1 = settings.resolution.targetYPlus * gas.viscosity / (gas.density * std::max(uTau, 0.001));
-    }
+    // Cf = 0.0576 Re^−0.2 (Schlichting, Boundary-Layer Theory). The Euler
+    // model runs on the same grid: on a grid with a first cell of 1 % of the
+    // chord SU2 8.1 diverges at once on some rotors (radial-outflow R3 of the
+    // example cycle) where it runs on this one.
+    const double M = row.isRotor ? row.meanExitMachRel : row.meanExitMach;
+    const double U = std::max(30.0, exit.speedOfSound * M);
+    const double Re = gas.density * U * L / gas.viscosity;
+    const double Cf = 0.0576 * std::pow(std::max(Re, 1e4), -0.2);
+    const double uTau = U * std::sqrt(Cf / 2.0);
+    const double y1 = settings.resolution.targetYPlus * gas.viscosity / (gas.density * std::max(uTau, 0.001));
 
     Case c;
     c.mesh = PassageMesher::mesh(row, settings.resolution, y1);
@@ -207,7 +238,9 @@ std::string configText(const CFDRow& row, const PassageMesh& mesh, const CFDSett
         out += "FREESTREAM_TURB2LAMVISCRATIO= 50.0\n";
     }
     out += "% ---- initial state\nINIT_OPTION= TD_CONDITIONS\nFREESTREAM_OPTION= TEMPERATURE_FS\n";
-    line(out, "MACH_NUMBER= {:.3f}", axial ? 0.3 : 0.05);
+    // A start from rest (Mach 0.05) makes SU2 8.1 diverge within the first
+    // iterations on radial stator passages with SST; from Mach 0.3 they converge.
+    out += "MACH_NUMBER= 0.300\n";
     line(out, "AOA= {:.3f}", axial ? v.alphaDeg : 0.0);
     line(out, "FREESTREAM_PRESSURE= {:.6e}", v.pInit);
     line(out, "FREESTREAM_TEMPERATURE= {:.4f}", v.TInit);
@@ -226,8 +259,11 @@ std::string configText(const CFDRow& row, const PassageMesh& mesh, const CFDSett
     }
 
     out += "% ---- boundaries\n";
+    // No wall functions: on these grids SU2 8.1's standard wall function fails
+    // on rotor blades (the y+ iteration does not converge, T_Wall < 0, NaN),
+    // while SST resolves the wall of every row without it.
     if (rans)
-        out += "MARKER_HEATFLUX= ( blade, 0.0 )\nMARKER_WALL_FUNCTIONS= ( blade, STANDARD_WALL_FUNCTION )\n";
+        out += "MARKER_HEATFLUX= ( blade, 0.0 )\n";
     else
         out += "MARKER_EULER= ( blade )\n";
     if (axial) {

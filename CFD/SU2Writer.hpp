@@ -28,6 +28,16 @@ struct Case {
     std::string configText;
 };
 
+// Largest grid a case is written for (points), so that a mistyped cell count
+// cannot fill the disk: the default grid has 5625 points.
+inline constexpr long long maxGridPoints = 100000;
+
+// Why a row cannot be written with these settings and boundary values: a
+// number the solver would read as "nan" or "inf", a pressure, temperature or
+// CFL number that is not positive, or a grid beyond maxGridPoints. Empty when
+// the case can be written.
+std::string inputProblem(const CFDSettings& settings, const CFDRowBoundary& boundary);
+
 // Properties at the estimated exit state (T0 − 15 K, pExit); never fails.
 GasProperties gasProperties(double T0, double pExit);
 

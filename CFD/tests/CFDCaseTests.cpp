@@ -20,12 +20,21 @@ CFDRowResult result(int id, double p0In, double T0In, double p0Out, double T0Out
     r.pOut = pOut;
     r.TOut = TOut;
     r.massFlowMachine = flow;
+    r.converged = true;
+    r.name = "R" + std::to_string(id + 1);
     return r;
 }
 
+// Rows 0 to 2, all rotors, so that any of them makes a machine.
 CFDPlan plan() {
     CFDPlan p;
     p.exitP = 1.4e7;
+    for (int id = 0; id < 3; ++id) {
+        CFDRow row;
+        row.id = id;
+        row.isRotor = true;
+        p.rows.push_back(row);
+    }
     return p;
 }
 
@@ -109,4 +118,31 @@ TEST(CFDCase, NoSummary) {
     EXPECT_FALSE(CFDCase::summary(plan(), {good, noOutlet}));
     EXPECT_FALSE(CFDCase::summary(plan(), {noDensity}));
     EXPECT_TRUE(CFDCase::summary(plan(), {noInlet, good}) == std::nullopt);
+}
+
+TEST(CFDCase, OnlyValidRowsWithARotorMakeASummary) {
+    const auto good = result(0, 2e7, 650, 1.75e7, 630, 1.6e7, 615, 5.0);
+    const auto second = result(1, 1.75e7, 630, 1.6e7, 615, 1.5e7, 605, 5.0);
+    auto diverged = second;
+    diverged.diverged = true;
+    auto unconverged = second;
+    unconverged.converged = false;
+    CFDPlan statorsOnly = plan();
+    for (CFDRow& row : statorsOnly.rows) row.isRotor = false;
+    struct Case {
+        const char* what;
+        CFDPlan plan;
+        std::vector<CFDRowResult> results;
+        std::string blocker;
+    } cases[] = {
+        {"every row valid", plan(), {good, second}, ""},
+        {"no rows", plan(), {}, "no row has been run"},
+        {"a diverged row", plan(), {good, diverged}, "R2 diverged; its results are not valid"},
+        {"an unconverged row", plan(), {unconverged, good}, "R2 did not converge; its results are not valid"},
+        {"no rotor", statorsOnly, {good, second}, "no rotor among the rows run, so there is no machine work to compare"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CFDCase::summaryBlocker(c.plan, c.results), c.blocker) << c.what;
+        EXPECT_EQ(CFDCase::summary(c.plan, c.results).has_value(), c.blocker.empty()) << c.what;
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CFD/CFDCase.hpp"
+#include "CFD/SU2Writer.hpp"
 #include "support/RunnerFixture.hpp"
 
 using namespace RunnerFixture;
@@ -205,7 +206,12 @@ TEST(CFDRowRuns, SummaryTextExact) {
                     "Row, converged, iterations, residual, p0 in (bar), p0 out (bar), T0 out (K), p out (bar), alpha out "
                     "(deg), mass flow (kg/s), TPLC\n"
                     "S1 stator, yes, 700, -8.04, 200.000, 190.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n"
-                    "\"R1, \"\"odd\"\" name\", no, 700, -8.04, 200.000, 0.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n");
+                    "\"R1, \"\"odd\"\" name\", no, 700, -8.04, 200.000, 0.000, 650.13, 175.000, 69.99, 4.9877, 0.0600\n"
+                    "\n"
+                    "CFD total-static efficiency — (meanline 80.0 %)\n"
+                    "CFD total-total efficiency — (meanline 85.0 %)\n"
+                    "Mass flow — kg/s (meanline 5.000)\n"
+                    "No CFD machine figures: R1, \"odd\" name did not converge; its results are not valid.\n");
 
     // The same bytes in a comma-decimal locale.
     if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
@@ -213,7 +219,8 @@ TEST(CFDRowRuns, SummaryTextExact) {
         std::setlocale(LC_ALL, "C");
     }
 
-    // With a summary the efficiency block follows.
+    // With a summary (valid rows of a plan with a rotor) the efficiency block follows.
+    plan.rows[0].isRotor = true;
     a.T0In = 660;
     a.TOut = 640;
     const auto s = CFDCase::summary(plan, {a});
@@ -264,4 +271,77 @@ TEST(CFDRowRuns, SummaryFileOfARun) {
         EXPECT_NEAR(std::stod(fields[4]), res.p0In / 1e5, 5e-4);
         EXPECT_NEAR(std::stod(fields[9]), res.massFlowMachine, 5e-5);
     }
+}
+
+TEST(CFDRowRuns, NothingBuiltOnADivergedRow) {
+    // The first row diverges twice; every row would ask for an exit-angle
+    // re-run (the stand-in leaves 4° below the blade).
+    mode("angle-off");
+    ::setenv("KELVARA_STANDIN_DIVERGE_IN", "row01", 1);
+    CaseFolder f;
+    auto r = runner(f);
+    Progress progress;
+    CFDPlan plan = twoStators();
+    CFDRow rotorRow = rotor();
+    rotorRow.id = 1;
+    plan.rows = {plan.rows[0], rotorRow};
+    const auto results = r->run(plan, std::nullopt, progress.callback(), {});
+    ::unsetenv("KELVARA_STANDIN_DIVERGE_IN");
+    ASSERT_EQ(results.size(), 2u);
+
+    const CFDRowResult& bad = results[0];
+    EXPECT_TRUE(bad.diverged);
+    EXPECT_FALSE(bad.converged);
+    EXPECT_FALSE(bad.valid());
+    EXPECT_EQ(bad.warnings.front(), "Diverged twice (also with CFL up to 26); results are not valid");
+    // No exit-angle re-run from a diverged result.
+    EXPECT_EQ(bad.corrections, 0);
+    for (const auto& s : progress.statuses()) EXPECT_EQ(s.find("S1 stator: exit angle"), std::string::npos) << s;
+    // The next row starts from its meanline inlet, not from the diverged outlet.
+    EXPECT_GT(bad.p0Out, 0);
+    EXPECT_EQ(results[1].inlet, inletOf(plan.rows[1]));
+    EXPECT_TRUE(results[1].valid());
+    // No machine figures: each shows as missing, with the reason.
+    const std::string summary = read(f.path / "summary.txt");
+    EXPECT_NE(summary.find("\nCFD total-static efficiency — (meanline 80.0 %)\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\nNo CFD machine figures: S1 stator diverged; its results are not valid.\n"), std::string::npos)
+        << summary;
+    EXPECT_FALSE(CFDCase::summary(plan, results));
+}
+
+TEST(CFDRowRuns, DivergedExitAngleReRunKeepsTheLastValidRun) {
+    // The first run leaves 4° below the blade; every later run diverges.
+    mode("angle-off-then-diverge");
+    CaseFolder f;
+    auto r = runner(f);
+    CFDPlan plan = twoStators();
+    plan.rows.resize(1);
+    const auto results = r->run(plan, std::nullopt, {}, {});
+    ASSERT_EQ(results.size(), 1u);
+    const CFDRowResult& kept = results[0];
+    EXPECT_TRUE(kept.valid());
+    EXPECT_EQ(kept.corrections, 1);
+    EXPECT_NEAR(kept.bladeExitAngle, 70, 1e-9); // not the 73.4° of the diverged re-run
+    EXPECT_NEAR(kept.exitAngleAchieved, 66, 0.01);
+    EXPECT_EQ(kept.warnings.back(), "Exit-angle re-run with blade angle 73.4° diverged; kept the run with blade angle 70.0°");
+
+    // The row folder holds the valid run's files again.
+    const fs::path folder = f.path / "row01_S1_stator";
+    const auto history = SU2History::evaluate(plan.rows[0], read(folder / "history.csv"), quickSettings(), inletOf(plan.rows[0]));
+    EXPECT_TRUE(history.converged);
+    EXPECT_NEAR(history.exitAngleAchieved, 66, 0.01);
+    EXPECT_EQ(read(folder / "mesh.su2"), SU2Writer::makeCase(plan.rows[0], r->rowSettings(plan.rows[0]), inletOf(plan.rows[0])).meshText);
+    EXPECT_TRUE(fs::exists(folder / "restart_flow.csv"));
+    EXPECT_FALSE(fs::exists(folder / ".last-valid"));
+
+    // The log keeps all three runs, each after a line naming its try.
+    const std::string log = read(folder / "su2_log.txt");
+    const size_t second = log.find("\n==== Kelvara: try 2 of S1 stator: exit-angle re-run 1 with blade angle 73.4° ====\n");
+    const size_t third = log.find("\n==== Kelvara: try 3 of S1 stator: exit-angle re-run 1 with blade angle 73.4°, re-run "
+                                  "after divergence with CFL 2–26 ====\n");
+    ASSERT_NE(second, std::string::npos) << log;
+    ASSERT_NE(third, std::string::npos) << log;
+    EXPECT_LT(second, third);
+    EXPECT_EQ(log.substr(0, second).find("has diverged"), std::string::npos);
+    EXPECT_NE(log.substr(second, third - second).find("has diverged"), std::string::npos);
 }

@@ -4,6 +4,9 @@
 #include "CFD/CFDRunner.hpp"
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -64,8 +67,10 @@ TEST(CFDRunner, FinishedRunAndTheChildAsStarted) {
     EXPECT_EQ(statuses.front(), "S1 stator: starting SU2");
     EXPECT_EQ(statuses.back(), "S1 stator: finished");
     EXPECT_EQ(progress.reports.back().rowIndex, 3);
-    EXPECT_EQ(progress.reports.back().iterations.size(), 70u);
-    EXPECT_EQ(progress.reports.back().residual.size(), 70u);
+    // Rows from iteration 0 to 700 every 10, as the solver writes them.
+    EXPECT_EQ(progress.reports.back().iterations.size(), 71u);
+    EXPECT_EQ(progress.reports.back().residual.size(), 71u);
+    EXPECT_EQ(progress.reports.back().iterations.front(), 0);
     EXPECT_GT(progress.reports.back().massFlowOut.back(), 0); // made absolute
     EXPECT_TRUE(progress.reports.front().iterations.empty());
     bool polled = false;
@@ -155,7 +160,8 @@ TEST(CFDRunner, FailedRuns) {
         CaseFolder f;
         auto r = runner(f, quickSettings(), "SU2_CFD");
         EXPECT_EQ(runError([&] { r->runSU2(row, 0, r->rowSettings(row), {}, inletOf(row)); }, CFDRunError::Case::noSolver),
-                  "SU2_CFD was not found. Set its location under CFD settings.");
+                  "SU2_CFD was not found. Choose it under “SU2 solver” on this page (Choose…), or set SU2_RUN to the folder "
+                  "that holds it.");
         EXPECT_FALSE(fs::exists(r->rowFolder(row)));
     }
 }
@@ -229,11 +235,22 @@ TEST(CFDRunner, DivergedRowsRunAgainGentler) {
         EXPECT_EQ(run.result.warnings.front(), c.warning);
         EXPECT_EQ(run.result.converged, c.converged);
         EXPECT_TRUE(progress.has(c.status));
-        // The log is of the second run, with the gentler case.
+        EXPECT_EQ(run.result.diverged, !c.converged);
+        // The log keeps both runs: the first with the row's case, then, after a
+        // line naming the try, the second with the gentler case.
         const std::string log = read(run.folder / "su2_log.txt");
-        EXPECT_EQ(logValue(log, "config: ITER= "), "4500");
-        EXPECT_EQ(logValue(log, "config: CFL_NUMBER= "), "2.5");
-        EXPECT_NE(log.find("config: " + c.cfl), std::string::npos);
+        const std::string separator = "\n==== Kelvara: try 2 of " + c.row.name + ": re-run after divergence with " +
+                                      c.status.substr(c.status.find("CFL ")) + " ====\n";
+        const size_t at = log.find(separator);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string first = log.substr(0, at), second = log.substr(at);
+        EXPECT_NE(first.find("SU2 has diverged"), std::string::npos);
+        EXPECT_EQ(logValue(first, "config: ITER= "), "3000");
+        EXPECT_EQ(logValue(second, "config: ITER= "), "4500");
+        EXPECT_EQ(logValue(second, "config: CFL_NUMBER= "), "2.5");
+        EXPECT_NE(second.find("config: " + c.cfl), std::string::npos);
+        EXPECT_EQ(second.find("Kelvara: "), separator.find("Kelvara: ")); // the separator, then the start line
+        EXPECT_NE(second.find("(attempt 1)"), std::string::npos);
     }
 }
 
@@ -329,6 +346,12 @@ TEST(CFDRunner, RowFoldersAndRowSettings) {
     CFDRunner runner80(standIn(), f.path, s);
     EXPECT_EQ(runner80.rowSettings(rotor()).cflMax, 25);
     EXPECT_EQ(runner80.rowSettings(stator()).cflMax, 80);
+    // Radial stators (a nozzle ring, a radial-outflow stator) run at the rotor limit.
+    for (TurbineKind kind : {TurbineKind::radialInflow, TurbineKind::radialOutflow}) {
+        const CFDRow radialStator = CFDPlan::build(TestDesigns::designed(kind)).rows.front();
+        ASSERT_FALSE(radialStator.isRotor);
+        EXPECT_EQ(runner80.rowSettings(radialStator).cflMax, 25) << radialStator.name;
+    }
     CFDSettings fast = s;
     fast.rotorCflMax = 100;
     CFDRunner runner100(standIn(), f.path, fast);
@@ -395,4 +418,72 @@ TEST(CFDRunner, ConservedRestartIsCompleted) {
     int listed = 0;
     for (double d : *surface->column({"Density"})) listed += std::isfinite(d) ? 1 : 0;
     EXPECT_EQ(listed, 2 * (run.mesh.iTE - run.mesh.iLE + 1));
+}
+
+TEST(CFDRunner, RefusedCaseInputs) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(CFDSettings&, CFDRowBoundary&)> edit;
+        std::string message;
+    } cases[] = {
+        {"residual target nan", [&](CFDSettings& s, CFDRowBoundary&) { s.residualTarget = nan; }, "residual target"},
+        {"starting CFL inf", [&](CFDSettings& s, CFDRowBoundary&) { s.cflStart = inf; }, "starting CFL"},
+        {"starting CFL 0", [](CFDSettings& s, CFDRowBoundary&) { s.cflStart = 0; }, "starting CFL"},
+        {"largest CFL negative", [](CFDSettings& s, CFDRowBoundary&) { s.cflMax = -5; }, "largest CFL"},
+        {"turbulence intensity nan", [&](CFDSettings& s, CFDRowBoundary&) { s.turbulenceIntensity = nan; },
+         "turbulence intensity"},
+        {"inlet total pressure negative", [](CFDSettings&, CFDRowBoundary& b) { b.p0 = -2e7; }, "inlet total pressure"},
+        {"inlet total pressure nan", [&](CFDSettings&, CFDRowBoundary& b) { b.p0 = nan; }, "inlet total pressure"},
+        {"inlet total temperature inf", [&](CFDSettings&, CFDRowBoundary& b) { b.T0 = inf; }, "inlet total temperature"},
+        {"inlet angle nan", [&](CFDSettings&, CFDRowBoundary& b) { b.alphaDeg = nan; }, "inlet flow angle"},
+        {"exit pressure 0", [](CFDSettings&, CFDRowBoundary& b) { b.pExit = 0; }, "exit pressure"},
+        {"grid of 100000 cells across", [](CFDSettings& s, CFDRowBoundary&) { s.resolution.across = 100000; },
+         "The grid would have 7700077 points; at most 100000 are written"},
+    };
+    const CFDRow row = stator();
+    for (const auto& c : cases) {
+        CaseFolder f;
+        auto r = runner(f);
+        CFDSettings s = r->rowSettings(row);
+        CFDRowBoundary b = inletOf(row);
+        c.edit(s, b);
+        const std::string text = runError([&] { r->writeCase(row, s, b); }, CFDRunError::Case::failed);
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        EXPECT_EQ(text.rfind("S1 stator: ", 0), 0u) << text;
+        EXPECT_FALSE(fs::exists(r->rowFolder(row) / "config.cfg")) << c.what;
+        EXPECT_FALSE(fs::exists(r->rowFolder(row) / "mesh.su2")) << c.what;
+    }
+    // The largest grid still written, and an Euler case whatever its (unused) turbulence intensity.
+    CaseFolder f;
+    auto r = runner(f);
+    CFDSettings s = r->rowSettings(row);
+    s.resolution = {60, 120, 69, 399, 50}; // 250 × 400 = 100000 points
+    EXPECT_NO_THROW(r->writeCase(row, s, inletOf(row)));
+    CFDSettings euler = r->rowSettings(row);
+    euler.model = CFDSolverModel::euler;
+    euler.turbulenceIntensity = nan;
+    EXPECT_NO_THROW(r->writeCase(row, euler, inletOf(row)));
+    EXPECT_EQ(read(r->rowFolder(row) / "config.cfg").find("nan"), std::string::npos);
+}
+
+TEST(CFDRunner, StaleTemporaryFilesOfTheCaseRemoved) {
+    CaseFolder f;
+    auto r = runner(f);
+    const CFDRow row = stator();
+    const fs::path dir = r->rowFolder(row);
+    fs::create_directories(dir);
+    const std::vector<std::string> stale = {".mesh.su2.tmp-Ab3dE9", ".config.cfg.tmp-000000"};
+    const std::vector<std::string> others = {".mesh.su2.tmp-toolong", ".other.tmp-Ab3dE9", "mesh.su2.tmp-Ab3dE9",
+                                             ".history.csv.tmp-Ab3dE9"};
+    for (const auto& name : stale) std::ofstream(dir / name) << "partial";
+    for (const auto& name : others) std::ofstream(dir / name) << "keep";
+    r->writeCase(row, std::nullopt, inletOf(row));
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    // Nothing of the write itself is left beside the two files.
+    int temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++temporaries;
+    EXPECT_EQ(temporaries, static_cast<int>(others.size()));
 }

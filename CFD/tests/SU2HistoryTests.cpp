@@ -10,6 +10,8 @@
 #include <numbers>
 
 #include "CFD/PassageMesher.hpp"
+#include "CFD/PengRobinsonCO2.hpp"
+#include "CFD/SU2Writer.hpp"
 #include "support/Designs.hpp"
 #include "support/SU2Outputs.hpp"
 
@@ -225,11 +227,20 @@ TEST(SU2History, EvaluateFinishedRow) {
     row.count = 24;
     row.height = 0.01;
     const CFDRowBoundary inlet{20e6, 650, 0, 17e6};
-    const std::string text = history(40, [](int k) {
+    // Static states on both sides in the solver's real-gas model; the outlet
+    // at 636 K although the history's TemperatureOut_1 (never set by SU2 8.1)
+    // says 630 K.
+    const PengRobinsonCO2 gas(SU2Writer::gasProperties(inlet.T0, inlet.pExit).gamma);
+    const double rhoIn = *gas.density(19.5e6, 648), rhoOut = *gas.density(17e6, 636);
+    const std::string text = history(40, [&](int k) {
         auto v = steadyRow(k);
         v["rms[Rho]"] = -8.1;
         v["MassFlowOut_1"] = -0.98;
         v["EulerianWork"] = 12345;
+        v["PressureIn_1"] = 19.5e6;
+        v["DensityIn_1"] = rhoIn;
+        v["NormalVelocityIn_1"] = 40;
+        v["DensityOut_1"] = rhoOut;
         return v;
     });
     const CFDRowResult r = SU2History::evaluate(row, text, CFDSettings{}, inlet);
@@ -244,14 +255,19 @@ TEST(SU2History, EvaluateFinishedRow) {
     EXPECT_DOUBLE_EQ(r.p0Out, 19e6);
     EXPECT_DOUBLE_EQ(r.T0Out, 649);
     EXPECT_DOUBLE_EQ(r.pOut, 17e6);
-    EXPECT_DOUBLE_EQ(r.TOut, 630);
+    EXPECT_NEAR(r.TOut, 636, 1e-6);
     EXPECT_DOUBLE_EQ(r.alphaOut, 70);
     EXPECT_NEAR(r.betaOut, std::atan2(137.37, 50.0) * 180 / pi, 1e-5); // a stator's relative angle is its absolute one
     EXPECT_DOUBLE_EQ(r.machOut, 0.6);
     EXPECT_DOUBLE_EQ(r.massFlow2D, 0.98);
     EXPECT_DOUBLE_EQ(r.massFlowMachine, 0.98 * 24 * 0.01);
-    EXPECT_DOUBLE_EQ(r.lossCoefficient, 0.05);
-    EXPECT_DOUBLE_EQ(r.kineticLoss, 0.04);
+    // Not the history's TPLC_1 and KELC_1: (p0 in − p0 out)/(p0 out − p out)
+    // and the enthalpy lost against the isentropic outlet over ½ c².
+    EXPECT_DOUBLE_EQ(r.lossCoefficient, (20e6 - 19e6) / (19e6 - 17e6));
+    const double h2s = *gas.enthalpyPS(17e6, gas.entropy(rhoIn, 648), 630);
+    EXPECT_NEAR(r.kineticLoss, (gas.enthalpy(rhoOut, 636) - h2s) / (0.5 * (50 * 50 + 137.37 * 137.37)), 1e-6);
+    EXPECT_GT(r.kineticLoss, 0);
+    EXPECT_LT(r.kineticLoss, 1);
     EXPECT_DOUBLE_EQ(r.eulerWork, 12345);
     EXPECT_DOUBLE_EQ(r.bladeExitAngle, 82);
     EXPECT_DOUBLE_EQ(r.exitAngleAchieved, r.alphaOut);
@@ -312,7 +328,7 @@ TEST(SU2History, ResultEncodesEveryFieldByName) {
     std::vector<std::string> expected = {"rowID", "name", "converged", "iterations", "finalResidual", "inlet", "p0In",
                                          "T0In", "p0Out", "T0Out", "pOut", "TOut", "alphaOut", "betaOut", "machOut",
                                          "massFlow2D", "massFlowMachine", "lossCoefficient", "kineticLoss", "eulerWork",
-                                         "bladeExitAngle", "exitAngleAchieved", "corrections", "warnings"};
+                                         "bladeExitAngle", "exitAngleAchieved", "corrections", "warnings", "diverged"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
     const CFDRowBoundary b{1, 2, 3, 4};

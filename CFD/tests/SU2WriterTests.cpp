@@ -67,7 +67,6 @@ REF_AREA= 1.0
 GRID_MOVEMENT= NONE
 % ---- boundaries
 MARKER_HEATFLUX= ( blade, 0.0 )
-MARKER_WALL_FUNCTIONS= ( blade, STANDARD_WALL_FUNCTION )
 MARKER_PERIODIC= ( periodic1, periodic2, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.1415926536e-02, 0.0 )
 MARKER_TURBOMACHINERY= ( inflow, outflow )
 MARKER_ANALYZE= ( inflow, outflow )
@@ -188,7 +187,8 @@ TEST(SU2Writer, ConfigurationVariants) {
     rerun.residualTarget = -9;
     rerun.turbulenceIntensity = 0.1;
 
-    const std::vector<std::string> radial = {"MACH_NUMBER= 0.050", "AOA= 0.000"};
+    // Radial rows start from rest along x at the same Mach number as axial ones.
+    const std::vector<std::string> radial = {"MACH_NUMBER= 0.300", "AOA= 0.000"};
     struct Case {
         const char* what;
         CFDRow row;
@@ -220,7 +220,7 @@ TEST(SU2Writer, ConfigurationVariants) {
           {"THERMAL_CONDUCTIVITY_CONSTANT=", {}}, {"FREESTREAM_TURBULENCEINTENSITY=", {}},
           {"FREESTREAM_TURB2LAMVISCRATIO=", {}},
           {"SOLVER=", {"SOLVER= EULER"}},
-          {"MARKER_HEATFLUX=", {"MARKER_EULER= ( blade )"}}, {"MARKER_WALL_FUNCTIONS=", {}},
+          {"MARKER_HEATFLUX=", {"MARKER_EULER= ( blade )"}},
           {"CONV_NUM_METHOD_TURB=", {}}, {"MUSCL_TURB=", {}}, {"TIME_DISCRE_TURB=", {}}, {"CFL_REDUCTION_TURB=", {}}}},
         {"re-run settings", stator, rerun,
          {{"FREESTREAM_TURBULENCEINTENSITY=", {"FREESTREAM_TURBULENCEINTENSITY= 0.100"}},
@@ -241,17 +241,17 @@ TEST(SU2Writer, FirstCellHeight) {
         SCOPED_TRACE(row.name);
         CFDSettings euler;
         euler.model = CFDSolverModel::euler;
-        euler.resolution.targetYPlus = 1; // no effect on the Euler model
         const double L = row.layout == CFDLayout::axial ? row.axialChord : 1.6 * std::fabs(row.rTE - row.rLE);
         const CFDRowBoundary inlet{row.meanInletP0, row.meanInletT0, row.meanInletAlpha, row.meanExitP};
-        EXPECT_EQ(SU2Writer::makeCase(row, euler, inlet).mesh, PassageMesher::mesh(row, euler.resolution, 0.01 * L));
-        // Viscous cells are far thinner, and grow with the wanted y+.
+        // One grid for both models.
         CFDSettings rans, ransFine;
+        EXPECT_EQ(SU2Writer::makeCase(row, euler, inlet).mesh, SU2Writer::makeCase(row, rans, inlet).mesh);
+        // The cells at the wall are thin against the chord, and grow with the wanted y+.
         ransFine.resolution.targetYPlus = 5;
         const double y50 = SU2Writer::makeCase(row, rans, inlet).mesh.firstCell;
         const double y5 = SU2Writer::makeCase(row, ransFine, inlet).mesh.firstCell;
         EXPECT_LT(y5, y50);
-        EXPECT_LT(y50, SU2Writer::makeCase(row, euler, inlet).mesh.firstCell);
+        EXPECT_LT(y50, 0.01 * L);
     }
 }
 

@@ -186,7 +186,7 @@ std::vector<BladeRowLine> bladeRowLines(const CFDModel& model)
         line.machML = format("{:.2f}", row.meanExitMach);
         line.machCFD = r ? format("{:.2f}", r->machOut) : missing;
         line.massFlow = r ? format("{:.3f}", r->massFlowMachine) : missing;
-        line.tplc = r ? format("{:.3f}", r->lossCoefficient) : missing;
+        line.tplc = r && std::isfinite(r->lossCoefficient) ? format("{:.3f}", r->lossCoefficient) : missing;
         if (r)
             line.converged = r->converged ? ConvergedMark::converged : ConvergedMark::notConverged;
         else if (model.running() && model.progress() && model.progress()->rowIndex == static_cast<int>(i))
@@ -281,8 +281,25 @@ QStringList methodLines(const CFDPlan& plan)
 
 QGroupBox* comparisonSection(const CFDModel& model)
 {
+    if (!model.plan()) return nullptr;
     const std::optional<CFDCase::Summary> summary = model.summary();
-    if (!summary || !model.plan()) return nullptr;
+    // Every row has run but the rows give no machine figures (a row is not
+    // valid, or no rotor was run): the figures show as missing, with why.
+    const bool complete = !model.results().empty() && model.results().size() == model.plan()->rows.size();
+    if (!summary && !complete) return nullptr;
+    std::vector<ComparisonRow> rows = comparisonRows(*model.plan(), summary.value_or(CFDCase::Summary{}), model.results());
+    QString note;
+    if (summary) {
+        note = comparisonNote(*model.plan(), *summary);
+    } else {
+        for (ComparisonRow& row : rows) {
+            row.cfd = missing;
+            row.difference = QString();
+        }
+        std::string reason = CFDCase::summaryBlocker(*model.plan(), model.results());
+        if (reason.empty()) reason = "the real-gas state at the inlet or the outlet could not be found";
+        note = format("No CFD figures for the machine: {}.", reason);
+    }
     QGroupBox* box = groupBox(QStringLiteral("CFD against the meanline"), QStringLiteral("comparisonSection"));
     auto* column = new QVBoxLayout(box);
     column->setSpacing(6);
@@ -299,7 +316,7 @@ QGroupBox* comparisonSection(const CFDModel& model)
     }
     grid->addWidget(divider(), 1, 0, 1, 4);
     int r = 2;
-    for (const ComparisonRow& row : comparisonRows(*model.plan(), *summary, model.results())) {
+    for (const ComparisonRow& row : rows) {
         const QString cells[4] = {row.label, row.meanline, row.cfd, row.difference};
         for (int c = 0; c < 4; ++c) {
             QLabel* label = textLabel(cells[c], TextStyle::callout, c == 0, false);
@@ -313,7 +330,9 @@ QGroupBox* comparisonSection(const CFDModel& model)
     }
     grid->setColumnStretch(4, 1);
     column->addLayout(grid);
-    column->addWidget(textLabel(comparisonNote(*model.plan(), *summary), TextStyle::caption, true));
+    QLabel* noteLabel = textLabel(note, TextStyle::caption, true);
+    noteLabel->setObjectName(QStringLiteral("comparisonNote"));
+    column->addWidget(noteLabel);
     unbold(box);
     return box;
 }

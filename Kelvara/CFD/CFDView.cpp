@@ -31,6 +31,8 @@
 
 #include <fmt/format.h>
 
+#include "CFD/SU2Writer.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -156,15 +158,29 @@ QString CFDView::rowCountSentence(size_t rows)
            QStringLiteral(", each run as a 2-D passage; the exit of one row is the inlet of the next.");
 }
 
+namespace {
+// A whole number with "," between thousands whatever the locale.
+std::string groupedCount(long long n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+        out += digits[k];
+    }
+    return out;
+}
+} // namespace
+
 std::optional<QString> CFDView::meshLine(const CFDModel& model)
 {
     if (!model.plan() || model.plan()->rows.empty()) return std::nullopt;
     const auto mesh = model.meshes().find(model.plan()->rows.front().id);
     if (mesh == model.meshes().end()) return std::nullopt;
     const double yPlus = std::trunc(model.settings().resolution.targetYPlus);
-    return QString::fromStdString(fmt::format("{} cells per row, first cell {:.2f} µm (y⁺ ≈ {:.0f} with wall functions).",
+    return QString::fromStdString(fmt::format("{} cells per row, first cell {:.2f} µm (y⁺ ≈ {:.0f}). Grids of more than "
+                                              "{} points are not written.",
                                               mesh->second.cellCount(), mesh->second.firstCell * 1e6,
-                                              std::isfinite(yPlus) ? yPlus : 0.0));
+                                              std::isfinite(yPlus) ? yPlus : 0.0, groupedCount(SU2Writer::maxGridPoints)));
 }
 
 CFDView::CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> goToExpander, QWidget* parent)

@@ -252,7 +252,9 @@ TEST_F(CFDViewTest, SettingsColumnTexts)
     const auto line = CFDView::meshLine(model);
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->startsWith(QStringLiteral("5456 cells per row, first cell "))) << line->toStdString();
-    EXPECT_TRUE(line->endsWith(QStringLiteral(" µm (y⁺ ≈ 50 with wall functions)."))) << line->toStdString();
+    // The blade wall is resolved without wall functions; the grid limit is stated.
+    EXPECT_TRUE(line->endsWith(QStringLiteral(" µm (y⁺ ≈ 50). Grids of more than 100,000 points are not written.")))
+        << line->toStdString();
 }
 
 TEST_F(CFDViewTest, ContourRampAndChoices)
@@ -663,4 +665,35 @@ TEST_F(CFDViewTest, SelectingARowBoldsItAndMovesThePassage)
     view.refreshNow();
     EXPECT_EQ(view.findChild<PassagePlot*>(), nullptr);
     for (int i = 0; rowButton(i); ++i) EXPECT_FALSE(rowButton(i)->font().bold());
+}
+
+TEST_F(CFDViewTest, MachineFiguresMissingWithTheReason)
+{
+    // A nozzle ring alone does no work: every row ran and converged, yet no
+    // machine figure is formed, and the section says why.
+    AppSettings::instance().setSu2Path(QStringLiteral(KELVARA_SU2_STANDIN));
+    CFDModel model;
+    model.setDocumentsFolder(m_home.filePath(QStringLiteral("Documents")));
+    model.setRunnerSetup([](CFDRunner& r) {
+        r.pollInterval = 0.02;
+        r.startTimeout = 20;
+        r.stopGrace = 0.5;
+    });
+    TurbineModel turbine;
+    designWith(turbine, TestDesigns::designed(TurbineKind::radialInflow));
+    CFDView view(model, turbine, {});
+    ::setenv("KELVARA_STANDIN_MODE", "converge", 1);
+    model.run(AppSettings::instance().su2Path());
+    for (int i = 0; i < 6000 && model.running(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(model.plan());
+    ASSERT_EQ(model.results().size(), model.plan()->rows.size());
+    ASSERT_TRUE(model.results().front().valid());
+    EXPECT_FALSE(model.summary());
+    QTest::qWait(50);
+    EXPECT_EQ(texts(&view, "comparisonNote"),
+              (QStringList{QStringLiteral("No CFD figures for the machine: no rotor among the rows run, so there is no "
+                                          "machine work to compare.")}));
+    const QStringList cfd = texts(&view, "comparison 0 2");
+    ASSERT_EQ(cfd.size(), 1);
+    EXPECT_EQ(cfd.front(), CFDSections::missing);
 }
