@@ -25,6 +25,21 @@ constexpr int splitRounds = 6;
 
 const char* const noPressurePair = "No workable pressure pair - check temperatures and maximum pressure";
 
+// Threads each of `parts` searches running side by side can count on.
+unsigned threadsPer(std::size_t parts) {
+    const unsigned cores = Parallel::coreCount();
+    return parts == 0 ? cores : std::max(1u, static_cast<unsigned>(cores / parts));
+}
+
+// Look-ahead depth of a golden-section search with `threads` threads to
+// itself: the deepest whose round of 2^depth - 1 points fits on them. The
+// points and the answer do not depend on it, only the wall time.
+int depthFor(unsigned threads) {
+    int depth = 1;
+    while (depth < 5 && (2u << depth) - 1 <= threads) ++depth;
+    return depth;
+}
+
 // Net power of one evaluation; an error of the state functions counts as no result.
 std::optional<double> netPower(const Prep& prep, bool fast, double P_hi, double P_lo) {
     try {
@@ -81,14 +96,18 @@ double scoreSplit(const Prep& base, double x, double P_hi, double P_lo) {
 // point along a ridge that no search of one of them alone can climb), so each
 // split is scored at the best low pressure within +-0.5 MPa of the pair's (to
 // 40 kPa), at its high pressure.
-double scoreSplitFollowingLow(const Prep& base, double x, double P_hi, double P_lo) {
+double scoreSplitFollowingLow(const Prep& base, double x, double P_hi, double P_lo, int depth) {
     const double a = std::max(P_lo - 500000, lowestLow);
     const double b = std::min({P_lo + 500000, P_hi / 1.2, highestLow});
     if (b <= a) return scoreSplit(base, x, P_hi, P_lo);
-    return goldenMaximise(a, b, 40000, [&](double p) {
-               if (P_hi <= ratioGuard * p) return infeasibleScore;
-               return scoreSplit(base, x, P_hi, p);
-           }).f;
+    return goldenMaximiseAhead(
+               a, b, 40000,
+               [&](double p) {
+                   if (P_hi <= ratioGuard * p) return infeasibleScore;
+                   return scoreSplit(base, x, P_hi, p);
+               },
+               depth)
+        .f;
 }
 
 // Window search of one coordinate; an empty window takes its lower bound.
@@ -118,7 +137,7 @@ PressurePair transcriticalPressures(const Prep& prep) {
                 const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
                 return w ? *w : infeasibleScore;
             },
-            2);
+            depthFor(threadsPer(1)));
         if (best.f > workableThreshold) return {best.x, P_lo};
     }
     throw CycleError("No workable transcritical cycle - check temperatures and maximum pressure");
@@ -185,14 +204,20 @@ GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std
                                  int depth) {
     depth = std::max(depth, 1);
     Bracket br{a, b, b - goldenRatio * (b - a), a + goldenRatio * (b - a), 0, 0};
-    {
-        double values[2];
-        const double xs[2] = {br.x1, br.x2};
-        Parallel::forEachIndex(2, [&](std::size_t i) { values[i] = f(xs[i]); });
-        br.f1 = values[0];
-        br.f2 = values[1];
+    std::vector<double> points{br.x1, br.x2}, values;
+    // The first round takes the two inner points and, beside them, every
+    // point of the `depth - 1` steps after them.
+    collectAhead(br, false, depth - 1, tolerance, points);
+    values.assign(points.size(), 0);
+    Parallel::forEachIndex(points.size(), [&](std::size_t i) { values[i] = f(points[i]); });
+    br.f1 = values[0];
+    br.f2 = values[1];
+    for (int k = 0; k < depth - 1 && br.b - br.a > tolerance; ++k) {
+        const bool left = br.shrinksLeft();
+        const double p = br.nextPoint(left);
+        const auto at = std::find(points.begin() + 2, points.end(), p);
+        br = br.step(left, values[static_cast<std::size_t>(at - points.begin())]);
     }
-    std::vector<double> points, values;
     while (br.b - br.a > tolerance) {
         points.clear();
         collectAhead(br, true, depth, tolerance, points);
@@ -233,7 +258,11 @@ std::vector<Candidate> selectSeeds(const std::vector<Candidate>& sorted) {
     return seeds;
 }
 
-PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
+namespace {
+
+// goldenPressureSearch with its line searches `depth` steps ahead.
+PressurePair coarsePressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax,
+                                  int depth) {
     static constexpr double grid[] = {6.0e6, 6.8e6, 7.4e6, 7.8e6, 8.4e6, 9.2e6, 10.5e6, 12.0e6};
     static constexpr double fractions[] = {0.35, 0.55, 0.75, 1.0};
     // The coarse points are independent: evaluate them side by side, then take
@@ -266,11 +295,17 @@ PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, 
 
     for (int pass = 0; pass < 3; ++pass) {
         at.P_lo = lineSearch(std::max(loMin, at.P_lo - 1500000), std::min({at.P_lo + 1500000, loMax, at.P_hi / 1.2}),
-                             20000, 2, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
-        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000, 2,
+                             20000, depth, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
+        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000, depth,
                              [&](double P_hi) { return guardedScore(objective, P_hi, at.P_lo); });
     }
     return at;
+}
+
+} // namespace
+
+PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
+    return coarsePressureSearch(objective, P_max, loMin, loMax, depthFor(threadsPer(1)));
 }
 
 std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::optional<PressurePair> hint,
@@ -294,12 +329,20 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
     // writes only its own slot, read in index order after the join.
     std::mutex lock;
 
+    // Every chain of the grid loop (the coarse search among them) searches a
+    // few steps ahead when there are more threads than chains. The coarse
+    // search, the longest chain, looks ahead as if it had half the threads:
+    // its extra points go to the threads the grid frees as it ends.
+    const std::size_t first = full ? 1 : 0;
+    const int gridDepth = depthFor(threadsPer(lows.size() + first));
+    const int coarseDepth = std::max(gridDepth, depthFor(threadsPer(2)));
+
     std::vector<std::optional<Candidate>> gridSlots(lows.size());
     const auto bestHighPressure = [&](std::size_t i) {
         const double P_lo = lows[i];
         if (P_max <= 1.25 * P_lo) return;
-        const GoldenResult best = goldenMaximise(1.25 * P_lo, P_max, 200000,
-                                                 [&](double P_hi) { return guardedScore(fast, P_hi, P_lo); });
+        const GoldenResult best = goldenMaximiseAhead(
+            1.25 * P_lo, P_max, 200000, [&](double P_hi) { return guardedScore(fast, P_hi, P_lo); }, gridDepth);
         if (best.f > workableThreshold) {
             std::lock_guard<std::mutex> guard(lock);
             gridSlots[i] = Candidate{best.f, best.x, P_lo};
@@ -311,7 +354,7 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
     std::optional<Candidate> coarseSlot;
     const auto coarseSearch = [&] {
         try {
-            const PressurePair coarse = goldenPressureSearch(fast, P_max, lowestLow, highestLow);
+            const PressurePair coarse = coarsePressureSearch(fast, P_max, lowestLow, highestLow, coarseDepth);
             // The bonus sorts it before the grid without changing its pressures.
             const Candidate c{fastCandidateScore(prep, coarse.P_hi, coarse.P_lo) + 1e9, coarse.P_hi, coarse.P_lo};
             std::lock_guard<std::mutex> guard(lock);
@@ -320,7 +363,6 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
             // The grid candidates still count.
         }
     };
-    const std::size_t first = full ? 1 : 0;
     Parallel::forEachIndex(lows.size() + first, [&](std::size_t i) {
         if (i < first) coarseSearch();
         else bestHighPressure(i - first);
@@ -334,13 +376,14 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
     const std::vector<Candidate> seeds = selectSeeds(candidates);
 
     std::vector<std::optional<Candidate>> refined(seeds.size());
+    const int seedDepth = depthFor(threadsPer(seeds.size()));
     Parallel::forEachIndex(seeds.size(), [&](std::size_t i) {
         double P_hi = seeds[i].P_hi;
         double P_lo = seeds[i].P_lo;
         for (int pass = 0; pass < 2; ++pass) {
             P_lo = lineSearch(std::max(P_lo - 250000, lowestLow), std::min({P_lo + 250000, P_hi / 1.2, highestLow}),
-                              15000, 2, [&](double p) { return guardedScore(fast, P_hi, p); });
-            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000, 2,
+                              15000, seedDepth, [&](double p) { return guardedScore(fast, P_hi, p); });
+            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000, seedDepth,
                               [&](double p) { return guardedScore(fast, p, P_lo); });
         }
         const double score = guardedScore(accurate, P_hi, P_lo);
@@ -408,11 +451,17 @@ Optimised optimize(const Prep& prep) {
             // Two regions in the first round; later rounds refine the one taken.
             const std::size_t starts = std::min<std::size_t>(found.size(), round == 0 ? 2 : 1);
             std::vector<GoldenResult> splits(starts);
+            // The threads of each start go first to the split's look-ahead,
+            // the rest to the low-pressure searches of its points.
+            const unsigned perStart = threadsPer(starts);
+            const int splitDepth = depthFor(perStart);
+            const int lowDepth = depthFor(std::max(1u, perStart / ((1u << splitDepth) - 1)));
             Parallel::forEachIndex(starts, [&](std::size_t i) {
                 const Candidate at = found[i];
                 splits[i] = goldenMaximiseAhead(
-                    0.05, 0.50, 0.01, [&](double x) { return scoreSplitFollowingLow(base, x, at.P_hi, at.P_lo); },
-                    2);
+                    0.05, 0.50, 0.01,
+                    [&](double x) { return scoreSplitFollowingLow(base, x, at.P_hi, at.P_lo, lowDepth); },
+                    splitDepth);
             });
             std::size_t pick = 0;
             for (std::size_t i = 1; i < starts; ++i)
