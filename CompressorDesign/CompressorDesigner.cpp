@@ -160,18 +160,25 @@ CompressorDesign design(const CompressorInputs& in) {
     const Search search{in, st01, inlet, domeCrossing(s01), 100000 / rho01};
     InducerSizing sizing = search.size(omega);
     if (in.speedMode == SpeedMode::automatic && !sizing.marginMet) {
-        if (search.size(0.15 * omega).marginMet) {
+        InducerSizing atLo = search.size(0.15 * omega);
+        if (atLo.marginMet) {
             double lo = 0.15 * omega, hi = omega;
             for (int pass = 0; pass < 30; ++pass) {
                 const double mid = (lo + hi) / 2;
-                if (search.size(mid).marginMet) lo = mid;
-                else hi = mid;
+                InducerSizing atMid = search.size(mid);
+                if (atMid.marginMet) {
+                    lo = mid;
+                    atLo = std::move(atMid);
+                } else {
+                    hi = mid;
+                }
                 if ((hi - lo) / mid < 1e-4) break;
             }
             warnings.push_back(fmt::format("Speed reduced from {:.0f} to {:.0f} rpm to keep the inducer suction peak "
                                            "at least 1 bar above the two-phase dome (near-critical inlet).",
                                            omega * toRPM, lo * toRPM));
-            sizing = search.size(lo);
+            // The sizing at the speed kept is the one the search made there.
+            sizing = std::move(atLo);
             omega = lo;
         }
     }

@@ -1,5 +1,6 @@
 #include "EngineeringUnits/ParallelFor.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -57,6 +58,18 @@ public:
 
     bool empty() const { return workers_.empty(); }
 
+    unsigned reserve(unsigned wanted) {
+        int reserved = reserved_.load();
+        for (;;) {
+            const int available = std::max(0, idle_.load() - reserved);
+            const int take = std::min(available, static_cast<int>(wanted));
+            if (take == 0) return 0;
+            if (reserved_.compare_exchange_weak(reserved, reserved + take)) return static_cast<unsigned>(take);
+        }
+    }
+
+    void release(unsigned count) { reserved_.fetch_sub(static_cast<int>(count)); }
+
     void open(Loop& loop) {
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -78,7 +91,12 @@ private:
     void work(std::stop_token stop) {
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
-            if (!work_.wait(guard, stop, [this] { return !open_.empty(); })) return;
+            if (open_.empty()) {
+                idle_.fetch_add(1);
+                const bool woken = work_.wait(guard, stop, [this] { return !open_.empty(); });
+                idle_.fetch_sub(1);
+                if (!woken) return;
+            }
             Loop* loop = open_.back();
             const std::size_t i = loop->next.fetch_add(1);
             if (i + 1 >= loop->n) open_.pop_back();
@@ -92,6 +110,8 @@ private:
     std::mutex lock_;
     std::condition_variable_any work_;
     std::vector<Loop*> open_;
+    std::atomic<int> idle_{0};     // threads waiting for an open loop
+    std::atomic<int> reserved_{0}; // of them, counted by a SpareThreads
     std::vector<std::jthread> workers_;
 };
 
@@ -101,6 +121,18 @@ Pool& pool() {
 }
 
 } // namespace
+
+SpareThreads::SpareThreads(unsigned wanted) : count_(wanted == 0 ? 0 : pool().reserve(wanted)) {}
+
+SpareThreads::~SpareThreads() {
+    if (count_ != 0) pool().release(count_);
+}
+
+void SpareThreads::keep(unsigned n) {
+    if (count_ <= n) return;
+    pool().release(count_ - n);
+    count_ = n;
+}
 
 namespace detail {
 

@@ -42,6 +42,27 @@ inline unsigned workerCount(std::size_t n) {
     return static_cast<unsigned>(std::min<std::size_t>(n, hw));
 }
 
+// Pool threads waiting for work right now and not reserved by another
+// caller: up to `wanted` of them are reserved for this one while it lives.
+// A caller that could use more parallel work (evaluating points ahead of a
+// serial search) asks how many threads would otherwise stay idle, so that
+// the extra work never competes with other work for busy cores. Reserving
+// does not bind a thread; it only keeps other callers from counting it.
+class SpareThreads {
+public:
+    explicit SpareThreads(unsigned wanted);
+    ~SpareThreads();
+    SpareThreads(const SpareThreads&) = delete;
+    SpareThreads& operator=(const SpareThreads&) = delete;
+
+    unsigned count() const { return count_; }
+    // Gives back all but n of them.
+    void keep(unsigned n);
+
+private:
+    unsigned count_ = 0;
+};
+
 namespace detail {
 using IndexBody = void (*)(void* context, std::size_t index);
 // The loop itself, on the shared pool.
