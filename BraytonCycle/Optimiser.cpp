@@ -25,9 +25,12 @@ constexpr int splitRounds = 6;
 
 const char* const noPressurePair = "No workable pressure pair - check temperatures and maximum pressure";
 
-// Deepest look-ahead of a golden-section search: 15 points a round, enough
-// for the cores of a workstation.
-constexpr int maxLookAhead = 4;
+// Deepest look-ahead of a golden-section search: 3 points a round. Deeper
+// rounds shorten the longest chain of evaluations little more (the four
+// seed refinements and the split rounds keep the cores busy) while the
+// points they discard grow as 2^depth; with other work on the machine the
+// discarded points cost more than the shorter chain saves.
+constexpr int maxLookAhead = 2;
 
 GoldenResult goldenMaximiseSpare(double a, double b, double tolerance, const std::function<double(double)>& f);
 
