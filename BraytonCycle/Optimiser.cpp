@@ -25,6 +25,15 @@ constexpr int splitRounds = 6;
 
 const char* const noPressurePair = "No workable pressure pair - check temperatures and maximum pressure";
 
+// Deepest look-ahead of a golden-section search: 3 points a round. Deeper
+// rounds shorten the longest chain of evaluations little more (the four
+// seed refinements and the split rounds keep the cores busy) while the
+// points they discard grow as 2^depth; with other work on the machine the
+// discarded points cost more than the shorter chain saves.
+constexpr int maxLookAhead = 2;
+
+GoldenResult goldenMaximiseSpare(double a, double b, double tolerance, const std::function<double(double)>& f);
+
 // Net power of one evaluation; an error of the state functions counts as no result.
 std::optional<double> netPower(const Prep& prep, bool fast, double P_hi, double P_lo) {
     try {
@@ -85,16 +94,16 @@ double scoreSplitFollowingLow(const Prep& base, double x, double P_hi, double P_
     const double a = std::max(P_lo - 500000, lowestLow);
     const double b = std::min({P_lo + 500000, P_hi / 1.2, highestLow});
     if (b <= a) return scoreSplit(base, x, P_hi, P_lo);
-    return goldenMaximise(a, b, 40000, [&](double p) {
+    return goldenMaximiseSpare(a, b, 40000, [&](double p) {
                if (P_hi <= ratioGuard * p) return infeasibleScore;
                return scoreSplit(base, x, P_hi, p);
            }).f;
 }
 
 // Window search of one coordinate; an empty window takes its lower bound.
-double lineSearch(double a, double b, double tolerance, int depth, const std::function<double(double)>& f) {
+double lineSearch(double a, double b, double tolerance, const std::function<double(double)>& f) {
     if (b <= a) return a;
-    return goldenMaximiseAhead(a, b, tolerance, f, depth).x;
+    return goldenMaximiseSpare(a, b, tolerance, f).x;
 }
 
 PressurePair transcriticalPressures(const Prep& prep) {
@@ -112,13 +121,10 @@ PressurePair transcriticalPressures(const Prep& prep) {
         const std::optional<double> w = netPower(prep, true, L, P_lo);
         if (w && *w > workableThreshold) return {L, P_lo};
     } else {
-        const GoldenResult best = goldenMaximiseAhead(
-            L, in.P_max, 50000,
-            [&](double P_hi) {
-                const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
-                return w ? *w : infeasibleScore;
-            },
-            2);
+        const GoldenResult best = goldenMaximiseSpare(L, in.P_max, 50000, [&](double P_hi) {
+            const std::optional<double> w = netPower(prep, true, P_hi, P_lo);
+            return w ? *w : infeasibleScore;
+        });
         if (best.f > workableThreshold) return {best.x, P_lo};
     }
     throw CycleError("No workable transcritical cycle - check temperatures and maximum pressure");
@@ -179,36 +185,79 @@ void collectAhead(const Bracket& br, bool firstKnown, int depth, double toleranc
     }
 }
 
-} // namespace
+// The deepest look-ahead whose round fits on the calling thread and
+// `spare` others: 2^depth points for the first round (the two inner points
+// and the next depth - 1 steps), 2^depth - 1 for a later one.
+int depthFitting(unsigned spare, bool first, int maxDepth) {
+    int depth = 1;
+    while (depth < maxDepth && (first ? (2u << depth) : (2u << depth) - 1) <= spare + 1) ++depth;
+    return depth;
+}
 
-GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f,
-                                 int depth) {
-    depth = std::max(depth, 1);
+// The golden-section search in rounds: each round evaluates, side by side,
+// every point of the next `depth` steps, and replays those steps with the
+// values. With `adaptive`, each round's depth is what the idle threads of
+// the pool allow, up to maxDepth; else it is maxDepth. The points visited and
+// the answer are those of goldenMaximise whatever the depths.
+GoldenResult goldenRounds(double a, double b, double tolerance, const std::function<double(double)>& f,
+                          int maxDepth, bool adaptive) {
+    maxDepth = std::max(maxDepth, 1);
     Bracket br{a, b, b - goldenRatio * (b - a), a + goldenRatio * (b - a), 0, 0};
-    {
-        double values[2];
-        const double xs[2] = {br.x1, br.x2};
-        Parallel::forEachIndex(2, [&](std::size_t i) { values[i] = f(xs[i]); });
-        br.f1 = values[0];
-        br.f2 = values[1];
-    }
     std::vector<double> points, values;
-    while (br.b - br.a > tolerance) {
+    bool first = true;
+    while (first || br.b - br.a > tolerance) {
+        std::optional<Parallel::SpareThreads> spare;
+        int depth = maxDepth;
+        if (adaptive && maxDepth > 1) {
+            // A round of depth d needs 2^d - 1 threads beside the caller's
+            // for the first round, 2^d - 2 for a later one.
+            spare.emplace((1u << maxDepth) - (first ? 1 : 2));
+            depth = depthFitting(spare->count(), first, maxDepth);
+            spare->keep((1u << depth) - (first ? 1 : 2));
+        }
         points.clear();
-        collectAhead(br, true, depth, tolerance, points);
+        if (first) {
+            // The two inner points and, beside them, every point of the
+            // `depth - 1` steps after them.
+            points = {br.x1, br.x2};
+            collectAhead(br, false, depth - 1, tolerance, points);
+        } else {
+            collectAhead(br, true, depth, tolerance, points);
+        }
         values.assign(points.size(), 0);
         Parallel::forEachIndex(points.size(), [&](std::size_t i) { values[i] = f(points[i]); });
+        int steps = depth;
+        std::size_t from = 0;
+        if (first) {
+            br.f1 = values[0];
+            br.f2 = values[1];
+            --steps;
+            from = 2;
+            first = false;
+        }
         // Replay the steps with the values; each point is found again exactly,
         // being computed the same way.
-        for (int k = 0; k < depth && br.b - br.a > tolerance; ++k) {
+        for (int k = 0; k < steps && br.b - br.a > tolerance; ++k) {
             const bool left = br.shrinksLeft();
             const double p = br.nextPoint(left);
-            const auto at = std::find(points.begin(), points.end(), p);
+            const auto at = std::find(points.begin() + static_cast<std::ptrdiff_t>(from), points.end(), p);
             br = br.step(left, values[static_cast<std::size_t>(at - points.begin())]);
         }
     }
     if (br.f2 < br.f1) return {br.x1, br.f1};
     return {br.x2, br.f2};
+}
+
+// The search as deep as the idle threads allow at each round.
+GoldenResult goldenMaximiseSpare(double a, double b, double tolerance, const std::function<double(double)>& f) {
+    return goldenRounds(a, b, tolerance, f, maxLookAhead, true);
+}
+
+} // namespace
+
+GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f,
+                                 int depth) {
+    return goldenRounds(a, b, tolerance, f, depth, false);
 }
 
 double guardedScore(const PairObjective& objective, double P_hi, double P_lo) {
@@ -233,7 +282,10 @@ std::vector<Candidate> selectSeeds(const std::vector<Candidate>& sorted) {
     return seeds;
 }
 
-PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
+namespace {
+
+// goldenPressureSearch itself.
+PressurePair coarsePressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
     static constexpr double grid[] = {6.0e6, 6.8e6, 7.4e6, 7.8e6, 8.4e6, 9.2e6, 10.5e6, 12.0e6};
     static constexpr double fractions[] = {0.35, 0.55, 0.75, 1.0};
     // The coarse points are independent: evaluate them side by side, then take
@@ -266,11 +318,17 @@ PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, 
 
     for (int pass = 0; pass < 3; ++pass) {
         at.P_lo = lineSearch(std::max(loMin, at.P_lo - 1500000), std::min({at.P_lo + 1500000, loMax, at.P_hi / 1.2}),
-                             20000, 2, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
-        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000, 2,
+                             20000, [&](double P_lo) { return guardedScore(objective, at.P_hi, P_lo); });
+        at.P_hi = lineSearch(std::max(1.2 * at.P_lo, at.P_hi - 6000000), P_max, 50000,
                              [&](double P_hi) { return guardedScore(objective, P_hi, at.P_lo); });
     }
     return at;
+}
+
+} // namespace
+
+PressurePair goldenPressureSearch(const PairObjective& objective, double P_max, double loMin, double loMax) {
+    return coarsePressureSearch(objective, P_max, loMin, loMax);
 }
 
 std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::optional<PressurePair> hint,
@@ -294,12 +352,17 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
     // writes only its own slot, read in index order after the join.
     std::mutex lock;
 
+    // Every search below looks ahead as far as idle threads allow: while the
+    // grid keeps the cores busy its chains run one point at a time, and the
+    // threads it frees as it ends go to the chains still running.
+    const std::size_t first = full ? 1 : 0;
+
     std::vector<std::optional<Candidate>> gridSlots(lows.size());
     const auto bestHighPressure = [&](std::size_t i) {
         const double P_lo = lows[i];
         if (P_max <= 1.25 * P_lo) return;
-        const GoldenResult best = goldenMaximise(1.25 * P_lo, P_max, 200000,
-                                                 [&](double P_hi) { return guardedScore(fast, P_hi, P_lo); });
+        const GoldenResult best = goldenMaximiseSpare(1.25 * P_lo, P_max, 200000,
+                                                      [&](double P_hi) { return guardedScore(fast, P_hi, P_lo); });
         if (best.f > workableThreshold) {
             std::lock_guard<std::mutex> guard(lock);
             gridSlots[i] = Candidate{best.f, best.x, P_lo};
@@ -311,7 +374,7 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
     std::optional<Candidate> coarseSlot;
     const auto coarseSearch = [&] {
         try {
-            const PressurePair coarse = goldenPressureSearch(fast, P_max, lowestLow, highestLow);
+            const PressurePair coarse = coarsePressureSearch(fast, P_max, lowestLow, highestLow);
             // The bonus sorts it before the grid without changing its pressures.
             const Candidate c{fastCandidateScore(prep, coarse.P_hi, coarse.P_lo) + 1e9, coarse.P_hi, coarse.P_lo};
             std::lock_guard<std::mutex> guard(lock);
@@ -320,7 +383,6 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
             // The grid candidates still count.
         }
     };
-    const std::size_t first = full ? 1 : 0;
     Parallel::forEachIndex(lows.size() + first, [&](std::size_t i) {
         if (i < first) coarseSearch();
         else bestHighPressure(i - first);
@@ -339,8 +401,8 @@ std::vector<Candidate> refinedPressurePairs(const PairObjective& accurate, std::
         double P_lo = seeds[i].P_lo;
         for (int pass = 0; pass < 2; ++pass) {
             P_lo = lineSearch(std::max(P_lo - 250000, lowestLow), std::min({P_lo + 250000, P_hi / 1.2, highestLow}),
-                              15000, 2, [&](double p) { return guardedScore(fast, P_hi, p); });
-            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000, 2,
+                              15000, [&](double p) { return guardedScore(fast, P_hi, p); });
+            P_hi = lineSearch(std::max(1.2 * P_lo, P_hi - 3000000), P_max, 150000,
                               [&](double p) { return guardedScore(fast, p, P_lo); });
         }
         const double score = guardedScore(accurate, P_hi, P_lo);
@@ -410,9 +472,8 @@ Optimised optimize(const Prep& prep) {
             std::vector<GoldenResult> splits(starts);
             Parallel::forEachIndex(starts, [&](std::size_t i) {
                 const Candidate at = found[i];
-                splits[i] = goldenMaximiseAhead(
-                    0.05, 0.50, 0.01, [&](double x) { return scoreSplitFollowingLow(base, x, at.P_hi, at.P_lo); },
-                    2);
+                splits[i] = goldenMaximiseSpare(
+                    0.05, 0.50, 0.01, [&](double x) { return scoreSplitFollowingLow(base, x, at.P_hi, at.P_lo); });
             });
             std::size_t pick = 0;
             for (std::size_t i = 1; i < starts; ++i)

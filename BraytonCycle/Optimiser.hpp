@@ -43,8 +43,9 @@ GoldenResult goldenMaximise(double a, double b, double tolerance, const std::fun
 
 // The same search, point for point and with the same answer, for a
 // thread-safe f: each round evaluates, side by side, every point the next
-// `depth` steps may need (2^depth - 1 of them), so `depth` steps cost one
-// round of parallel evaluations.
+// `depth` steps may need (2^depth - 1 of them; the first round the two
+// inner points and the 2^depth - 2 of the steps after them), so `depth`
+// steps cost one round of parallel evaluations.
 GoldenResult goldenMaximiseAhead(double a, double b, double tolerance, const std::function<double(double)>& f,
                                  int depth = 2);
 

@@ -168,14 +168,24 @@ constexpr double ancillaryBand[2] = {2000.0, 10.0};
 // Gas or liquid when the target y at p (ptriple <= p < pc) lies clearly beyond
 // the ancillary saturated vapour or liquid value; else unknown. Ts is the
 // ancillary saturation temperature. The side of the start temperature T0 is
-// tried first, so that one side is usually all that is evaluated.
-Side sideFromAncillaries(PropertyMode mode, double p, double y, double T0, double& Ts) {
+// tried first, so that one side is usually all that is evaluated. When the
+// answer is unknown both ancillary states have been formed: they are left in
+// `start` for the saturation solve.
+Side sideFromAncillaries(PropertyMode mode, double p, double y, double T0, double& Ts,
+                         std::optional<SaturationStart>& start) {
     if (!(p < ancillarySideLimit)) return Side::unknown;
     Ts = ancillarySaturationTemperature(p);
     const HelmholtzAtTau at(Tc / Ts);
     const double band = ancillaryBand[static_cast<std::size_t>(mode)];
-    const auto gas = [&] { return y > propertyOf(mode, core(Ts, ancillaryVaporDensity(Ts), at)) + band; };
-    const auto liquid = [&] { return y < propertyOf(mode, core(Ts, ancillaryLiquidDensity(Ts), at)) - band; };
+    Core V{}, L{};
+    const auto gas = [&] {
+        V = core(Ts, ancillaryVaporDensity(Ts), at);
+        return y > propertyOf(mode, V) + band;
+    };
+    const auto liquid = [&] {
+        L = core(Ts, ancillaryLiquidDensity(Ts), at);
+        return y < propertyOf(mode, L) - band;
+    };
     if (T0 >= Ts) {
         if (gas()) return Side::gas;
         if (liquid()) return Side::liquid;
@@ -183,6 +193,7 @@ Side sideFromAncillaries(PropertyMode mode, double p, double y, double T0, doubl
         if (liquid()) return Side::liquid;
         if (gas()) return Side::gas;
     }
+    start = SaturationStart{Ts, L, V};
     return Side::unknown;
 }
 
@@ -250,6 +261,10 @@ std::optional<Core> jointSolve(PropertyMode mode, double p, double y, double T, 
 } // namespace
 
 CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
+    return thermoFromPAndProperty(mode, p, y, nullptr);
+}
+
+CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y, SatCore* saturation) {
     if (!(0.0 < p && p <= pmax)) throw CO2Error::outOfRange("pressure " + NumberText::shortest(p) + " Pa");
     // A non-finite target would pass the residual check (its tolerance is
     // relative) or every comparison of the search (NaN); none is in range.
@@ -275,6 +290,7 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
         // equations when the target lies clearly away from saturation; only
         // within a band around the saturated values is saturation solved.
         double Ts = 0;
+        std::optional<SaturationStart> satStart;
         side = Side::unknown;
         if (sameIsobar && mine.side == Side::gas && y >= propertyOf(mode, mine.core)) {
             side = Side::gas;
@@ -284,12 +300,13 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
             hi = mine.core.T;
         } else {
             table = startPoint(mode, p, y);
-            side = sideFromAncillaries(mode, p, y, table->T, Ts);
+            side = sideFromAncillaries(mode, p, y, table->T, Ts, satStart);
             if (side == Side::gas) lo = (1.0 - 1e-4) * Ts;
             if (side == Side::liquid) hi = (1.0 + 1e-4) * Ts;
         }
         if (side == Side::unknown) {
-            const SatCore sat = saturationCoreAtP(p);
+            const SatCore sat = saturationCoreAtP(p, satStart ? &*satStart : nullptr);
+            if (saturation) *saturation = sat;
             const double yL = propertyOf(mode, sat.L);
             const double yV = propertyOf(mode, sat.V);
             if (yL <= y && y <= yV) {
@@ -425,8 +442,31 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
 
 CO2Thermo thermoPH(double p, double h) { return thermoFromPAndProperty(PropertyMode::enthalpy, p, h); }
 CO2Thermo thermoPS(double p, double s) { return thermoFromPAndProperty(PropertyMode::entropy, p, s); }
-CO2State statePH(double p, double h) { return stateFromThermo(thermoPH(p, h)); }
-CO2State statePS(double p, double s) { return stateFromThermo(thermoPS(p, s)); }
+namespace {
+
+// The full state of a (p, h) or (p, s) solve; a two-phase answer is mixed
+// from the saturation the solve found, not solved again.
+CO2State fullState(PropertyMode mode, double p, double y) {
+    SatCore sat;
+    const CO2Thermo thermo = thermoFromPAndProperty(mode, p, y, &sat);
+    if (thermo.phase != CO2Phase::twoPhase || !thermo.quality || sat.T != thermo.T) return stateFromThermo(thermo);
+    const double x = *thermo.quality;
+    CO2State state;
+    state.T = thermo.T;
+    state.p = p;
+    state.rho = thermo.rho;
+    state.h = thermo.h;
+    state.s = thermo.s;
+    state.u = (1.0 - x) * sat.L.u + x * sat.V.u;
+    state.phase = CO2Phase::twoPhase;
+    state.quality = x;
+    return state;
+}
+
+} // namespace
+
+CO2State statePH(double p, double h) { return fullState(PropertyMode::enthalpy, p, h); }
+CO2State statePS(double p, double s) { return fullState(PropertyMode::entropy, p, s); }
 
 std::optional<CO2Thermo> flashHS(double h, double s) {
     std::optional<FlashPoint> start = flashWarmStart();

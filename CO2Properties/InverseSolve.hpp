@@ -17,6 +17,10 @@ enum class PropertyMode { enthalpy = 0, entropy = 1 };
 // valid range at this pressure, no convergence of T, and the errors of the
 // density and saturation solves.
 CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y);
+// The same; a two-phase answer also leaves the saturation it was mixed from
+// in *saturation (when given).
+struct SatCore;
+CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y, SatCore* saturation);
 
 // Newton flash on (T, rho) from the last (h, s) result; nothing when there is
 // no warm start, the flash fails or the point may be two-phase. Never throws.

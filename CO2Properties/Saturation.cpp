@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "CO2Properties/DensitySolve.hpp"
@@ -80,6 +81,71 @@ SaturationCache& saturationCache() {
 
 constexpr std::size_t saturationCacheLimit = 4096;
 
+// Up to this pressure the ancillary start lies close enough to the solution
+// (within a millikelvin, the densities within a few parts in 1e4) for a
+// Newton iteration on all three unknowns to settle in two or three passes.
+// Nearer the critical point the two phases grow alike, the iteration's
+// denominator sL - sV goes to zero, and the refinement below solves it.
+constexpr double jointSaturationLimit = 7.3e6; // Pa
+
+// The state at (T + dT, rho + dRho) to first order from c, for a step so
+// small that its square is below rounding: p is the pressure solved for.
+Core stepped(const Core& c, double dT, double dRho, double p) {
+    Core out = c;
+    const double T = c.T;
+    const double rho = c.rho;
+    out.T = T + dT;
+    out.rho = rho + dRho;
+    out.p = p;
+    out.h += (c.cv + c.dpdT / rho) * dT + (c.dpdrho - T * c.dpdT / rho) / rho * dRho;
+    out.s += c.cv / T * dT - c.dpdT / (rho * rho) * dRho;
+    out.u += c.cv * dT + (c.p - T * c.dpdT) / (rho * rho) * dRho;
+    return out;
+}
+
+// Saturation at p by Newton's method on (T, rhoL, rhoV) together: equal
+// pressures pL = pV = p and equal Gibbs energies. Eliminating the densities
+// leaves for the temperature step the Clausius-Clapeyron form
+//   dT = ((gL - gV) - (pL - p)/rhoL + (pV - p)/rhoV) / (sL - sV),
+// so each pass costs the two states at one temperature. Nothing when the
+// iteration leaves the stable branches or does not settle; the refinement by
+// temperature then decides.
+std::optional<SatCore> jointSaturation(double p, double T, Core L, Core V) {
+    double previous = std::numeric_limits<double>::infinity();
+    for (int pass = 0; pass < 12; ++pass) {
+        if (!(L.dpdrho > 0.0) || !(V.dpdrho > 0.0) || !(L.rho > V.rho)) return std::nullopt;
+        const double fL = L.p - p;
+        const double fV = V.p - p;
+        const double dg = (L.h - T * L.s) - (V.h - T * V.s);
+        const double ds = L.s - V.s;
+        if (!(std::fabs(ds) > 0.0)) return std::nullopt;
+        const double dT = (dg - fL / L.rho + fV / V.rho) / ds;
+        const double dL = (-fL - L.dpdT * dT) / L.dpdrho;
+        const double dV = (-fV - V.dpdT * dT) / V.dpdrho;
+        if (!std::isfinite(dT) || !std::isfinite(dL) || !std::isfinite(dV)) return std::nullopt;
+        const double size = std::max({std::fabs(dT) / T, std::fabs(dL) / L.rho, std::fabs(dV) / V.rho});
+        // Newton's method squares the error: from the steps so far the one
+        // after this would be about size^2 / previous^2 times this one. When
+        // that is below a part in 1e12 (or the step itself is), take this
+        // step to first order instead of forming the states once more; the
+        // start's few parts in 1e4 then need one pass.
+        if (size <= 1e-12 || (size <= 1e-6 && size * size * size <= 1e-12 * previous * previous)) {
+            const double Tn = T + dT;
+            if (!(Ttriple <= Tn && Tn < Tc)) return std::nullopt;
+            return SatCore{Tn, p, stepped(L, dT, dL, p), stepped(V, dT, dV, p)};
+        }
+        previous = size;
+        const double r = std::max({1.0, std::fabs(dT) / 0.5, std::fabs(dL) / (0.2 * L.rho),
+                                   std::fabs(dV) / (0.5 * V.rho)});
+        T += dT / r;
+        if (!(Ttriple <= T && T < Tc)) return std::nullopt;
+        const HelmholtzAtTau at(Tc / T);
+        L = core(T, L.rho + dL / r, at);
+        V = core(T, V.rho + dV / r, at);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 double ancillaryPsat(double T) { return pc * std::exp(Tc / T * ancillarySum(psatAncillary, T)); }
@@ -106,7 +172,9 @@ double ancillarySaturationTemperature(double p) {
         if (!(slope < 0.0) && !(slope > 0.0)) break;
         const double step = f / slope;
         T = std::clamp(T - step, Ttriple, Tc * (1.0 - 1e-12));
-        if (std::fabs(step) < 1e-10) break;
+        // Quadratic convergence: after a step below 1e-8 K the error is far
+        // below rounding.
+        if (std::fabs(step) < 1e-8) break;
     }
     return T;
 }
@@ -163,7 +231,9 @@ SaturationSolution saturationSolveT(double T) {
     throwNoConvergence(T);
 }
 
-SatCore saturationCoreAtP(double p) {
+SatCore saturationCoreAtP(double p) { return saturationCoreAtP(p, nullptr); }
+
+SatCore saturationCoreAtP(double p, const SaturationStart* start) {
     if (!(psatMin <= p && p < pc)) {
         throw CO2Error::outOfRange("saturation pressure " + NumberText::shortest(p) +
                                    " Pa must be between triple point and critical pressure");
@@ -175,21 +245,29 @@ SatCore saturationCoreAtP(double p) {
         if (found != cache.entries.end()) return found->second;
     }
 
-    // Newton on the ancillary vapour pressure, in logarithms.
-    const double lnp = std::log(p);
-    double T = 260.3601;
-    for (int pass = 0; pass < 60; ++pass) {
-        const double f = std::log(ancillaryPsat(T)) - lnp;
-        // Central difference, its upper point held at Tc: above Tc the
-        // ancillary is undefined (a negative base to a fractional power).
-        const double below = std::log(ancillaryPsat(T - 1e-4));
-        const double slope = T + 1e-4 <= Tc
-                                 ? (std::log(ancillaryPsat(T + 1e-4)) - below) / 2e-4
-                                 : (std::log(ancillaryPsat(Tc)) - below) / (Tc - (T - 1e-4));
-        const double step = f / slope;
-        T = std::clamp(T - step, Ttriple, 304.12819989999997);
-        if (std::fabs(step) < 1e-10) break;
+    const auto remember = [&](const SatCore& entry) {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        if (cache.entries.size() > saturationCacheLimit) cache.entries.clear();
+        cache.entries.insert_or_assign(p, entry);
+    };
+
+    // The ancillary vapour pressure inverted (Newton with its analytic slope).
+    double T = start ? start->T : ancillarySaturationTemperature(p);
+    if (ptriple <= p && p < jointSaturationLimit) {
+        std::optional<SatCore> joint;
+        if (start) {
+            joint = jointSaturation(p, T, start->L, start->V);
+        } else if (Ttriple <= T && T < Tc) {
+            const HelmholtzAtTau at(Tc / T);
+            joint = jointSaturation(p, T, core(T, ancillaryLiquidDensity(T), at),
+                                    core(T, ancillaryVaporDensity(T), at));
+        }
+        if (joint) {
+            remember(*joint);
+            return *joint;
+        }
     }
+    T = std::min(T, 304.12819989999997);
 
     SaturationSolution sat = saturationSolveT(T);
     // Clausius-Clapeyron refinement on the equation of state.
@@ -212,11 +290,7 @@ SatCore saturationCoreAtP(double p) {
 
     const HelmholtzAtTau at(Tc / T);
     const SatCore entry{T, p, core(T, sat.rhoL, at), core(T, sat.rhoV, at)};
-    {
-        std::lock_guard<std::mutex> guard(cache.lock);
-        if (cache.entries.size() > saturationCacheLimit) cache.entries.clear();
-        cache.entries.insert_or_assign(p, entry);
-    }
+    remember(entry);
     return entry;
 }
 

@@ -43,6 +43,17 @@ struct SatCore {
 // the saturation from its inner solves. Results are cached by pressure.
 SatCore saturationCoreAtP(double p);
 
+// Where a solve at a new pressure may start: the ancillary saturation
+// temperature at that pressure and the states there at the ancillary liquid
+// and vapour densities (the (p, h) and (p, s) solves form them to choose a
+// side of the dome, and pass them on rather than have them formed again).
+struct SaturationStart {
+    double T = 0;  // K, ancillarySaturationTemperature(p)
+    Core L;        // at T and ancillaryLiquidDensity(T)
+    Core V;        // at T and ancillaryVaporDensity(T)
+};
+SatCore saturationCoreAtP(double p, const SaturationStart* start);
+
 // Entries now in the saturation cache (for tests and diagnostics).
 std::size_t saturationCacheSize();
 

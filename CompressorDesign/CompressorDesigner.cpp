@@ -81,6 +81,11 @@ struct Search {
                            &eyes);
     }
 
+    bool marginMet(double omega) const {
+        return inducerMarginMet(st01, dome, in, omega, in.hubTipRatio, in.massFlow, st01.h, st01.s, kGolden,
+                                dhRequired, &eyes);
+    }
+
     Inducer inducer(double omega, const InducerSizing& sizing) const {
         Inducer d;
         const double nu = in.hubTipRatio;
@@ -239,11 +244,13 @@ CompressorDesign design(const CompressorInputs& in) {
     const Search search{in, st01, inlet, domeCrossing(s01), 100000 / rho01};
     InducerSizing sizing = search.size(omega);
     if (in.speedMode == SpeedMode::automatic && !sizing.marginMet) {
-        if (search.size(0.15 * omega).marginMet) {
+        // The bisection asks only whether each speed keeps the margin; the
+        // eye is sized once, at the speed kept.
+        if (search.marginMet(0.15 * omega)) {
             double lo = 0.15 * omega, hi = omega;
             for (int pass = 0; pass < 30; ++pass) {
                 const double mid = (lo + hi) / 2;
-                if (search.size(mid).marginMet) lo = mid;
+                if (search.marginMet(mid)) lo = mid;
                 else hi = mid;
                 if ((hi - lo) / mid < 1e-4) break;
             }

@@ -79,12 +79,12 @@ double goldenMinimum(double a, double b, double g, F&& f) {
     return (a + b) / 2;
 }
 
-} // namespace
-
-InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossing>& dome,
-                          const CompressorInputs& inputs, double omega, double nu, double massFlow,
-                          double h01, double s01, double g, double dhRequired,
-                          InducerFlowCache* cache) {
+// The sizing; with `decideOnly` an eye that must be enlarged is not sized
+// (its radius is left at the least-drop eye's), as whether the margin is met
+// is known before.
+InducerSizing sizing(const CO2State& inlet, const std::optional<DomeCrossing>& dome, const CompressorInputs& inputs,
+                     double omega, double nu, double massFlow, double h01, double s01, double g, double dhRequired,
+                     InducerFlowCache* cache, bool decideOnly) {
     const EyeModel eye{inlet.rho, omega, nu, massFlow, h01, s01, cache};
     auto W = [&](double x) { return eye.at(std::exp(x)).W1s; };
 
@@ -115,6 +115,7 @@ InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossin
     const double rD = std::exp(
         goldenMinimum(std::log(rW) - 0.2, std::log(rW) + 1.2, g, [&](double x) { return drop(std::exp(x)); }));
     if (margin(rD) >= dhRequired) {
+        if (decideOnly) return {rD, "eye enlarged for 1 bar margin to the two-phase dome", true};
         double lo = rW;
         double hi = rD;
         for (int i = 0; i < 50; ++i) {
@@ -125,6 +126,21 @@ InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossin
         return {hi, "eye enlarged for 1 bar margin to the two-phase dome", true};
     }
     return {rD, "minimum local pressure drop (near-critical inlet)", false};
+}
+
+} // namespace
+
+InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossing>& dome,
+                          const CompressorInputs& inputs, double omega, double nu, double massFlow,
+                          double h01, double s01, double g, double dhRequired,
+                          InducerFlowCache* cache) {
+    return sizing(inlet, dome, inputs, omega, nu, massFlow, h01, s01, g, dhRequired, cache, false);
+}
+
+bool inducerMarginMet(const CO2State& inlet, const std::optional<DomeCrossing>& dome,
+                      const CompressorInputs& inputs, double omega, double nu, double massFlow, double h01,
+                      double s01, double g, double dhRequired, InducerFlowCache* cache) {
+    return sizing(inlet, dome, inputs, omega, nu, massFlow, h01, s01, g, dhRequired, cache, true).marginMet;
 }
 
 } // namespace CompressorDesigner

@@ -48,4 +48,10 @@ InducerSizing sizeInducer(const CO2State& inlet, const std::optional<DomeCrossin
                           double h01, double s01, double g, double dhRequired,
                           InducerFlowCache* cache = nullptr);
 
+// sizeInducer(...).marginMet, without sizing an enlarged eye: whether the
+// margin is met is known before the eye is enlarged to it.
+bool inducerMarginMet(const CO2State& inlet, const std::optional<DomeCrossing>& dome,
+                      const CompressorInputs& inputs, double omega, double nu, double massFlow, double h01,
+                      double s01, double g, double dhRequired, InducerFlowCache* cache = nullptr);
+
 } // namespace CompressorDesigner

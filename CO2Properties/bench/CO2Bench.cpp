@@ -150,6 +150,39 @@ void shuffledTP(benchmark::State& state) {
     }
 }
 
+// Two-phase flashes, each at a pressure no call before it used (0.1 Pa
+// apart, repeating only after a million calls): the saturation cache never
+// answers, so every call solves the saturation at its pressure. The targets
+// sit mid-dome at 4 MPa, inside the dome over the whole 0.1 MPa band.
+double newPressure(std::int64_t i) { return 4.0e6 + 0.1 * static_cast<double>(i % 1000000); }
+
+template <bool full>
+void twoPhasePH(benchmark::State& state) {
+    const CO2Saturation sat = CO2::saturationAtP(4.0e6);
+    const double h = 0.5 * (sat.liquid.h + sat.vapor.h);
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        if constexpr (full) benchmark::DoNotOptimize(CO2::statePH(newPressure(++i), h));
+        else benchmark::DoNotOptimize(CO2::thermoPH(newPressure(++i), h));
+    }
+}
+
+template <bool full>
+void twoPhasePS(benchmark::State& state) {
+    const CO2Saturation sat = CO2::saturationAtP(4.0e6);
+    const double s = 0.5 * (sat.liquid.s + sat.vapor.s);
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        if constexpr (full) benchmark::DoNotOptimize(CO2::statePS(newPressure(++i), s));
+        else benchmark::DoNotOptimize(CO2::thermoPS(newPressure(++i), s));
+    }
+}
+
+void saturationAtNewPressure(benchmark::State& state) {
+    std::int64_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(CO2::saturationTemperature(newPressure(++i)));
+}
+
 } // namespace
 
 BENCHMARK(thermoTP<supercritical>)->Name("thermoTP/supercritical 600 K 20 MPa");
@@ -177,3 +210,8 @@ BENCHMARK(shuffledTP<Region::supercritical>)->Name("thermoTP/shuffled supercriti
 BENCHMARK(shuffledTP<Region::liquid>)->Name("thermoTP/shuffled liquid");
 BENCHMARK(shuffledTP<Region::gas>)->Name("thermoTP/shuffled gas");
 BENCHMARK(shuffledTP<Region::mixed>)->Name("thermoTP/shuffled mixed");
+BENCHMARK(twoPhasePH<false>)->Name("thermoPH/two-phase new pressure");
+BENCHMARK(twoPhasePS<false>)->Name("thermoPS/two-phase new pressure");
+BENCHMARK(twoPhasePH<true>)->Name("statePH/two-phase new pressure");
+BENCHMARK(twoPhasePS<true>)->Name("statePS/two-phase new pressure");
+BENCHMARK(saturationAtNewPressure)->Name("saturationTemperature/new pressure");

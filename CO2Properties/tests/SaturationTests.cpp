@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "CO2Properties/CO2.hpp"
 #include "CO2Properties/Saturation.hpp"
@@ -85,6 +87,58 @@ TEST(Saturation, ByPressureReproducesTheVapourPressure) {
         }
         EXPECT_NEAR(sat.p, p, 1e-9 * p) << p;
         EXPECT_NEAR(CO2::saturationAtT(T).p, p, 1e-9 * p) << p;
+    }
+}
+
+// The saturation solved by pressure is an equilibrium in its own right: its
+// stored states have the pressure asked for and equal Gibbs energies, and
+// they are the states of the equation at their (T, rho), on both sides of
+// the pressure where the solve changes method near the critical point.
+TEST(Saturation, ByPressureStatesAreInEquilibrium) {
+    for (double p : {5.2e5, 8e5, 1.5e6, 3.3e6, 4.9e6, 6.2e6, 7.1e6, 7.299e6, 7.3e6, 7.33e6, 7.37e6}) {
+        SCOPED_TRACE(p);
+        const CO2::SatCore sat = CO2::saturationCoreAtP(p);
+        const CO2::Core L = CO2::core(sat.T, sat.L.rho);
+        const CO2::Core V = CO2::core(sat.T, sat.V.rho);
+        EXPECT_EQ(sat.L.T, sat.T);
+        EXPECT_EQ(sat.V.T, sat.T);
+        EXPECT_NEAR(L.p, p, 1e-9 * p);
+        EXPECT_NEAR(V.p, p, 1e-9 * p);
+        const double tolerance = 1e-9 * std::fabs(L.h - V.h);
+        EXPECT_NEAR(L.h - sat.T * L.s, V.h - sat.T * V.s, tolerance);
+        for (const auto& [stored, formed] : {std::pair{sat.L, L}, std::pair{sat.V, V}}) {
+            EXPECT_NEAR(stored.h, formed.h, 1e-9 * std::fabs(formed.h));
+            EXPECT_NEAR(stored.s, formed.s, 1e-9 * std::fabs(formed.s));
+            EXPECT_NEAR(stored.u, formed.u, 1e-9 * std::fabs(formed.u));
+        }
+        // The temperature solve agrees.
+        EXPECT_NEAR(CO2::saturationSolveT(sat.T).p, p, 1e-9 * p);
+    }
+}
+
+// A two-phase (p, h) or (p, s) full state is mixed from the saturation its
+// light state found; it matches the mixture at its temperature and quality.
+TEST(Saturation, TwoPhaseFullStateMatchesTheMixture) {
+    for (double p : {7e5, 2.2e6, 4.4e6, 6.6e6, 7.31e6}) {
+        for (double x : {0.05, 0.5, 0.95}) {
+            SCOPED_TRACE("p = " + std::to_string(p) + ", x = " + std::to_string(x));
+            // A pressure the cache has not seen.
+            const double at = p * (1 + 1e-7 * x);
+            const CO2::SatCore sat = CO2::saturationCoreAtP(at);
+            const double h = (1 - x) * sat.L.h + x * sat.V.h;
+            const double s = (1 - x) * sat.L.s + x * sat.V.s;
+            for (const CO2State& full : {CO2::statePH(at, h), CO2::statePS(at, s)}) {
+                const CO2State mixed = CO2::stateTX(full.T, *full.quality);
+                EXPECT_EQ(full.phase, CO2Phase::twoPhase);
+                EXPECT_EQ(full.T, sat.T);
+                EXPECT_NEAR(*full.quality, x, 1e-12);
+                EXPECT_NEAR(full.p, mixed.p, 1e-9 * p);
+                EXPECT_NEAR(full.rho, mixed.rho, 1e-9 * mixed.rho);
+                EXPECT_NEAR(full.h, mixed.h, 1e-9 * std::fabs(mixed.h));
+                EXPECT_NEAR(full.s, mixed.s, 1e-9 * std::fabs(mixed.s));
+                EXPECT_NEAR(full.u, mixed.u, 1e-9 * std::fabs(mixed.u));
+            }
+        }
     }
 }
 

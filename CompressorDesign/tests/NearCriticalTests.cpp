@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <string>
 
 #include "CO2Properties/CO2.hpp"
 #include "CompressorDesign/InducerSizing.hpp"
@@ -267,6 +269,37 @@ TEST(InducerSizing, SharedFlowCacheGivesTheSameSizes) {
         EXPECT_NEAR(cached.r1s, fresh.r1s, 1e-9 * fresh.r1s);
     }
     EXPECT_GT(cache.size(), 61u);
+}
+
+// The margin decision alone agrees with the full sizing for every rule: no
+// dome, the least-velocity eye, an enlarged eye and none that holds, at
+// several speeds, with and without a shared cache.
+TEST(InducerSizing, MarginDecisionMatchesTheSizing) {
+    const SizingCase c;
+    const double rW = c.size(std::nullopt, c.dhReq).r1s;
+    const double dW = c.drop(rW);
+    const DomeCrossing near{6e6, c.st.h - dW - c.dhReq};
+    const std::optional<DomeCrossing> domes[] = {std::nullopt, DomeCrossing{6e6, c.st.h - dW - 10 * c.dhReq}, near,
+                                                 DomeCrossing{7.3e6, c.st.h - 1}};
+    InducerFlowCache cache;
+    std::set<std::string> rules;
+    for (const auto& dome : domes) {
+        for (const double required : {c.dhReq, 1.05 * (c.st.h - dW - near.h)}) {
+            for (const double fraction : {1.0, 0.7, 0.3}) {
+                const double omega = fraction * c.omega;
+                const auto sized = sizeInducer(c.st, dome, c.inputs, omega, c.nu, c.inputs.massFlow, c.st.h,
+                                               c.st.s, 0.6180339887, required);
+                rules.insert(sized.rule);
+                EXPECT_EQ(inducerMarginMet(c.st, dome, c.inputs, omega, c.nu, c.inputs.massFlow, c.st.h, c.st.s,
+                                           0.6180339887, required),
+                          sized.marginMet);
+                EXPECT_EQ(inducerMarginMet(c.st, dome, c.inputs, omega, c.nu, c.inputs.massFlow, c.st.h, c.st.s,
+                                           0.6180339887, required, &cache),
+                          sized.marginMet);
+            }
+        }
+    }
+    EXPECT_EQ(rules.size(), 3u);
 }
 
 TEST(InducerSizing, DefaultDutyAtTheSpeedLimit) {

@@ -1,0 +1,168 @@
+#include "EngineeringUnits/ParallelFor.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stop_token>
+#include <vector>
+
+namespace Parallel {
+namespace {
+
+// One running loop. It lives on its caller's stack; pool threads reach it only
+// through the pool's list of open loops, from which the caller removes it
+// (under the pool's lock) before it waits for the last iteration.
+struct Loop {
+    std::size_t n;
+    void* context;
+    detail::IndexBody body;
+    std::atomic<std::size_t> next{0};
+
+    std::mutex lock;
+    std::condition_variable finishedAll;
+    std::size_t finished = 0;
+    std::exception_ptr failure;
+
+    Loop(std::size_t count, void* c, detail::IndexBody b) : n(count), context(c), body(b) {}
+
+    // Runs iteration i and counts it; the last count wakes the caller. Nothing
+    // of the loop is touched after that, as the caller may return at once.
+    void run(std::size_t i) {
+        std::exception_ptr thrown;
+        try {
+            body(context, i);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        if (thrown && !failure) failure = thrown;
+        if (++finished == n) finishedAll.notify_one();
+    }
+};
+
+class Pool {
+public:
+    explicit Pool(unsigned threads) {
+        workers_.reserve(threads);
+        for (unsigned t = 0; t < threads; ++t)
+            workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+    }
+
+    ~Pool() {
+        for (std::jthread& w : workers_) w.request_stop();
+        // Each jthread joins as it is destroyed; condition_variable_any wakes
+        // on the stop request.
+    }
+
+    bool empty() const { return workers_.empty(); }
+
+    unsigned reserve(unsigned wanted) {
+        int reserved = reserved_.load();
+        for (;;) {
+            const int available = std::max(0, idle_.load() - reserved);
+            const int take = std::min(available, static_cast<int>(wanted));
+            if (take == 0) return 0;
+            if (reserved_.compare_exchange_weak(reserved, reserved + take)) return static_cast<unsigned>(take);
+        }
+    }
+
+    void release(unsigned count) { reserved_.fetch_sub(static_cast<int>(count)); }
+
+    void open(Loop& loop) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            open_.push_back(&loop);
+        }
+        if (loop.n > 2) work_.notify_all();
+        else work_.notify_one();
+    }
+
+    void close(Loop& loop) {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto at = std::find(open_.begin(), open_.end(), &loop);
+        if (at != open_.end()) open_.erase(at);
+    }
+
+private:
+    // The newest open loop first: it is usually the innermost, on which an
+    // iteration of an older loop is waiting.
+    void work(std::stop_token stop) {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            if (open_.empty()) {
+                idle_.fetch_add(1);
+                const bool woken = work_.wait(guard, stop, [this] { return !open_.empty(); });
+                idle_.fetch_sub(1);
+                if (!woken) return;
+            }
+            Loop* loop = open_.back();
+            const std::size_t i = loop->next.fetch_add(1);
+            if (i + 1 >= loop->n) open_.pop_back();
+            if (i >= loop->n) continue;
+            guard.unlock();
+            loop->run(i);
+            guard.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable_any work_;
+    std::vector<Loop*> open_;
+    std::atomic<int> idle_{0};     // threads waiting for an open loop
+    std::atomic<int> reserved_{0}; // of them, counted by a SpareThreads
+    std::vector<std::jthread> workers_;
+};
+
+Pool& pool() {
+    static Pool shared(coreCount() - 1);
+    return shared;
+}
+
+} // namespace
+
+SpareThreads::SpareThreads(unsigned wanted) : count_(wanted == 0 ? 0 : pool().reserve(wanted)) {}
+
+SpareThreads::~SpareThreads() {
+    if (count_ != 0) pool().release(count_);
+}
+
+void SpareThreads::keep(unsigned n) {
+    if (count_ <= n) return;
+    pool().release(count_ - n);
+    count_ = n;
+}
+
+namespace detail {
+
+void forEachIndex(std::size_t n, void* context, IndexBody body) {
+    Pool& threads = pool();
+    if (n == 1 || threads.empty()) {
+        // No one to share with: in order, the first exception after the rest.
+        std::exception_ptr failure;
+        for (std::size_t i = 0; i < n; ++i) {
+            try {
+                body(context, i);
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        if (failure) std::rethrow_exception(failure);
+        return;
+    }
+    Loop loop(n, context, body);
+    threads.open(loop);
+    for (;;) {
+        const std::size_t i = loop.next.fetch_add(1);
+        if (i >= n) break;
+        loop.run(i);
+    }
+    threads.close(loop);
+    std::unique_lock<std::mutex> guard(loop.lock);
+    loop.finishedAll.wait(guard, [&] { return loop.finished == n; });
+    if (loop.failure) std::rethrow_exception(loop.failure);
+}
+
+} // namespace detail
+} // namespace Parallel
