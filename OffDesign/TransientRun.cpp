@@ -300,6 +300,9 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
         }
         const TransientState predictor = advance(x, k1->derivative, dt);
         const std::optional<TransientStep> k2 = plantDerivatives(predictor, u, B, d, shared);
+        // The flows, powers and duties the step integrated: the mean of both
+        // evaluations, as the masses and temperatures advance.
+        TransientStep taken = *k1;
         if (k2) {
             TransientState slope = k1->derivative;
             const TransientState& a = k1->derivative;
@@ -314,6 +317,19 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
             slope.M_hi = 0.5 * (a.M_hi + b.M_hi);
             slope.M_lo = 0.5 * (a.M_lo + b.M_lo);
             x = advance(x, slope, dt);
+            auto mean = [](double& into, double other) { into = 0.5 * (into + other); };
+            mean(taken.mCompressor, k2->mCompressor);
+            mean(taken.mTurbine, k2->mTurbine);
+            mean(taken.mBypass, k2->mBypass);
+            mean(taken.mRecycle, k2->mRecycle);
+            mean(taken.mInventory, k2->mInventory);
+            mean(taken.W_turbine, k2->W_turbine);
+            mean(taken.W_compressor, k2->W_compressor);
+            mean(taken.W_generator, k2->W_generator);
+            mean(taken.Q_heater, k2->Q_heater);
+            mean(taken.Q_cooler, k2->Q_cooler);
+            mean(taken.storedPower, k2->storedPower);
+            mean(taken.tankEnthalpyFlow, k2->tankEnthalpyFlow);
         } else {
             x = predictor;
         }
@@ -329,6 +345,12 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
         // 7. Statistics and samples from t = 0 on.
         if (tNew >= 0) {
             ++counted;
+            TransientEnergyBooks& books = result.energy;
+            books.heatIn += dt * taken.Q_heater;
+            books.workOut += dt * (taken.W_turbine - taken.W_compressor);
+            books.heatRejected += dt * taken.Q_cooler;
+            books.tankEnthalpy += dt * taken.tankEnthalpyFlow;
+            books.storedChange += dt * taken.storedPower;
             peakSpeed = std::max(peakSpeed, x.speed);
             peakPhi = std::max(peakPhi, x.P_hi);
             lowestSurge = std::min(lowestSurge, last->surgeMargin);
@@ -346,15 +368,16 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
                 s.T4 = last->T4;
                 s.T5 = x.T5;
                 s.T6 = x.T6;
-                s.mCompressor = last->mCompressor;
-                s.mTurbine = last->mTurbine;
-                s.mBypass = last->mBypass;
-                s.mRecycle = last->mRecycle;
-                s.mInventory = last->mInventory;
-                s.W_turbine = last->W_turbine;
-                s.W_compressor = last->W_compressor;
-                s.W_generator = last->W_generator;
-                s.Q_heater = last->Q_heater;
+                s.mCompressor = taken.mCompressor;
+                s.mTurbine = taken.mTurbine;
+                s.mBypass = taken.mBypass;
+                s.mRecycle = taken.mRecycle;
+                s.mInventory = taken.mInventory;
+                s.W_turbine = taken.W_turbine;
+                s.W_compressor = taken.W_compressor;
+                s.W_generator = taken.W_generator;
+                s.Q_heater = taken.Q_heater;
+                s.Q_cooler = taken.Q_cooler;
                 s.surgeMargin = last->surgeMargin;
                 s.heatInput = u.heatInput;
                 s.coolingFlow = u.coolingFlow;

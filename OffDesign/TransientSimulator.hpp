@@ -82,7 +82,12 @@ struct TransientStep {
     double W_compressor = 0;
     double W_generator = 0;
     double Q_heater = 0;
+    double Q_cooler = 0;    // W, heat the cooler takes from the CO2
     double surgeMargin = 0;
+    // Energy held back in the loop (W): the exchanger lumps (metal and the CO2
+    // in them) and the CO2 mass moved between the sides and to the tank.
+    double storedPower = 0;
+    double tankEnthalpyFlow = 0; // W, enthalpy of the tank flow into the loop
 };
 
 // Quantities derived once from the design for a run (and the settings).
@@ -128,6 +133,20 @@ struct TransientShared {
     double rho2 = 0;          // kg/m3, compressor outlet
     double dMdP_hi = 1e-9;    // kg/Pa
     double dMdP_lo = 1e-9;    // kg/Pa
+    // CO2 enthalpy of the recuperator outlet lumps (heater inlet on the high
+    // side, cooler inlet on the low side) as h + cp (T - T_ref) about their
+    // states at the last correction, so that a step needs no property call
+    // for them. Every term that turns such a node's enthalpy into a
+    // temperature uses the same cp, so that heat, work and stored energy
+    // balance.
+    struct Node {
+        double T = 0;     // K
+        double h = 0;     // J/kg
+        double cp = 1500; // J/(kg K)
+        double enthalpy(double temperature) const { return h + cp * (temperature - T); }
+    };
+    Node node5;
+    Node node6;
 };
 
 // The loop sections split by pressure side.
