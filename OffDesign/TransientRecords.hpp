@@ -132,5 +132,8 @@ struct TransientResult {
     std::vector<TransientEvent> events;                   // order of occurrence
     std::vector<std::pair<std::string, std::string>> summary; // label, value; six rows
     bool tripped = false;
+    // Findings that do not stop the run, such as a side above its design
+    // pressure; each is also an event.
+    std::vector<std::string> warnings;
     TransientEnergyBooks energy;
 };

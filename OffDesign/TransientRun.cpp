@@ -22,6 +22,11 @@ void addEvent(std::vector<TransientEvent>& events, double t, std::string text, i
 namespace {
 
 constexpr double kMaxSteps = 2'000'000;
+constexpr double kAtmosphere = 101325; // Pa, for gauge design pressures
+// The shaft's governor acts within about half a second and the bare
+// exchanger lags are 2 s: a longer step (doubled for the start-up) would not
+// follow them.
+constexpr double kLargestTimeStep = 0.25; // s
 
 // Moves a position toward a target by at most rate x dt.
 double moveToward(double position, double target, double rate, double dt) {
@@ -30,17 +35,46 @@ double moveToward(double position, double target, double rate, double dt) {
 
 bool finitePositive(double v) { return std::isfinite(v) && v > 0; }
 
-// Settings that would hang the run or divide by zero are refused before any
-// step, naming the setting.
+bool finiteAtLeastZero(double v) { return std::isfinite(v) && v >= 0; }
+
+// Settings outside their physical range are refused before any step, naming
+// the setting: a NaN would never trip or would poison the state, a time step
+// beyond the plant's fastest lags makes the integration run away.
 void checkSettings(const TransientSettings& s, TransientScenario scenario) {
-    if (!finitePositive(s.timeStep)) throw OffDesignError("Time step must be a finite number above 0 s");
+    if (!finitePositive(s.timeStep) || s.timeStep > kLargestTimeStep) {
+        throw OffDesignError(fmt::format("Time step must be a finite number above 0 s and at most {:g} s",
+                                         kLargestTimeStep));
+    }
     if (s.duration && !finitePositive(*s.duration)) {
         throw OffDesignError("Duration must be a finite number above 0 s");
     }
-    if (scenario == TransientScenario::startUp && !s.duration && !finitePositive(s.heatUpRate)) {
+    if (!finiteAtLeastZero(s.heatUpRate) ||
+        (scenario == TransientScenario::startUp && !s.duration && !finitePositive(s.heatUpRate))) {
         throw OffDesignError("Heat-up rate must be a finite number above 0 K/min");
     }
     if (!finitePositive(s.inertiaH)) throw OffDesignError("Shaft inertia constant H must be a finite number above 0 s");
+    if (s.inventoryRate && !finitePositive(*s.inventoryRate)) {
+        throw OffDesignError("Inventory rate must be a finite number above 0 kg/s");
+    }
+    const std::pair<const char*, const std::optional<double>*> metals[] = {
+        {"Heater", &s.heaterMetal}, {"Recuperator", &s.recuperatorMetal}, {"Gas cooler", &s.coolerMetal}};
+    for (const auto& [name, mass] : metals) {
+        if (*mass && !finiteAtLeastZero(**mass)) {
+            throw OffDesignError(fmt::format("{} metal mass must be a finite number of 0 kg or more", name));
+        }
+    }
+    if (!(std::isfinite(s.overspeedTrip) && s.overspeedTrip > 1)) {
+        throw OffDesignError("Overspeed trip must be a finite number above 100 % of design speed");
+    }
+    if (!(std::isfinite(s.highPressureTrip) && s.highPressureTrip > 1)) {
+        throw OffDesignError("High-pressure trip must be a finite number above 100 % of the design high-side pressure");
+    }
+    if (!finitePositive(s.turbineInletTripMargin)) {
+        throw OffDesignError("Turbine-inlet trip margin must be a finite number above 0 K");
+    }
+    if (!finitePositive(s.compressorInletTripMargin)) {
+        throw OffDesignError("Compressor-inlet trip margin must be a finite number above 0 K");
+    }
 }
 
 std::string tripText(const std::string& cause) {
@@ -50,7 +84,7 @@ std::string tripText(const std::string& cause) {
 } // namespace
 
 TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sections, TransientScenario scenario,
-                    const TransientSettings& settings) {
+                    const TransientSettings& settings, const PressureRatings& ratings) {
     // Set-up: checks, design quantities, settings, sections by side.
     const TransientDesign d = setUp(B, settings);
     checkSettings(settings, scenario);
@@ -159,6 +193,9 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
     long counted = 0;
     double peakSpeed = 0;
     double peakPhi = 0;
+    // The highest pressure of each side and when it was reached.
+    std::pair<double, double> peakHigh{0, 0};
+    std::pair<double, double> peakLow{0, 0};
     double lowestSurge = 9;
     double lowestT3 = 9e9;
     double highestT3 = 0;
@@ -353,6 +390,8 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
             books.storedChange += dt * taken.storedPower;
             peakSpeed = std::max(peakSpeed, x.speed);
             peakPhi = std::max(peakPhi, x.P_hi);
+            if (x.P_hi > peakHigh.first) peakHigh = {x.P_hi, tNew};
+            if (x.P_lo > peakLow.first) peakLow = {x.P_lo, tNew};
             lowestSurge = std::min(lowestSurge, last->surgeMargin);
             lowestT3 = std::min(lowestT3, x.T3);
             highestT3 = std::max(highestT3, x.T3);
@@ -399,6 +438,26 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
                      1);
         }
     }
+
+    // A side above its design pressure: the event goes in at the time of the
+    // peak, among the others in time order.
+    auto overpressure = [&](const char* side, const std::pair<double, double>& peak, double rating,
+                            const char* valve) {
+        if (!(rating > 0) || !(peak.first - kAtmosphere > rating)) return;
+        const std::string text = fmt::format("{} side reached {:.1f} bar at {:.1f} s, above its {:.0f} bar g design "
+                                             "pressure: {} would lift",
+                                             side, peak.first / 1e5, peak.second, rating / 1e5, valve);
+        result.warnings.push_back(text);
+        TransientEvent event;
+        event.t = peak.second;
+        event.text = text;
+        event.severity = 1;
+        const auto at = std::upper_bound(events.begin(), events.end(), peak.second,
+                                         [](double t, const TransientEvent& e) { return t < e.t; });
+        events.insert(at, std::move(event));
+    };
+    overpressure("High", peakHigh, ratings.highSide, "PSV-101");
+    overpressure("Low", peakLow, ratings.lowSide, "PSV-102");
 
     const bool sampled = !result.samples.empty();
     if (sampled) {

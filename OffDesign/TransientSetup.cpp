@@ -38,6 +38,8 @@ SectionsBySide splitSections(const std::vector<LoopSection>& sections) {
     auto isLow = [](int code) { return code == 0 || code == 4 || code == 5 || code == 7; };
     SectionsBySide sides;
     for (const auto& [volume, codes] : sections) {
+        // A section without a positive volume holds no CO2.
+        if (!(std::isfinite(volume) && volume > 0)) continue;
         std::vector<int> high;
         std::vector<int> low;
         for (int code : codes) {

@@ -164,7 +164,8 @@ double designCp(const CycleStatePoint& i, const CycleStatePoint& j);
 double designUA(double Q, double C1, double C2, double dT, double fallback);
 
 // Sections with codes of both sides give half their volume to each side,
-// with only that side's codes; unknown codes are ignored.
+// with only that side's codes; unknown codes are ignored, and so are
+// sections without a positive, finite volume.
 SectionsBySide splitSections(const std::vector<LoopSection>& sections);
 
 // The checks of a run and the quantities derived once from the design.
@@ -199,11 +200,20 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
 // integral rate) for integral x, power error e and design low pressure.
 std::pair<double, double> inventoryDemand(double x, double e, double P_lo_d);
 
+// The design pressures of the two sides from the plant's run parameters (Pa
+// gauge; 0 where not known). A side that goes above its design pressure is
+// reported with the relief valve that would lift: PSV-101 on the high side,
+// PSV-102 on the low side.
+struct PressureRatings {
+    double highSide = 0;
+    double lowSide = 0;
+};
+
 // Simulates one scenario. Throws OffDesignError when the plant or the
 // settings cannot be simulated; a property failure during the run ends it
 // with an event instead.
 TransientResult run(const OffDesignBasis& basis, const std::vector<LoopSection>& sections, TransientScenario scenario,
-                    const TransientSettings& settings);
+                    const TransientSettings& settings, const PressureRatings& ratings = {});
 
 // Appends an event with a new identifier.
 void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity);
