@@ -56,11 +56,11 @@ TransientState advance(const TransientState& s, const TransientState& d, double 
     return n;
 }
 
-std::array<double, 8> stateTemperatures(const TransientState& s, double T2, double T4) {
-    return {s.T1, T2, s.T5, s.T3, T4, s.T6, T2, T4};
+std::array<double, 10> stateTemperatures(const TransientState& s, double T2, double T4) {
+    return {s.T1, T2, s.T5, s.T3, T4, s.T6, T2, T4, T2, T2};
 }
 
-std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 8>& temperatures,
+std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
                                    double P) {
     double mass = 0;
     double derivative = 0;
@@ -69,7 +69,7 @@ std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, con
         double dSum = 0;
         int used = 0;
         for (int code : codes) {
-            if (code < 0 || code > 7) continue;
+            if (code < 0 || code > 9) continue;
             const double T = temperatures[static_cast<std::size_t>(code)];
             try {
                 const double rho = OffDesignProps::TP(T, P).rho;
@@ -91,7 +91,7 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
                       TransientState& state, const SectionsBySide& sides, TransientShared& shared) {
     const double T2 = last ? last->T2 : designPoint.T2;
     const double T4 = last ? last->T4 : designPoint.T4;
-    const std::array<double, 8> temperatures = stateTemperatures(state, T2, T4);
+    const std::array<double, 10> temperatures = stateTemperatures(state, T2, T4);
     const auto [Mhi, dMhi] = sideMass(sides.high, temperatures, state.P_hi);
     const auto [Mlo, dMlo] = sideMass(sides.low, temperatures, state.P_lo);
     if (state.M_hi == 0) {

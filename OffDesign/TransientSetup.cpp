@@ -34,7 +34,7 @@ double designUA(double Q, double C1, double C2, double dT, double fallback) {
 }
 
 SectionsBySide splitSections(const std::vector<LoopSection>& sections) {
-    auto isHigh = [](int code) { return code == 1 || code == 2 || code == 3 || code == 6; };
+    auto isHigh = [](int code) { return code == 1 || code == 2 || code == 3 || code == 6 || code == 8 || code == 9; };
     auto isLow = [](int code) { return code == 0 || code == 4 || code == 5 || code == 7; };
     SectionsBySide sides;
     for (const auto& [volume, codes] : sections) {

@@ -21,8 +21,10 @@ namespace TransientSimulator {
 // One loop section: its CO2 volume (m3) and the state codes whose mean
 // density fills it. Codes: 0 compressor inlet, 1 compressor outlet, 2 heater
 // inlet, 3 turbine inlet, 4 turbine outlet, 5 cooler inlet, 6 recompressor
-// outlet, 7 hot outlet of the high-temperature recuperator; 0, 4, 5, 7 lie on
-// the low-pressure side, 1, 2, 3, 6 on the high-pressure side.
+// outlet, 7 hot outlet of the high-temperature recuperator, 8 cold outlet of
+// the low-temperature recuperator, 9 cold inlet of the high-temperature
+// recuperator; 0, 4, 5, 7 lie on the low-pressure side, 1, 2, 3, 6, 8, 9 on
+// the high-pressure side.
 using LoopSection = std::pair<double, std::vector<int>>;
 
 // The integrated values of the plant.
@@ -182,12 +184,12 @@ std::optional<TransientStep> plantDerivatives(const TransientState& state, const
 // -1 ... 1 and load integral within -2 ... 2.
 TransientState advance(const TransientState& state, const TransientState& derivative, double h);
 
-// Temperature by state code 0 ... 7.
-std::array<double, 8> stateTemperatures(const TransientState& state, double T2, double T4);
+// Temperature by state code 0 ... 9.
+std::array<double, 10> stateTemperatures(const TransientState& state, double T2, double T4);
 
 // CO2 mass (kg) of the sections at pressure P and its derivative dM/dP
 // (kg/Pa, at least 1e-9).
-std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 8>& temperatures,
+std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
                                    double P);
 
 // Pressures from the tracked masses by one Newton step per side (the masses

@@ -284,13 +284,13 @@ TEST(TransientPlant, AdvanceTemperaturesAndMasses) {
     t.T3 = 3;
     t.T5 = 5;
     t.T6 = 6;
-    EXPECT_EQ(stateTemperatures(t, 2, 4), (std::array<double, 8>{1, 2, 5, 3, 4, 6, 2, 4}));
+    EXPECT_EQ(stateTemperatures(t, 2, 4), (std::array<double, 10>{1, 2, 5, 3, 4, 6, 2, 4, 2, 2}));
 
     // Mean density of the section's codes; failing codes and unknown codes
     // are skipped, a section with none adds nothing.
-    const std::array<double, 8> temps{310, 350, 400, 500, 420, 330, 350, 100};
+    const std::array<double, 10> temps{310, 350, 400, 500, 420, 330, 350, 100, 350, 350};
     const double P = 8e6;
-    const auto [mass, dMdP] = sideMass({{2.0, {0, 5}}, {1.0, {7}}, {1.0, {9}}}, temps, P);
+    const auto [mass, dMdP] = sideMass({{2.0, {0, 5}}, {1.0, {7}}, {1.0, {10}}}, temps, P);
     const double rho = 0.5 * (CO2::thermoTP(310, P).rho + CO2::thermoTP(330, P).rho);
     EXPECT_NEAR(mass, 2.0 * rho, 1e-6 * mass);
     EXPECT_GT(dMdP, 0);
