@@ -191,9 +191,8 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     // Node enthalpies. The compressor inlet and the turbine inlet are real
     // CO2 states; the machine outlets follow from them and the real works;
     // the recuperator outlet lumps are linear about their last corrected
-    // states. A
-    // temperature is found from an enthalpy by one step along the cp of the
-    // nearest evaluated state.
+    // states. A temperature is found from an enthalpy by one step along the
+    // cp of the nearest evaluated state.
     const double h1 = in.h;
     const double cp1 = in.cp.value_or(d.cpCooler);
     const double h3 = s3.h;

@@ -309,7 +309,7 @@ TEST(TransientSetup, SectionsBySide) {
         {2.0, {1, 0}},    // both sides: half each, with that side's codes
         {1.0, {2, 3, 6}}, // high side
         {3.0, {4, 5, 7}}, // low side
-        {4.0, {9}},       // no known code: dropped
+        {4.0, {10}},      // no known code: dropped
         {5.0, {}},
         {6.0, {3, 4, 12}},
     });
@@ -321,6 +321,12 @@ TEST(TransientSetup, SectionsBySide) {
     EXPECT_EQ(sides.low[1], (LoopSection{3.0, {4, 5, 7}}));
     EXPECT_EQ(sides.high[2], (LoopSection{3.0, {3}}));
     EXPECT_EQ(sides.low[2], (LoopSection{3.0, {4}}));
+    // The recompression cycle's LT recuperator cold outlet and mixer outlet
+    // lie on the high side.
+    const SectionsBySide rc = splitSections({{2.0, {8, 9, 7}}});
+    ASSERT_EQ(rc.high.size(), 1u);
+    EXPECT_EQ(rc.high[0], (LoopSection{1.0, {8, 9}}));
+    EXPECT_EQ(rc.low[0], (LoopSection{1.0, {7}}));
 }
 
 } // namespace
