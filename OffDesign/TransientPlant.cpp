@@ -303,7 +303,15 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
         const double Tin = x.T6 + (hIn - h6) / shared.node6.cp;
         const double Cw = std::max(0.0, u.coolingFlow) * B.mCool_d * d.cpCooling;
         if (Cw > 1) {
-            const double Cco2 = mCl * d.cpCooler;
+            // The CO2's mean cp over the cooler as it runs now, from its
+            // inlet to its outlet lump: near the critical point it is far
+            // from the design's.
+            double cpCo2 = d.cpCooler;
+            if (std::abs(Tin - x.T1) > 0.5) {
+                const double secant = (hIn - h1) / (Tin - x.T1);
+                if (std::isfinite(secant) && secant > 0) cpCo2 = secant;
+            }
+            const double Cco2 = mCl * cpCo2;
             const double UA = scaledUA(d.UA_clr, mCl / d.m, u.coolingFlow);
             const double eps = effectiveness(UA, Cco2, Cw);
             Qc = eps * std::min(Cco2, Cw) * std::max(0.0, Tin - d.T_cool_in);

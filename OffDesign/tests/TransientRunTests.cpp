@@ -161,27 +161,30 @@ TEST(TransientRun, LossOfHeatTripsOnReversePowerAfterFifteenSeconds) {
 }
 
 TEST(TransientRun, StartUpSequence) {
-    const TransientResult& r = result(TransientScenario::startUp);
-    const OffDesignPoint& dp = basis(Plant::recuperated).designPoint;
-    const double duration = (dp.T3 - dp.T1) / (3.0 / 60) + 900;
-    ASSERT_FALSE(r.samples.empty());
-    // dt 0.1 s; about 1500 samples over the duration.
-    const double every = 0.1 * std::floor(duration / 0.1 / 1500);
-    EXPECT_NEAR(r.samples[1].t - r.samples[0].t, every, 1e-6);
-    EXPECT_NEAR(r.samples.back().t, duration, every);
-    EXPECT_NEAR(static_cast<double>(r.samples.size()), 1500, 20);
-    const std::vector<std::string> order = {"Warm circulation", "Turbine inlet", "Design speed reached",
-                                            "Turbine inlet at design", "End: "};
-    std::size_t next = 0;
-    for (const TransientEvent& e : r.events) {
-        if (next < order.size() && e.text.rfind(order[next], 0) == 0) ++next;
+    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+        SCOPED_TRACE(plant == Plant::simple ? "simple" : "recuperated");
+        const TransientResult& r = result(TransientScenario::startUp, plant);
+        const OffDesignPoint& dp = basis(plant).designPoint;
+        const double duration = (dp.T3 - dp.T1) / (3.0 / 60) + 900;
+        ASSERT_FALSE(r.samples.empty());
+        // dt 0.1 s; about 1500 samples over the duration.
+        const double every = 0.1 * std::floor(duration / 0.1 / 1500);
+        EXPECT_NEAR(r.samples[1].t - r.samples[0].t, every, 1e-6);
+        EXPECT_NEAR(r.samples.back().t, duration, every);
+        EXPECT_NEAR(static_cast<double>(r.samples.size()), 1500, 20);
+        const std::vector<std::string> order = {"Warm circulation", "Turbine inlet", "Design speed reached",
+                                                "Turbine inlet at design", "End: "};
+        std::size_t next = 0;
+        for (const TransientEvent& e : r.events) {
+            if (next < order.size() && e.text.rfind(order[next], 0) == 0) ++next;
+        }
+        EXPECT_EQ(next, order.size());
+        EXPECT_FALSE(r.tripped);
+        EXPECT_NEAR(r.samples.front().speed, 0.5, 0.01);
+        EXPECT_NEAR(r.samples.back().speed, 1, 0.01);
+        EXPECT_NEAR(r.samples.back().T3, dp.T3, 5);
+        EXPECT_NEAR(r.samples.back().W_generator, dp.W_net, 0.05 * dp.W_net);
     }
-    EXPECT_EQ(next, order.size());
-    EXPECT_FALSE(r.tripped);
-    EXPECT_NEAR(r.samples.front().speed, 0.5, 0.01);
-    EXPECT_NEAR(r.samples.back().speed, 1, 0.01);
-    EXPECT_NEAR(r.samples.back().T3, dp.T3, 5);
-    EXPECT_NEAR(r.samples.back().W_generator, dp.W_net, 0.05 * dp.W_net);
 }
 
 TEST(TransientRun, StrideAndSummary) {
