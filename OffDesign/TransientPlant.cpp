@@ -240,9 +240,13 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     const double Tmix = T4 + (hMix - h4) / cp4;
 
     // 9. Inventory: PI on the low-side pressure through fill pump and let-down.
+    // Near the pseudo-critical line the low side takes up or gives off much
+    // CO2 for little change of pressure: with a weaker gain the pressure
+    // loop swings for many minutes after a load step.
+    constexpr double inventoryGain = 30; // full capacity at a 3.3 % pressure error
     const double R = shared.inventoryRate;
     const double eInv = (u.lowPressureSetPoint - x.P_lo) / d.P_lo_d;
-    const double mInv = std::clamp(R * (8 * eInv + x.inventoryIntegral), -R, R);
+    const double mInv = std::clamp(R * (inventoryGain * eInv + x.inventoryIntegral), -R, R);
     dx.inventoryIntegral = std::abs(mInv) < 0.999 * R ? eInv / 40 : 0.0;
 
     // 10. Recuperator: the duty leaves the hot stream and enters the cold one.

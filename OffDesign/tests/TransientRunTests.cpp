@@ -373,4 +373,36 @@ TEST(TransientRun, OverpressureNamesTheReliefValve) {
     }
 }
 
+// Each load-following mode settles on the demand: the last 300 s of a step
+// down and of a step up stay within 2 % of it, without the deep undershoot
+// of an integral that kept running while the let-down was at its capacity.
+TEST(TransientRun, EveryLoadFollowingModeSettlesOnTheDemand) {
+    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+        const OffDesignBasis& B = basis(plant);
+        const std::vector<LoopSection> loop = loopSections(B.design);
+        const double Wref = B.designPoint.W_net;
+        for (LoadFollowing mode : {LoadFollowing::inventory, LoadFollowing::bypass, LoadFollowing::combined}) {
+            for (TransientScenario s : {TransientScenario::loadReduction, TransientScenario::loadIncrease}) {
+                SCOPED_TRACE(std::string(rawValue(s)) + ", " + std::string(rawValue(mode)) +
+                             (plant == Plant::simple ? ", simple" : ", recuperated"));
+                TransientSettings settings;
+                settings.loadFollowing = mode;
+                const TransientResult r = run(B, loop, s, settings);
+                ASSERT_FALSE(r.samples.empty());
+                const double demand = r.samples.back().loadDemand;
+                double lowest = 9;
+                for (const TransientSample& x : r.samples) {
+                    lowest = std::min(lowest, (x.W_turbine - x.W_compressor) / Wref);
+                    if (x.t > 1200) {
+                        ASSERT_NEAR(x.W_generator / Wref, demand, 0.02 * demand) << "t " << x.t;
+                    }
+                }
+                if (s == TransientScenario::loadReduction) {
+                    EXPECT_GT(lowest, 0.5);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
