@@ -261,12 +261,15 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
         h5t = h2 + Qrec / mNet;
         h6t = hMix - Qrec / mHot;
     }
-    const double T5t = x.T5 + (h5t - h5) / shared.node5.cp;
-    const double T6t = x.T6 + (h6t - h6) / shared.node6.cp;
     // The lumps' flow capacities on their own nodes' cp: a lump takes up
-    // exactly what its streams bring.
+    // exactly what its streams bring, so one whose streams carry less than
+    // the 50 W/K floor of its time constant moves only that far toward its
+    // target.
     const double C5 = mNet * shared.node5.cp;
     const double C6 = mHot * shared.node6.cp;
+    const double share56 = d.recuperated ? (C5 + C6) / std::max(50.0, C5 + C6) : 1.0;
+    const double T5t = x.T5 + share56 * (h5t - h5) / shared.node5.cp;
+    const double T6t = x.T6 + share56 * (h6t - h6) / shared.node6.cp;
     // Without recuperator metal (a simple cycle) the lag is the bare 2 s.
     const double tau5 = d.metalCp * d.recuperatorMetal / std::max(50.0, C5 + C6) + 2;
     const double tau6 = d.recuperated ? tau5 : 3.0;
@@ -286,20 +289,21 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     }
     const double C3 = mNet * cp3;
     const double C3lump = std::max(50.0, C3);
-    // Without flow the heat goes into the heater metal alone.
-    double T3t = mNet > 0.0001 ? x.T3 + (h5 + Qh / mNet - h3) / cp3 : x.T3 + Qh / C3lump;
+    // What the stream and the heat bring over the lump's flow capacity; with
+    // little or no flow the heat goes into the heater metal.
+    double T3t = x.T3 + (mNet * (h5 - h3) + Qh) / C3lump;
     const double T3cap = d.fired ? 1500.0 : d.T_hot_in;
     if (T3t > T3cap) {
         // The CO2 takes no more heat than brings it to the cap.
         T3t = T3cap;
-        Qh = std::max(0.0, mNet > 0.0001 ? mNet * (h3 + cp3 * (T3cap - x.T3) - h5) : C3lump * (T3cap - x.T3));
+        Qh = std::max(0.0, C3lump * (T3cap - x.T3) - mNet * (h5 - h3));
     }
     const double tau3 = d.metalCp * d.heaterMetal / C3lump + 2;
 
     // 12. Cooler; the recycle, throttled at constant enthalpy, returns ahead
     // of it.
     const double mCl = mT + mByp + mRec;
-    double T1t = x.T6;
+    double T1t = x.T1;
     double Qc = 0;
     double hIn = h6;
     if (mCl > 0.0001) {
@@ -320,9 +324,10 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
             const double eps = effectiveness(UA, Cco2, Cw);
             Qc = eps * std::min(Cco2, Cw) * std::max(0.0, Tin - d.T_cool_in);
         }
-        T1t = x.T1 + (hIn - Qc / mCl - h1) / cp1;
     }
     const double C1 = mCl * cp1;
+    // Without flow nothing reaches the cooler lump and it holds.
+    if (mCl > 0.0001) T1t = x.T1 + (mCl * (hIn - h1) - Qc) / std::max(50.0, C1);
     const double tau1 = d.metalCp * d.coolerMetal / std::max(50.0, C1) + 2;
 
     // 13. Exchanger lumps relax to their targets.

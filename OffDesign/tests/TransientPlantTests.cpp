@@ -197,6 +197,19 @@ TEST(TransientPlant, EveryEvaluationBalancesItsEnergy) {
          }},
         {"fill pump running", Plant::recuperated,
          [](DesignPlant& p) { p.u.lowPressureSetPoint = 1.2 * p.x.P_lo; }},
+        {"no flow through the turbine, the bypass or the recycle", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.u.tripValve = 0;
+             p.u.bypass = 0;
+             p.u.recycle = 0;
+             p.x.T1 += 3;
+         }},
+        {"a trickle below the lumps' floor", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.x.speed = 0.05;
+             p.u.tripValve = 0.002;
+             p.x.T5 += 30;
+         }},
         {"fired heater at a low flow", Plant::fired,
          [](DesignPlant& p) {
              p.x.speed = 0.6;

@@ -232,9 +232,9 @@ TEST(TransientRun, StrideAndSummary) {
 // what the loop stored, over every scenario, within 1 % of the heat in; the
 // heat the books count is the heat the samples show.
 TEST(TransientRun, EnergyBooksCloseOverEveryScenario) {
-    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+    for (Plant plant : {Plant::recuperated, Plant::simple, Plant::fired}) {
         for (TransientScenario s : allTransientScenarios) {
-            SCOPED_TRACE(std::string(rawValue(s)) + (plant == Plant::simple ? " simple" : " recuperated"));
+            SCOPED_TRACE(std::string(rawValue(s)) + " on plant " + std::to_string(static_cast<int>(plant)));
             const TransientResult& r = result(s, plant);
             const TransientEnergyBooks& books = r.energy;
             ASSERT_GT(books.heatIn, 0);
