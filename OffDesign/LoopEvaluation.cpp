@@ -375,7 +375,9 @@ std::optional<LoopEvaluation> evaluateCycle(WarmStart& warm, const OffDesignBasi
                 h6New = h8 - Qlt / m;
                 Qrec = Qht + Qlt;
                 e.h8 = h8;
-                const double mixed = (1 - x) * (h2 + Qlt / mc) + x * h7;
+                e.h2b = h2 + Qlt / mc;
+                const double mixed = (1 - x) * e.h2b + x * h7;
+                e.h2c = mixed;
                 hMix += 0.8 * (mixed - hMix);
             } else if (hasRecuperator) {
                 Qrec = rateExchanger(hotSide, coldSide, h4mix, m, h2, m, B.UAr * std::pow(rp, 0.8));

@@ -148,6 +148,8 @@ struct OffDesignPoint {
     double etaRecompressor = 0;
     double T7 = 0;                  // K; 0 without recompressor
     double T8 = 0;                  // K; 0 without recompressor
+    double T2b = 0;                 // K, main flow leaving the LT recuperator; 0 without recompressor
+    double T2c = 0;                 // K, after the mixer, into the HT recuperator; 0 without recompressor
     double compressorSpeed = 1.0;   // of design (the spool speed for a split shaft)
     double intermediatePressure = 0; // Pa, between the two turbines; 0 for a single shaft
     double W_powerTurbine = 0;      // W; 0 for a single shaft

@@ -67,6 +67,8 @@ struct LoopEvaluation {
     double h6 = 0;
     double h7 = 0;            // recompressor outlet; 0 without
     double h8 = 0;            // between the two recuperators; 0 unless recompression
+    double h2b = 0;           // main flow leaving the LT recuperator; 0 unless recompression
+    double h2c = 0;           // after the mixer, into the HT recuperator; 0 unless recompression
     double W_compressor = 0;
     double W_recompressor = 0;
     double W_turbine = 0;     // both turbines for a split shaft

@@ -67,6 +67,8 @@ std::optional<std::pair<double, double>> stateOf(const OffDesignPoint& p, int co
     case 5: return std::make_pair(p.T6, p.P_lo);
     case 6: return std::make_pair(p.T7 > 0 ? p.T7 : p.T2, p.P_hi);
     case 7: return std::make_pair(p.T8 > 0 ? p.T8 : p.T4, p.P_lo);
+    case 8: return std::make_pair(p.T2b > 0 ? p.T2b : p.T2, p.P_hi);
+    case 9: return std::make_pair(p.T2c > 0 ? p.T2c : p.T2, p.P_hi);
     default: return std::nullopt;
     }
 }

@@ -20,7 +20,9 @@ namespace OffDesignSolver {
 // loop states whose mean CO2 density fills it. Codes: 0 compressor inlet,
 // 1 compressor outlet, 2 heater inlet, 3 turbine inlet, 4 turbine outlet,
 // 5 cooler inlet, 6 recompressor outlet, 7 hot outlet of the high-temperature
-// recuperator; other codes are ignored.
+// recuperator, 8 cold outlet of the low-temperature recuperator, 9 cold inlet
+// of the high-temperature recuperator (after the mixer); other codes are
+// ignored.
 using LoopSection = std::pair<double, std::vector<int>>;
 
 // The storage-tank duty of inventory control.

@@ -430,6 +430,8 @@ OffDesignPoint solve(const OffDesignBasis& B, const OffDesignCondition& c) {
         p.etaRecompressor = S.etaRecompressor;
         p.T7 = temperatureOr0(S.P_hi, S.h7);
         p.T8 = temperatureOr0(S.P_turbineOut, S.h8);
+        p.T2b = temperatureOr0(S.P_hi, S.h2b);
+        p.T2c = temperatureOr0(S.P_hi, S.h2c);
     }
     if (splitShaft) {
         p.compressorSpeed = S.compressorSpeed;

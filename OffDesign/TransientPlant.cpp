@@ -56,11 +56,11 @@ TransientState advance(const TransientState& s, const TransientState& d, double 
     return n;
 }
 
-std::array<double, 8> stateTemperatures(const TransientState& s, double T2, double T4) {
-    return {s.T1, T2, s.T5, s.T3, T4, s.T6, T2, T4};
+std::array<double, 10> stateTemperatures(const TransientState& s, double T2, double T4) {
+    return {s.T1, T2, s.T5, s.T3, T4, s.T6, T2, T4, T2, T2};
 }
 
-std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 8>& temperatures,
+std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
                                    double P) {
     double mass = 0;
     double derivative = 0;
@@ -69,7 +69,7 @@ std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, con
         double dSum = 0;
         int used = 0;
         for (int code : codes) {
-            if (code < 0 || code > 7) continue;
+            if (code < 0 || code > 9) continue;
             const double T = temperatures[static_cast<std::size_t>(code)];
             try {
                 const double rho = OffDesignProps::TP(T, P).rho;
@@ -91,7 +91,7 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
                       TransientState& state, const SectionsBySide& sides, TransientShared& shared) {
     const double T2 = last ? last->T2 : designPoint.T2;
     const double T4 = last ? last->T4 : designPoint.T4;
-    const std::array<double, 8> temperatures = stateTemperatures(state, T2, T4);
+    const std::array<double, 10> temperatures = stateTemperatures(state, T2, T4);
     const auto [Mhi, dMhi] = sideMass(sides.high, temperatures, state.P_hi);
     const auto [Mlo, dMlo] = sideMass(sides.low, temperatures, state.P_lo);
     if (state.M_hi == 0) {
@@ -106,6 +106,15 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
         shared.rho2 = OffDesignProps::TP(T2, state.P_hi).rho;
     } catch (const CO2Error&) {
     }
+    auto refresh = [](TransientShared::Node& node, double T, double P) {
+        try {
+            const CO2Thermo s = OffDesignProps::TP(T, P);
+            if (s.cp && std::isfinite(*s.cp) && *s.cp > 0) node = {T, s.h, *s.cp};
+        } catch (const CO2Error&) {
+        }
+    };
+    refresh(shared.node5, state.T5, state.P_hi);
+    refresh(shared.node6, state.T6, state.P_lo);
 }
 
 std::optional<TransientStep> plantDerivatives(const TransientState& x, const TransientControls& u,
@@ -121,11 +130,12 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
 
     // 1. Compressor inlet and isentropic outlet.
     CO2Thermo in;
+    CO2Thermo out2s;
     double dhs = 0;
     try {
         in = OffDesignProps::TP(x.T1, x.P_lo);
-        const double h2s = OffDesignProps::PS(std::max(x.P_hi, 1.0001 * x.P_lo), in.s).h;
-        dhs = std::max(1.0, h2s - in.h);
+        out2s = OffDesignProps::PS(std::max(x.P_hi, 1.0001 * x.P_lo), in.s);
+        dhs = std::max(1.0, out2s.h - in.h);
     } catch (const CO2Error&) {
         return std::nullopt;
     }
@@ -178,6 +188,18 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
         return std::nullopt;
     }
 
+    // Node enthalpies. The compressor inlet and the turbine inlet are real
+    // CO2 states; the machine outlets follow from them and the real works;
+    // the recuperator outlet lumps are linear about their last corrected
+    // states. A temperature is found from an enthalpy by one step along the
+    // cp of the nearest evaluated state.
+    const double h1 = in.h;
+    const double cp1 = in.cp.value_or(d.cpCooler);
+    const double h3 = s3.h;
+    const double cp3 = s3.cp.value_or(d.cpHeater);
+    const double h5 = shared.node5.enthalpy(x.T5);
+    const double h6 = shared.node6.enthalpy(x.T6);
+
     // 5. Turbine (ellipse law through the trip valve) and bypass.
     const double pr = P3 > 0 ? P4 / P3 : 1.0;
     const double mT = B.phi * std::sqrt(std::max(0.0, P3 * s3.rho * (1 - pr * pr))) * u.tripValve;
@@ -186,49 +208,70 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     // 6. Turbine work.
     double WT = 0;
     double T4 = x.T3;
+    double h4 = h3;
+    double cp4 = d.cpTurbine;
     if (mT > 0.0001) {
         try {
-            const double dhsT = s3.h - OffDesignProps::PS(P4, s3.s).h;
+            const CO2Thermo out4s = OffDesignProps::PS(P4, s3.s);
+            const double dhsT = s3.h - out4s.h;
             const double nu = n * std::sqrt(B.dhsT_d / std::max(1.0, dhsT));
             const double etaT = std::max(0.05, 2 * nu - nu * nu) * B.etaT_d;
             WT = mT * etaT * dhsT;
-            T4 = x.T3 - etaT * dhsT / d.cpTurbine;
+            h4 = h3 - etaT * dhsT;
+            cp4 = out4s.cp.value_or(d.cpTurbine);
+            T4 = out4s.T + (h4 - out4s.h) / cp4;
         } catch (const CO2Error&) {
             WT = 0;
             T4 = x.T3;
+            h4 = h3;
         }
     }
 
     // 7. Compressor work.
     const double dhc = dhs / etaC;
     const double WC = mc * dhc;
-    const double T2 = x.T1 + dhc / d.cpCompressor;
+    const double h2 = h1 + dhc;
+    const double T2 = out2s.T + (h2 - out2s.h) / out2s.cp.value_or(d.cpCompressor);
 
-    // 8. Turbine exhaust and bypass mixed.
+    // 8. Turbine exhaust and the bypass flow, throttled at constant enthalpy,
+    // mixed.
     const double mHot = mT + mByp;
-    const double Tmix = mHot > 1e-6 ? (mT * T4 + mByp * x.T3) / mHot : T4;
+    const double hMix = mHot > 1e-6 ? (mT * h4 + mByp * h3) / mHot : h4;
+    const double Tmix = T4 + (hMix - h4) / cp4;
 
     // 9. Inventory: PI on the low-side pressure through fill pump and let-down.
+    // Near the pseudo-critical line the low side takes up or gives off much
+    // CO2 for little change of pressure: with a weaker gain the pressure
+    // loop swings for many minutes after a load step.
+    constexpr double inventoryGain = 30; // full capacity at a 3.3 % pressure error
     const double R = shared.inventoryRate;
     const double eInv = (u.lowPressureSetPoint - x.P_lo) / d.P_lo_d;
-    const double mInv = std::clamp(R * (8 * eInv + x.inventoryIntegral), -R, R);
+    const double mInv = std::clamp(R * (inventoryGain * eInv + x.inventoryIntegral), -R, R);
     dx.inventoryIntegral = std::abs(mInv) < 0.999 * R ? eInv / 40 : 0.0;
 
-    // 10. Recuperator.
-    double T5t = T2;
-    double T6t = Tmix;
+    // 10. Recuperator: the duty leaves the hot stream and enters the cold one.
+    double h5t = h2;
+    double h6t = hMix;
     if (d.recuperated && mNet > 0.0001 && mHot > 0.0001) {
         const double Cc = mNet * d.cpRecCold;
         const double Ch = mHot * d.cpRecHot;
         const double UA = scaledUA(d.UA_rec, phiFlow, mHot / d.m);
         const double eps = effectiveness(UA, Cc, Ch);
         const double Qrec = eps * std::min(Cc, Ch) * (Tmix - T2);
-        T5t = T2 + Qrec / Cc;
-        T6t = Tmix - Qrec / Ch;
+        h5t = h2 + Qrec / mNet;
+        h6t = hMix - Qrec / mHot;
     }
+    // The lumps' flow capacities on their own nodes' cp: a lump takes up
+    // exactly what its streams bring, so one whose streams carry less than
+    // the 50 W/K floor of its time constant moves only that far toward its
+    // target.
+    const double C5 = mNet * shared.node5.cp;
+    const double C6 = mHot * shared.node6.cp;
+    const double share56 = d.recuperated ? (C5 + C6) / std::max(50.0, C5 + C6) : 1.0;
+    const double T5t = x.T5 + share56 * (h5t - h5) / shared.node5.cp;
+    const double T6t = x.T6 + share56 * (h6t - h6) / shared.node6.cp;
     // Without recuperator metal (a simple cycle) the lag is the bare 2 s.
-    const double tau5 =
-        d.metalCp * d.recuperatorMetal / std::max(50.0, mNet * d.cpRecCold + mHot * d.cpRecHot) + 2;
+    const double tau5 = d.metalCp * d.recuperatorMetal / std::max(50.0, C5 + C6) + 2;
     const double tau6 = d.recuperated ? tau5 : 3.0;
 
     // 11. Heater.
@@ -244,27 +287,48 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
             Qh = eps * std::min(Cco2, Chs) * std::max(0.0, d.T_hot_in - x.T5);
         }
     }
-    double T3t = mNet > 0.0001 ? x.T5 + Qh / (mNet * d.cpHeater)
-                               : x.T3 + 30 * Qh / std::max(1.0, d.metalCp * d.heaterMetal);
-    T3t = std::min(T3t, d.fired ? 1500.0 : d.T_hot_in);
-    const double tau3 = d.metalCp * d.heaterMetal / std::max(50.0, mNet * d.cpHeater) + 2;
+    const double C3 = mNet * cp3;
+    const double C3lump = std::max(50.0, C3);
+    // What the stream and the heat bring over the lump's flow capacity; with
+    // little or no flow the heat goes into the heater metal.
+    double T3t = x.T3 + (mNet * (h5 - h3) + Qh) / C3lump;
+    const double T3cap = d.fired ? 1500.0 : d.T_hot_in;
+    if (T3t > T3cap) {
+        // The CO2 takes no more heat than brings it to the cap.
+        T3t = T3cap;
+        Qh = std::max(0.0, C3lump * (T3cap - x.T3) - mNet * (h5 - h3));
+    }
+    const double tau3 = d.metalCp * d.heaterMetal / C3lump + 2;
 
-    // 12. Cooler; the recycle returns ahead of it.
+    // 12. Cooler; the recycle, throttled at constant enthalpy, returns ahead
+    // of it.
     const double mCl = mT + mByp + mRec;
-    double T1t = x.T6;
+    double T1t = x.T1;
+    double Qc = 0;
+    double hIn = h6;
     if (mCl > 0.0001) {
-        const double Tin = (x.T6 * (mT + mByp) + T2 * mRec) / mCl;
-        T1t = Tin;
+        hIn = (h6 * (mT + mByp) + h2 * mRec) / mCl;
+        const double Tin = x.T6 + (hIn - h6) / shared.node6.cp;
         const double Cw = std::max(0.0, u.coolingFlow) * B.mCool_d * d.cpCooling;
         if (Cw > 1) {
-            const double Cco2 = mCl * d.cpCooler;
+            // The CO2's mean cp over the cooler as it runs now, from its
+            // inlet to its outlet lump: near the critical point it is far
+            // from the design's.
+            double cpCo2 = d.cpCooler;
+            if (std::abs(Tin - x.T1) > 0.5) {
+                const double secant = (hIn - h1) / (Tin - x.T1);
+                if (std::isfinite(secant) && secant > 0) cpCo2 = secant;
+            }
+            const double Cco2 = mCl * cpCo2;
             const double UA = scaledUA(d.UA_clr, mCl / d.m, u.coolingFlow);
             const double eps = effectiveness(UA, Cco2, Cw);
-            const double Qc = eps * std::min(Cco2, Cw) * std::max(0.0, Tin - d.T_cool_in);
-            T1t = Tin - Qc / Cco2;
+            Qc = eps * std::min(Cco2, Cw) * std::max(0.0, Tin - d.T_cool_in);
         }
     }
-    const double tau1 = d.metalCp * d.coolerMetal / std::max(50.0, mCl * d.cpCooler) + 2;
+    const double C1 = mCl * cp1;
+    // Without flow nothing reaches the cooler lump and it holds.
+    if (mCl > 0.0001) T1t = x.T1 + (mCl * (hIn - h1) - Qc) / std::max(50.0, C1);
+    const double tau1 = d.metalCp * d.coolerMetal / std::max(50.0, C1) + 2;
 
     // 13. Exchanger lumps relax to their targets.
     dx.T1 = (T1t - x.T1) / tau1;
@@ -289,6 +353,23 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     dx.P_hi = dx.M_hi / shared.dMdP_hi;
     dx.P_lo = dx.M_lo / shared.dMdP_lo;
 
+    // Energy held back: what the lumps take up (flow capacity times the
+    // approach to their targets), the CO2 the high side gains (held at the
+    // turbine-inlet enthalpy, counted from the compressor inlet; a recycle
+    // that takes more than the compressor delivers drains it at the
+    // compressor-outlet enthalpy), and the tank flow joining at the
+    // compressor inlet.
+    out.tankEnthalpyFlow = mInv * h1;
+    // The recuperator's metal is shared by its two outlets in proportion to
+    // their flow capacities (halves without flow).
+    const double C56 = C5 + C6;
+    const double w5 = C56 > 1e-9 ? C5 / C56 : 0.5;
+    const double recuperatorStored = d.recuperated
+                                         ? tau5 * std::max(50.0, C56) * (w5 * dx.T5 + (1 - w5) * dx.T6)
+                                         : C5 * (T5t - x.T5) + C6 * (T6t - x.T6);
+    out.storedPower = std::max(50.0, C1) * (T1t - x.T1) + C3lump * (T3t - x.T3) + recuperatorStored +
+                      dx.M_hi * (h3 - h1) + std::max(0.0, mRec - mc) * (h3 - h2) + mInv * h1;
+
     // 17. Generator and shaft.
     double Wgen = 0;
     if (u.generatorConnected) {
@@ -302,11 +383,15 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     if (u.generatorConnected && !u.motoring && !u.tripped) {
         const double e = (u.loadDemand * Wref - (WT - WC)) / Wref;
         const double xl = x.loadIntegral;
+        // Anti-windup: while the fill pump or the let-down runs at its
+        // capacity the pressure cannot follow a set point moved further the
+        // same way, so the integral holds.
+        const bool inventorySaturated = (e < 0 && mInv <= -0.999 * R) || (e > 0 && mInv >= 0.999 * R);
         switch (d.loadFollowing) {
         case LoadFollowing::inventory: {
             const auto [set, rate] = inventoryDemand(xl, e, d.P_lo_d);
             out.lowPressureSetPoint = set;
-            dx.loadIntegral = rate;
+            dx.loadIntegral = inventorySaturated ? 0.0 : rate;
             break;
         }
         case LoadFollowing::bypass: {
@@ -318,7 +403,7 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
         case LoadFollowing::combined: {
             const auto [set, rate] = inventoryDemand(xl, e, d.P_lo_d);
             out.lowPressureSetPoint = set;
-            dx.loadIntegral = rate;
+            dx.loadIntegral = inventorySaturated ? 0.0 : rate;
             out.bypassCommand = std::min(0.8, std::max(0.0, -1.2 * e));
             break;
         }
@@ -339,6 +424,7 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     out.W_compressor = WC;
     out.W_generator = Wgen;
     out.Q_heater = Qh;
+    out.Q_cooler = Qc;
     out.surgeMargin = surge;
     return out;
 }

@@ -90,6 +90,7 @@ struct TransientSample {
     double W_compressor = 0; // W
     double W_generator = 0;  // W, negative while motoring
     double Q_heater = 0;     // W
+    double Q_cooler = 0;     // W, heat rejected from the CO2 in the gas cooler
     double surgeMargin = 0;  // -1 when the compressor cannot make the pressure ratio
     double heatInput = 0;    // heat-input position, 1 = design
     double coolingFlow = 0;  // cooling-flow position, 1 = design
@@ -113,10 +114,26 @@ struct TransientEvent {
     int severity = 0;
 };
 
+// The energy of the CO2 loop over the stored part of a run (t >= 0), J. The
+// residual heatIn - workOut - heatRejected + tankEnthalpy - storedChange is
+// what the plant model fails to account for.
+struct TransientEnergyBooks {
+    double heatIn = 0;       // into the CO2 in the heater
+    double workOut = 0;      // turbine less compressor shaft work
+    double heatRejected = 0; // in the gas cooler
+    double tankEnthalpy = 0; // brought in by the fill pump (negative: let down)
+    double storedChange = 0; // rise of the energy held in the loop
+    double residual() const { return heatIn - workOut - heatRejected + tankEnthalpy - storedChange; }
+};
+
 struct TransientResult {
     TransientScenario scenario = TransientScenario::startUp;
     std::vector<TransientSample> samples;                 // time order
     std::vector<TransientEvent> events;                   // order of occurrence
     std::vector<std::pair<std::string, std::string>> summary; // label, value; six rows
     bool tripped = false;
+    // Findings that do not stop the run, such as a side above its design
+    // pressure; each is also an event.
+    std::vector<std::string> warnings;
+    TransientEnergyBooks energy;
 };

@@ -22,6 +22,11 @@ void addEvent(std::vector<TransientEvent>& events, double t, std::string text, i
 namespace {
 
 constexpr double kMaxSteps = 2'000'000;
+constexpr double kAtmosphere = 101325; // Pa, for gauge design pressures
+// The shaft's governor acts within about half a second and the bare
+// exchanger lags are 2 s: a longer step (doubled for the start-up) would not
+// follow them.
+constexpr double kLargestTimeStep = 0.25; // s
 
 // Moves a position toward a target by at most rate x dt.
 double moveToward(double position, double target, double rate, double dt) {
@@ -30,17 +35,46 @@ double moveToward(double position, double target, double rate, double dt) {
 
 bool finitePositive(double v) { return std::isfinite(v) && v > 0; }
 
-// Settings that would hang the run or divide by zero are refused before any
-// step, naming the setting.
+bool finiteAtLeastZero(double v) { return std::isfinite(v) && v >= 0; }
+
+// Settings outside their physical range are refused before any step, naming
+// the setting: a NaN would never trip or would poison the state, a time step
+// beyond the plant's fastest lags makes the integration run away.
 void checkSettings(const TransientSettings& s, TransientScenario scenario) {
-    if (!finitePositive(s.timeStep)) throw OffDesignError("Time step must be a finite number above 0 s");
+    if (!finitePositive(s.timeStep) || s.timeStep > kLargestTimeStep) {
+        throw OffDesignError(fmt::format("Time step must be a finite number above 0 s and at most {:g} s",
+                                         kLargestTimeStep));
+    }
     if (s.duration && !finitePositive(*s.duration)) {
         throw OffDesignError("Duration must be a finite number above 0 s");
     }
-    if (scenario == TransientScenario::startUp && !s.duration && !finitePositive(s.heatUpRate)) {
+    if (!finiteAtLeastZero(s.heatUpRate) ||
+        (scenario == TransientScenario::startUp && !s.duration && !finitePositive(s.heatUpRate))) {
         throw OffDesignError("Heat-up rate must be a finite number above 0 K/min");
     }
     if (!finitePositive(s.inertiaH)) throw OffDesignError("Shaft inertia constant H must be a finite number above 0 s");
+    if (s.inventoryRate && !finitePositive(*s.inventoryRate)) {
+        throw OffDesignError("Inventory rate must be a finite number above 0 kg/s");
+    }
+    const std::pair<const char*, const std::optional<double>*> metals[] = {
+        {"Heater", &s.heaterMetal}, {"Recuperator", &s.recuperatorMetal}, {"Gas cooler", &s.coolerMetal}};
+    for (const auto& [name, mass] : metals) {
+        if (*mass && !finiteAtLeastZero(**mass)) {
+            throw OffDesignError(fmt::format("{} metal mass must be a finite number of 0 kg or more", name));
+        }
+    }
+    if (!(std::isfinite(s.overspeedTrip) && s.overspeedTrip > 1)) {
+        throw OffDesignError("Overspeed trip must be a finite number above 100 % of design speed");
+    }
+    if (!(std::isfinite(s.highPressureTrip) && s.highPressureTrip > 1)) {
+        throw OffDesignError("High-pressure trip must be a finite number above 100 % of the design high-side pressure");
+    }
+    if (!finitePositive(s.turbineInletTripMargin)) {
+        throw OffDesignError("Turbine-inlet trip margin must be a finite number above 0 K");
+    }
+    if (!finitePositive(s.compressorInletTripMargin)) {
+        throw OffDesignError("Compressor-inlet trip margin must be a finite number above 0 K");
+    }
 }
 
 std::string tripText(const std::string& cause) {
@@ -50,7 +84,7 @@ std::string tripText(const std::string& cause) {
 } // namespace
 
 TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sections, TransientScenario scenario,
-                    const TransientSettings& settings) {
+                    const TransientSettings& settings, const PressureRatings& ratings) {
     // Set-up: checks, design quantities, settings, sections by side.
     const TransientDesign d = setUp(B, settings);
     checkSettings(settings, scenario);
@@ -159,6 +193,9 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
     long counted = 0;
     double peakSpeed = 0;
     double peakPhi = 0;
+    // The highest pressure of each side and when it was reached.
+    std::pair<double, double> peakHigh{0, 0};
+    std::pair<double, double> peakLow{0, 0};
     double lowestSurge = 9;
     double lowestT3 = 9e9;
     double highestT3 = 0;
@@ -300,6 +337,9 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
         }
         const TransientState predictor = advance(x, k1->derivative, dt);
         const std::optional<TransientStep> k2 = plantDerivatives(predictor, u, B, d, shared);
+        // The flows, powers and duties the step integrated: the mean of both
+        // evaluations, as the masses and temperatures advance.
+        TransientStep taken = *k1;
         if (k2) {
             TransientState slope = k1->derivative;
             const TransientState& a = k1->derivative;
@@ -314,6 +354,19 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
             slope.M_hi = 0.5 * (a.M_hi + b.M_hi);
             slope.M_lo = 0.5 * (a.M_lo + b.M_lo);
             x = advance(x, slope, dt);
+            auto mean = [](double& into, double other) { into = 0.5 * (into + other); };
+            mean(taken.mCompressor, k2->mCompressor);
+            mean(taken.mTurbine, k2->mTurbine);
+            mean(taken.mBypass, k2->mBypass);
+            mean(taken.mRecycle, k2->mRecycle);
+            mean(taken.mInventory, k2->mInventory);
+            mean(taken.W_turbine, k2->W_turbine);
+            mean(taken.W_compressor, k2->W_compressor);
+            mean(taken.W_generator, k2->W_generator);
+            mean(taken.Q_heater, k2->Q_heater);
+            mean(taken.Q_cooler, k2->Q_cooler);
+            mean(taken.storedPower, k2->storedPower);
+            mean(taken.tankEnthalpyFlow, k2->tankEnthalpyFlow);
         } else {
             x = predictor;
         }
@@ -329,8 +382,16 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
         // 7. Statistics and samples from t = 0 on.
         if (tNew >= 0) {
             ++counted;
+            TransientEnergyBooks& books = result.energy;
+            books.heatIn += dt * taken.Q_heater;
+            books.workOut += dt * (taken.W_turbine - taken.W_compressor);
+            books.heatRejected += dt * taken.Q_cooler;
+            books.tankEnthalpy += dt * taken.tankEnthalpyFlow;
+            books.storedChange += dt * taken.storedPower;
             peakSpeed = std::max(peakSpeed, x.speed);
             peakPhi = std::max(peakPhi, x.P_hi);
+            if (x.P_hi > peakHigh.first) peakHigh = {x.P_hi, tNew};
+            if (x.P_lo > peakLow.first) peakLow = {x.P_lo, tNew};
             lowestSurge = std::min(lowestSurge, last->surgeMargin);
             lowestT3 = std::min(lowestT3, x.T3);
             highestT3 = std::max(highestT3, x.T3);
@@ -346,15 +407,16 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
                 s.T4 = last->T4;
                 s.T5 = x.T5;
                 s.T6 = x.T6;
-                s.mCompressor = last->mCompressor;
-                s.mTurbine = last->mTurbine;
-                s.mBypass = last->mBypass;
-                s.mRecycle = last->mRecycle;
-                s.mInventory = last->mInventory;
-                s.W_turbine = last->W_turbine;
-                s.W_compressor = last->W_compressor;
-                s.W_generator = last->W_generator;
-                s.Q_heater = last->Q_heater;
+                s.mCompressor = taken.mCompressor;
+                s.mTurbine = taken.mTurbine;
+                s.mBypass = taken.mBypass;
+                s.mRecycle = taken.mRecycle;
+                s.mInventory = taken.mInventory;
+                s.W_turbine = taken.W_turbine;
+                s.W_compressor = taken.W_compressor;
+                s.W_generator = taken.W_generator;
+                s.Q_heater = taken.Q_heater;
+                s.Q_cooler = taken.Q_cooler;
                 s.surgeMargin = last->surgeMargin;
                 s.heatInput = u.heatInput;
                 s.coolingFlow = u.coolingFlow;
@@ -376,6 +438,26 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
                      1);
         }
     }
+
+    // A side above its design pressure: the event goes in at the time of the
+    // peak, among the others in time order.
+    auto overpressure = [&](const char* side, const std::pair<double, double>& peak, double rating,
+                            const char* valve) {
+        if (!(rating > 0) || !(peak.first - kAtmosphere > rating)) return;
+        const std::string text = fmt::format("{} side reached {:.1f} bar at {:.1f} s, above its {:.0f} bar g design "
+                                             "pressure: {} would lift",
+                                             side, peak.first / 1e5, peak.second, rating / 1e5, valve);
+        result.warnings.push_back(text);
+        TransientEvent event;
+        event.t = peak.second;
+        event.text = text;
+        event.severity = 1;
+        const auto at = std::upper_bound(events.begin(), events.end(), peak.second,
+                                         [](double t, const TransientEvent& e) { return t < e.t; });
+        events.insert(at, std::move(event));
+    };
+    overpressure("High", peakHigh, ratings.highSide, "PSV-101");
+    overpressure("Low", peakLow, ratings.lowSide, "PSV-102");
 
     const bool sampled = !result.samples.empty();
     if (sampled) {

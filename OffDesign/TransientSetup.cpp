@@ -34,10 +34,12 @@ double designUA(double Q, double C1, double C2, double dT, double fallback) {
 }
 
 SectionsBySide splitSections(const std::vector<LoopSection>& sections) {
-    auto isHigh = [](int code) { return code == 1 || code == 2 || code == 3 || code == 6; };
+    auto isHigh = [](int code) { return code == 1 || code == 2 || code == 3 || code == 6 || code == 8 || code == 9; };
     auto isLow = [](int code) { return code == 0 || code == 4 || code == 5 || code == 7; };
     SectionsBySide sides;
     for (const auto& [volume, codes] : sections) {
+        // A section without a positive volume holds no CO2.
+        if (!(std::isfinite(volume) && volume > 0)) continue;
         std::vector<int> high;
         std::vector<int> low;
         for (int code : codes) {

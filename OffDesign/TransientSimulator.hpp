@@ -21,8 +21,10 @@ namespace TransientSimulator {
 // One loop section: its CO2 volume (m3) and the state codes whose mean
 // density fills it. Codes: 0 compressor inlet, 1 compressor outlet, 2 heater
 // inlet, 3 turbine inlet, 4 turbine outlet, 5 cooler inlet, 6 recompressor
-// outlet, 7 hot outlet of the high-temperature recuperator; 0, 4, 5, 7 lie on
-// the low-pressure side, 1, 2, 3, 6 on the high-pressure side.
+// outlet, 7 hot outlet of the high-temperature recuperator, 8 cold outlet of
+// the low-temperature recuperator, 9 cold inlet of the high-temperature
+// recuperator; 0, 4, 5, 7 lie on the low-pressure side, 1, 2, 3, 6, 8, 9 on
+// the high-pressure side.
 using LoopSection = std::pair<double, std::vector<int>>;
 
 // The integrated values of the plant.
@@ -82,7 +84,12 @@ struct TransientStep {
     double W_compressor = 0;
     double W_generator = 0;
     double Q_heater = 0;
+    double Q_cooler = 0;    // W, heat the cooler takes from the CO2
     double surgeMargin = 0;
+    // Energy held back in the loop (W): the exchanger lumps (metal and the CO2
+    // in them) and the CO2 mass moved between the sides and to the tank.
+    double storedPower = 0;
+    double tankEnthalpyFlow = 0; // W, enthalpy of the tank flow into the loop
 };
 
 // Quantities derived once from the design for a run (and the settings).
@@ -128,6 +135,20 @@ struct TransientShared {
     double rho2 = 0;          // kg/m3, compressor outlet
     double dMdP_hi = 1e-9;    // kg/Pa
     double dMdP_lo = 1e-9;    // kg/Pa
+    // CO2 enthalpy of the recuperator outlet lumps (heater inlet on the high
+    // side, cooler inlet on the low side) as h + cp (T - T_ref) about their
+    // states at the last correction, so that a step needs no property call
+    // for them. Every term that turns such a node's enthalpy into a
+    // temperature uses the same cp, so that heat, work and stored energy
+    // balance.
+    struct Node {
+        double T = 0;     // K
+        double h = 0;     // J/kg
+        double cp = 1500; // J/(kg K)
+        double enthalpy(double temperature) const { return h + cp * (temperature - T); }
+    };
+    Node node5;
+    Node node6;
 };
 
 // The loop sections split by pressure side.
@@ -145,7 +166,8 @@ double designCp(const CycleStatePoint& i, const CycleStatePoint& j);
 double designUA(double Q, double C1, double C2, double dT, double fallback);
 
 // Sections with codes of both sides give half their volume to each side,
-// with only that side's codes; unknown codes are ignored.
+// with only that side's codes; unknown codes are ignored, and so are
+// sections without a positive, finite volume.
 SectionsBySide splitSections(const std::vector<LoopSection>& sections);
 
 // The checks of a run and the quantities derived once from the design.
@@ -162,12 +184,12 @@ std::optional<TransientStep> plantDerivatives(const TransientState& state, const
 // -1 ... 1 and load integral within -2 ... 2.
 TransientState advance(const TransientState& state, const TransientState& derivative, double h);
 
-// Temperature by state code 0 ... 7.
-std::array<double, 8> stateTemperatures(const TransientState& state, double T2, double T4);
+// Temperature by state code 0 ... 9.
+std::array<double, 10> stateTemperatures(const TransientState& state, double T2, double T4);
 
 // CO2 mass (kg) of the sections at pressure P and its derivative dM/dP
 // (kg/Pa, at least 1e-9).
-std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 8>& temperatures,
+std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
                                    double P);
 
 // Pressures from the tracked masses by one Newton step per side (the masses
@@ -180,11 +202,20 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
 // integral rate) for integral x, power error e and design low pressure.
 std::pair<double, double> inventoryDemand(double x, double e, double P_lo_d);
 
+// The design pressures of the two sides from the plant's run parameters (Pa
+// gauge; 0 where not known). A side that goes above its design pressure is
+// reported with the relief valve that would lift: PSV-101 on the high side,
+// PSV-102 on the low side.
+struct PressureRatings {
+    double highSide = 0;
+    double lowSide = 0;
+};
+
 // Simulates one scenario. Throws OffDesignError when the plant or the
 // settings cannot be simulated; a property failure during the run ends it
 // with an event instead.
 TransientResult run(const OffDesignBasis& basis, const std::vector<LoopSection>& sections, TransientScenario scenario,
-                    const TransientSettings& settings);
+                    const TransientSettings& settings, const PressureRatings& ratings = {});
 
 // Appends an event with a new identifier.
 void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity);

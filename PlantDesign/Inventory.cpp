@@ -65,8 +65,11 @@ SectionDensity sectionDensity(int a, int b, const std::vector<CycleStatePoint>& 
 
 std::vector<int> stateIndices(const std::string& state) {
     if (state == "1") return {0};
-    if (state == "2" || state == "2b") return {1};
-    if (state == "2c") return {1, 2};
+    if (state == "2") return {1};
+    // The main flow leaving the LT recuperator (8) and the flow after the
+    // mixer (9) have states of their own, outside the results' state list.
+    if (state == "2b") return {8};
+    if (state == "2c") return {9};
     if (state == "5") return {2};
     if (state == "3") return {3};
     if (state == "4") return {4};

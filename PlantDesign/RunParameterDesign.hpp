@@ -181,7 +181,10 @@ Inventory inventory(const CycleResults& results,
                     const std::vector<ProcessLine>& lines,
                     const PlantOptions& options);
 
-// State positions standing for a stream state label ("2c" → [1, 2]).
+// State codes standing for a stream state label ("5" → [2]): the positions
+// of the results' state list, and 8 for the main flow leaving the LT
+// recuperator ("2b") and 9 for the flow after the mixer ("2c"), which have no
+// place in that list.
 std::vector<int> stateIndices(const std::string& state);
 
 // Mean of the densities (from p and h) of two state points; a failed state

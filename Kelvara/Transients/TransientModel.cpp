@@ -16,9 +16,10 @@ namespace {
 using RunOutcome = std::variant<TransientResult, QString>;
 
 TransientResult realRun(const OffDesignBasis& basis, const TransientModel::Sections& sections,
-                        TransientScenario scenario, const TransientSettings& settings)
+                        TransientScenario scenario, const TransientSettings& settings,
+                        const TransientModel::Ratings& ratings)
 {
-    return TransientSimulator::run(basis, sections, scenario, settings);
+    return TransientSimulator::run(basis, sections, scenario, settings, ratings);
 }
 
 // A field quoted as RFC 4180 asks: inside double quotes, inner quotes doubled.
@@ -83,7 +84,7 @@ void TransientModel::setErrorMessage(std::optional<QString> message)
     emit errorMessageChanged();
 }
 
-void TransientModel::run(const OffDesignBasis& basis, const Sections& sections)
+void TransientModel::run(const OffDesignBasis& basis, const Sections& sections, const Ratings& ratings)
 {
     if (m_running) return;
     const std::uint64_t run = ++m_run;
@@ -111,9 +112,9 @@ void TransientModel::run(const OffDesignBasis& basis, const Sections& sections)
     });
     auto copy = std::make_shared<const OffDesignBasis>(basis);
     watcher->setFuture(QtConcurrent::run(
-        [runner = m_runner, copy, sections, scenario, settings = m_settings]() -> RunOutcome {
+        [runner = m_runner, copy, sections, scenario, settings = m_settings, ratings]() -> RunOutcome {
             try {
-                return runner(*copy, sections, scenario, settings);
+                return runner(*copy, sections, scenario, settings, ratings);
             } catch (const std::exception& error) {
                 return QString::fromStdString(error.what());
             } catch (...) {

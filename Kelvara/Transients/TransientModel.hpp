@@ -25,8 +25,9 @@ class TransientModel : public QObject {
 public:
     using Sections = std::vector<TransientSimulator::LoopSection>;
     // The simulation a run calls; tests replace it to hold a run back.
+    using Ratings = TransientSimulator::PressureRatings;
     using Runner = std::function<TransientResult(const OffDesignBasis&, const Sections&, TransientScenario,
-                                                 const TransientSettings&)>;
+                                                 const TransientSettings&, const Ratings&)>;
 
     explicit TransientModel(QObject* parent = nullptr);
     ~TransientModel() override;
@@ -49,8 +50,9 @@ public:
     const std::map<TransientScenario, TransientResult>& results() const { return m_results; }
 
     // Runs the current scenario and settings on copies of the basis and the
-    // loop sections, unless a run is going.
-    void run(const OffDesignBasis& basis, const Sections& sections);
+    // loop sections, unless a run is going; the design pressures of the two
+    // sides, when known, let the run report a side above its rating.
+    void run(const OffDesignBasis& basis, const Sections& sections, const Ratings& ratings = {});
     // Shows a scenario and its stored result (none when it has not run).
     void selectScenario(TransientScenario scenario);
     // Forgets every stored result and the shown one.

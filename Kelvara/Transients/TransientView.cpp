@@ -250,7 +250,12 @@ void TransientView::runScenario()
     if (!runEnabled()) return;
     const OffDesignBasis* basis = m_offDesign.basis();
     if (!basis) return;
-    m_model.run(*basis, plantVolumes());
+    TransientModel::Ratings ratings;
+    if (const std::optional<RunParameters>& plant = m_cycle.plant()) {
+        ratings.highSide = plant->designPressureHP;
+        ratings.lowSide = plant->designPressureLP;
+    }
+    m_model.run(*basis, plantVolumes(), ratings);
 }
 
 void TransientView::resetSettings() { m_model.setSettings(TransientSettings{}); }

@@ -342,6 +342,8 @@ TEST(LoopMass, StateCodesAndTheirFallbacks) {
     OffDesignPoint rc = p;
     rc.T7 = 400;
     rc.T8 = 450;
+    rc.T2b = 380;
+    rc.T2c = 390;
     struct Case {
         const char* name;
         const OffDesignPoint* point;
@@ -349,11 +351,14 @@ TEST(LoopMass, StateCodesAndTheirFallbacks) {
         double expected;
     };
     const Case cases[] = {
-        {"unknown codes hold nothing", &p, {{2.0, {9, -1}}}, 0.0},
+        {"unknown codes hold nothing", &p, {{2.0, {10, -1}}}, 0.0},
         {"no codes hold nothing", &p, {{2.0, {}}}, 0.0},
         {"code 6 without T7 uses T2 at P_hi", &p, {{2.0, {6}}}, 2.0 * rho(340, 20e6)},
         {"code 7 without T8 uses T4 at P_lo", &p, {{2.0, {7}}}, 2.0 * rho(650, 8e6)},
         {"codes 6 and 7 with a recompressor", &rc, {{1.0, {6}}, {1.0, {7}}}, rho(400, 20e6) + rho(450, 8e6)},
+        {"codes 8 and 9 without a recompressor use T2 at P_hi", &p, {{1.0, {8}}, {1.0, {9}}}, 2.0 * rho(340, 20e6)},
+        {"codes 8 and 9: the LT recuperator's cold outlet and the mixer's outlet", &rc, {{1.0, {8}}, {1.0, {9}}},
+         rho(380, 20e6) + rho(390, 20e6)},
         {"mean of the densities found, unknown code skipped", &p, {{3.0, {0, 3, 12}}},
          3.0 * (rho(310, 8e6) + rho(800, 20e6)) / 2},
         {"sections add", &p, {{1.0, {1}}, {0.5, {2, 4, 5}}},

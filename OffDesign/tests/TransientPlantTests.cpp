@@ -75,26 +75,31 @@ TEST(TransientPlant, StepCases) {
         EXPECT_EQ(s.W_turbine, 0);
         EXPECT_EQ(s.T4, p.x.T3);
     }
-    {   // No cooling: T1 relaxes to the mixed cooler inlet.
+    {   // No cooling: the cooler removes nothing and T1 rises toward the
+        // mixed cooler inlet, with the lag of the cooler metal.
         DesignPlant p(B);
         p.u.coolingFlow = 0;
         p.u.recycle = 0.5;
         const TransientStep s = p.step();
         const double mCl = s.mTurbine + s.mBypass + s.mRecycle;
         const double Tin = (p.x.T6 * (s.mTurbine + s.mBypass) + s.T2 * s.mRecycle) / mCl;
-        const double tau = 500 * p.d.coolerMetal / std::max(50.0, mCl * p.d.cpCooler) + 2;
         EXPECT_GT(s.mRecycle, 0);
-        EXPECT_NEAR(s.derivative.T1, (Tin - p.x.T1) / tau, 1e-9);
+        EXPECT_EQ(s.Q_cooler, 0);
+        EXPECT_GT(s.derivative.T1, 0);
+        // The lag: at most the approach to the inlet over the bare 2 s.
+        EXPECT_LT(s.derivative.T1, (Tin - p.x.T1) / 2);
     }
-    {   // A simple cycle without recuperator metal: 2 s and 3 s lags.
+    {   // A simple cycle without recuperator metal: 2 s and 3 s lags toward
+        // the compressor outlet and the turbine exhaust (targets found from
+        // the nodes' enthalpies, so to within a tenth of a kelvin).
         DesignPlant p(basis(Plant::simple));
         p.x.T5 += 10;
         p.x.T6 -= 10;
         const TransientStep s = p.step();
         const double mHot = s.mTurbine + s.mBypass;
         const double Tmix = mHot > 1e-6 ? (s.mTurbine * s.T4 + s.mBypass * p.x.T3) / mHot : s.T4;
-        EXPECT_NEAR(s.derivative.T5, (s.T2 - p.x.T5) / 2, 1e-9);
-        EXPECT_NEAR(s.derivative.T6, (Tmix - p.x.T6) / 3, 1e-9);
+        EXPECT_NEAR(s.derivative.T5, (s.T2 - p.x.T5) / 2, 0.1 / 2);
+        EXPECT_NEAR(s.derivative.T6, (Tmix - p.x.T6) / 3, 0.1 / 3);
     }
     {   // Breaker open at design speed: the surplus accelerates the shaft;
         // with a surplus of Wref that is (1 - 0.002) / (2 H) = 0.83 per s.
@@ -147,6 +152,85 @@ TEST(TransientPlant, StepCases) {
         DesignPlant p(B);
         p.x.T1 = 150;
         EXPECT_FALSE(plantDerivatives(p.x, p.u, p.B, p.d, p.shared).has_value());
+    }
+}
+
+// Every evaluation balances: heat in less shaft work less heat rejected plus
+// the tank's enthalpy is what the loop stores, over a spread of states far
+// from the design point.
+TEST(TransientPlant, EveryEvaluationBalancesItsEnergy) {
+    struct Case {
+        const char* name;
+        Plant plant;
+        void (*change)(DesignPlant&);
+    };
+    const Case cases[] = {
+        {"design", Plant::recuperated, [](DesignPlant&) {}},
+        {"lumps off their targets", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.x.T1 += 4;
+             p.x.T3 -= 40;
+             p.x.T5 += 25;
+             p.x.T6 -= 20;
+         }},
+        {"bypass and recycle open", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.u.bypass = 0.7;
+             p.u.recycle = 0.6;
+         }},
+        {"trip valve closed, no cooling", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.u.tripValve = 0;
+             p.u.bypass = 1;
+             p.u.coolingFlow = 0;
+         }},
+        {"recycle beyond the compressor flow", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.x.speed = 0.5;
+             p.u.recycle = 1;
+             p.u.bypass = 1;
+         }},
+        {"heat cut, let-down running", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.u.heatInput = 0.2;
+             p.u.lowPressureSetPoint = 0.8 * p.x.P_lo;
+         }},
+        {"fill pump running", Plant::recuperated,
+         [](DesignPlant& p) { p.u.lowPressureSetPoint = 1.2 * p.x.P_lo; }},
+        {"no flow through the turbine, the bypass or the recycle", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.u.tripValve = 0;
+             p.u.bypass = 0;
+             p.u.recycle = 0;
+             p.x.T1 += 3;
+         }},
+        {"a trickle below the lumps' floor", Plant::recuperated,
+         [](DesignPlant& p) {
+             p.x.speed = 0.05;
+             p.u.tripValve = 0.002;
+             p.x.T5 += 30;
+         }},
+        {"fired heater at a low flow", Plant::fired,
+         [](DesignPlant& p) {
+             p.x.speed = 0.6;
+             p.u.heatInput = 1.1;
+         }},
+        {"simple cycle", Plant::simple,
+         [](DesignPlant& p) {
+             p.x.T5 += 10;
+             p.x.T6 -= 10;
+             p.u.bypass = 0.3;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignPlant p(basis(c.plant));
+        c.change(p);
+        const TransientStep s = p.step();
+        const double balance =
+            s.Q_heater - (s.W_turbine - s.W_compressor) - s.Q_cooler + s.tankEnthalpyFlow - s.storedPower;
+        const double scale = std::max({std::abs(s.Q_heater), std::abs(s.Q_cooler), std::abs(s.W_turbine), 1.0});
+        EXPECT_NEAR(balance, 0, 1e-9 * scale) << "Q_heater " << s.Q_heater << " Q_cooler " << s.Q_cooler;
     }
 }
 
@@ -213,13 +297,13 @@ TEST(TransientPlant, AdvanceTemperaturesAndMasses) {
     t.T3 = 3;
     t.T5 = 5;
     t.T6 = 6;
-    EXPECT_EQ(stateTemperatures(t, 2, 4), (std::array<double, 8>{1, 2, 5, 3, 4, 6, 2, 4}));
+    EXPECT_EQ(stateTemperatures(t, 2, 4), (std::array<double, 10>{1, 2, 5, 3, 4, 6, 2, 4, 2, 2}));
 
     // Mean density of the section's codes; failing codes and unknown codes
     // are skipped, a section with none adds nothing.
-    const std::array<double, 8> temps{310, 350, 400, 500, 420, 330, 350, 100};
+    const std::array<double, 10> temps{310, 350, 400, 500, 420, 330, 350, 100, 350, 350};
     const double P = 8e6;
-    const auto [mass, dMdP] = sideMass({{2.0, {0, 5}}, {1.0, {7}}, {1.0, {9}}}, temps, P);
+    const auto [mass, dMdP] = sideMass({{2.0, {0, 5}}, {1.0, {7}}, {1.0, {10}}}, temps, P);
     const double rho = 0.5 * (CO2::thermoTP(310, P).rho + CO2::thermoTP(330, P).rho);
     EXPECT_NEAR(mass, 2.0 * rho, 1e-6 * mass);
     EXPECT_GT(dMdP, 0);

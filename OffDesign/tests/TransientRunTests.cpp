@@ -161,27 +161,30 @@ TEST(TransientRun, LossOfHeatTripsOnReversePowerAfterFifteenSeconds) {
 }
 
 TEST(TransientRun, StartUpSequence) {
-    const TransientResult& r = result(TransientScenario::startUp);
-    const OffDesignPoint& dp = basis(Plant::recuperated).designPoint;
-    const double duration = (dp.T3 - dp.T1) / (3.0 / 60) + 900;
-    ASSERT_FALSE(r.samples.empty());
-    // dt 0.1 s; about 1500 samples over the duration.
-    const double every = 0.1 * std::floor(duration / 0.1 / 1500);
-    EXPECT_NEAR(r.samples[1].t - r.samples[0].t, every, 1e-6);
-    EXPECT_NEAR(r.samples.back().t, duration, every);
-    EXPECT_NEAR(static_cast<double>(r.samples.size()), 1500, 20);
-    const std::vector<std::string> order = {"Warm circulation", "Turbine inlet", "Design speed reached",
-                                            "Turbine inlet at design", "End: "};
-    std::size_t next = 0;
-    for (const TransientEvent& e : r.events) {
-        if (next < order.size() && e.text.rfind(order[next], 0) == 0) ++next;
+    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+        SCOPED_TRACE(plant == Plant::simple ? "simple" : "recuperated");
+        const TransientResult& r = result(TransientScenario::startUp, plant);
+        const OffDesignPoint& dp = basis(plant).designPoint;
+        const double duration = (dp.T3 - dp.T1) / (3.0 / 60) + 900;
+        ASSERT_FALSE(r.samples.empty());
+        // dt 0.1 s; about 1500 samples over the duration.
+        const double every = 0.1 * std::floor(duration / 0.1 / 1500);
+        EXPECT_NEAR(r.samples[1].t - r.samples[0].t, every, 1e-6);
+        EXPECT_NEAR(r.samples.back().t, duration, every);
+        EXPECT_NEAR(static_cast<double>(r.samples.size()), 1500, 20);
+        const std::vector<std::string> order = {"Warm circulation", "Turbine inlet", "Design speed reached",
+                                                "Turbine inlet at design", "End: "};
+        std::size_t next = 0;
+        for (const TransientEvent& e : r.events) {
+            if (next < order.size() && e.text.rfind(order[next], 0) == 0) ++next;
+        }
+        EXPECT_EQ(next, order.size());
+        EXPECT_FALSE(r.tripped);
+        EXPECT_NEAR(r.samples.front().speed, 0.5, 0.01);
+        EXPECT_NEAR(r.samples.back().speed, 1, 0.01);
+        EXPECT_NEAR(r.samples.back().T3, dp.T3, 5);
+        EXPECT_NEAR(r.samples.back().W_generator, dp.W_net, 0.05 * dp.W_net);
     }
-    EXPECT_EQ(next, order.size());
-    EXPECT_FALSE(r.tripped);
-    EXPECT_NEAR(r.samples.front().speed, 0.5, 0.01);
-    EXPECT_NEAR(r.samples.back().speed, 1, 0.01);
-    EXPECT_NEAR(r.samples.back().T3, dp.T3, 5);
-    EXPECT_NEAR(r.samples.back().W_generator, dp.W_net, 0.05 * dp.W_net);
 }
 
 TEST(TransientRun, StrideAndSummary) {
@@ -223,6 +226,183 @@ TEST(TransientRun, StrideAndSummary) {
     EXPECT_EQ(stopped.events[0].t, -120);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(stopped.summary[i].second, "\u2014");
     EXPECT_EQ(stopped.summary[4].second, "0.60 s");
+}
+
+// Heat in less shaft work less heat rejected plus the tank's enthalpy is
+// what the loop stored, over every scenario, within 1 % of the heat in; the
+// heat the books count is the heat the samples show.
+TEST(TransientRun, EnergyBooksCloseOverEveryScenario) {
+    for (Plant plant : {Plant::recuperated, Plant::simple, Plant::fired}) {
+        for (TransientScenario s : allTransientScenarios) {
+            SCOPED_TRACE(std::string(rawValue(s)) + " on plant " + std::to_string(static_cast<int>(plant)));
+            const TransientResult& r = result(s, plant);
+            const TransientEnergyBooks& books = r.energy;
+            ASSERT_GT(books.heatIn, 0);
+            EXPECT_GT(books.heatRejected, 0);
+            EXPECT_LE(std::abs(books.residual()), 0.01 * books.heatIn)
+                << "heat in " << books.heatIn << ", work out " << books.workOut << ", rejected " << books.heatRejected
+                << ", tank " << books.tankEnthalpy << ", stored " << books.storedChange;
+            double heat = 0;
+            double work = 0;
+            for (std::size_t i = 1; i < r.samples.size(); ++i) {
+                const TransientSample& a = r.samples[i - 1];
+                const TransientSample& b = r.samples[i];
+                heat += 0.5 * (a.Q_heater + b.Q_heater) * (b.t - a.t);
+                work += 0.5 * (a.W_turbine - a.W_compressor + b.W_turbine - b.W_compressor) * (b.t - a.t);
+            }
+            EXPECT_NEAR(heat, books.heatIn, 0.02 * books.heatIn);
+            EXPECT_NEAR(work, books.workOut, 0.02 * books.heatIn);
+        }
+    }
+}
+
+// A settled plant rejects what it takes in less its work, as the steady
+// solver's points do: after the settling time at full load, and at 60 % on
+// the turbine bypass once the inventory has come to rest.
+TEST(TransientRun, SettledStatesBalance) {
+    auto balance = [](const TransientSample& s) {
+        return (s.Q_heater - (s.W_turbine - s.W_compressor) - s.Q_cooler) / s.Q_heater;
+    };
+    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+        SCOPED_TRACE(plant == Plant::simple ? "simple" : "recuperated");
+        EXPECT_LE(std::abs(balance(result(TransientScenario::loadReduction, plant).samples.front())), 0.002);
+        TransientSettings bypass;
+        bypass.loadFollowing = LoadFollowing::bypass;
+        bypass.duration = 3000;
+        const OffDesignBasis& B = basis(plant);
+        const TransientResult r = run(B, loopSections(B.design), TransientScenario::loadReduction, bypass);
+        const TransientSample& end = r.samples.back();
+        EXPECT_NEAR(end.W_turbine - end.W_compressor, 0.6 * B.designPoint.W_net, 0.005 * B.designPoint.W_net);
+        EXPECT_LE(std::abs(balance(end)), 0.002);
+        EXPECT_LE(std::abs(r.energy.residual()), 0.002 * r.energy.heatIn);
+    }
+}
+
+// The flows a sample shows are those the step integrated: the loop mass
+// changes by exactly the inventory flow shown, and a steady plant shows the
+// compressor's forward flow leaving through the turbine and the bypass.
+TEST(TransientRun, RecordedFlowsAreThoseTheMassBalanceUsed) {
+    for (TransientScenario s : {TransientScenario::generatorTrip, TransientScenario::coolingLoss}) {
+        SCOPED_TRACE(std::string(rawValue(s)));
+        const TransientResult& r = result(s);
+        const double m = basis(Plant::recuperated).designPoint.m;
+        ASSERT_GT(r.samples.size(), 1000u); // every step stored
+        for (std::size_t i = 1; i < r.samples.size(); ++i) {
+            const TransientSample& a = r.samples[i - 1];
+            const TransientSample& b = r.samples[i];
+            ASSERT_NEAR(b.loopMass - a.loopMass, (b.t - a.t) * b.mInventory, 1e-9 * b.loopMass) << "t " << b.t;
+            if (b.t < 9.9) {
+                ASSERT_NEAR(b.mCompressor - b.mRecycle, b.mTurbine + b.mBypass, 1e-3 * m) << "t " << b.t;
+            }
+        }
+    }
+}
+
+// Surge events and the lowest margin come from the steps the run took: with
+// every step stored, the summary's lowest margin is the lowest sampled one and
+// each surge event quotes the margin of its sample.
+TEST(TransientRun, SurgeFromTheStepsTaken) {
+    for (TransientScenario s : {TransientScenario::generatorTrip, TransientScenario::coolingLoss,
+                                TransientScenario::loadReduction}) {
+        SCOPED_TRACE(std::string(rawValue(s)));
+        const TransientResult& r = result(s);
+        double lowest = 9;
+        for (const TransientSample& x : r.samples) lowest = std::min(lowest, x.surgeMargin);
+        if (s != TransientScenario::loadReduction) {
+            EXPECT_EQ(r.summary[1].second, fmt::format("{:.0f} %", lowest * 100));
+        }
+        const auto surges = eventsStarting(r, "Compressor surge (margin ");
+        if (lowest >= 0) {
+            EXPECT_TRUE(surges.empty());
+        }
+        for (const TransientEvent* e : surges) {
+            const TransientSample& at = sampleAt(r, e->t);
+            EXPECT_NEAR(at.t, e->t, 1e-9);
+            EXPECT_LT(at.surgeMargin, 0);
+            EXPECT_EQ(e->text, fmt::format("Compressor surge (margin {:.0f} %): anti-surge recycle opening",
+                                           at.surgeMargin * 100));
+        }
+    }
+}
+
+// A side above its design pressure from the run parameters is an event at
+// its peak and a warning, naming the side, the peak and the relief valve.
+TEST(TransientRun, OverpressureNamesTheReliefValve) {
+    const OffDesignBasis& B = basis(Plant::recuperated);
+    const std::vector<LoopSection> loop = loopSections(B.design);
+    const TransientResult& plain = result(TransientScenario::generatorTrip);
+    EXPECT_TRUE(plain.warnings.empty()); // no ratings, no check
+    const auto peakOf = [&](double TransientSample::*side) {
+        return *std::max_element(plain.samples.begin(), plain.samples.end(),
+                                 [&](const auto& a, const auto& b) { return a.*side < b.*side; });
+    };
+    const TransientSample lowPeak = peakOf(&TransientSample::P_lo);
+    const TransientSample highPeak = peakOf(&TransientSample::P_hi);
+    ASSERT_GT(lowPeak.P_lo, 1.5 * B.designPoint.P_lo);
+
+    struct Case {
+        const char* name;
+        PressureRatings ratings;
+        std::vector<std::string> warnings;
+    };
+    const double lowRating = std::round((B.designPoint.P_lo * 1.15 - 101325) / 1e5) * 1e5;
+    const std::string low = fmt::format("Low side reached {:.1f} bar at {:.1f} s, above its {:.0f} bar g design "
+                                        "pressure: PSV-102 would lift",
+                                        lowPeak.P_lo / 1e5, lowPeak.t, lowRating / 1e5);
+    const std::string high = fmt::format("High side reached {:.1f} bar at {:.1f} s, above its 200 bar g design "
+                                         "pressure: PSV-101 would lift",
+                                         highPeak.P_hi / 1e5, highPeak.t);
+    const Case cases[] = {
+        {"both within", {highPeak.P_hi * 2, lowPeak.P_lo * 2}, {}},
+        {"low side over", {highPeak.P_hi * 2, lowRating}, {low}},
+        {"both over", {200e5, lowRating}, {high, low}},
+        // The peak itself, in gauge, is not above the rating.
+        {"at the rating", {highPeak.P_hi - 101325, lowPeak.P_lo - 101325}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TransientResult r = run(B, loop, TransientScenario::generatorTrip, TransientSettings{}, c.ratings);
+        EXPECT_EQ(r.warnings, c.warnings);
+        for (const std::string& w : c.warnings) {
+            const auto found = eventsStarting(r, w);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0]->severity, 1);
+        }
+        EXPECT_TRUE(std::is_sorted(r.events.begin(), r.events.end(),
+                                   [](const TransientEvent& a, const TransientEvent& b) { return a.t < b.t; }));
+    }
+}
+
+// Each load-following mode settles on the demand: the last 300 s of a step
+// down and of a step up stay within 2 % of it, without the deep undershoot
+// of an integral that kept running while the let-down was at its capacity.
+TEST(TransientRun, EveryLoadFollowingModeSettlesOnTheDemand) {
+    for (Plant plant : {Plant::recuperated, Plant::simple}) {
+        const OffDesignBasis& B = basis(plant);
+        const std::vector<LoopSection> loop = loopSections(B.design);
+        const double Wref = B.designPoint.W_net;
+        for (LoadFollowing mode : {LoadFollowing::inventory, LoadFollowing::bypass, LoadFollowing::combined}) {
+            for (TransientScenario s : {TransientScenario::loadReduction, TransientScenario::loadIncrease}) {
+                SCOPED_TRACE(std::string(rawValue(s)) + ", " + std::string(rawValue(mode)) +
+                             (plant == Plant::simple ? ", simple" : ", recuperated"));
+                TransientSettings settings;
+                settings.loadFollowing = mode;
+                const TransientResult r = run(B, loop, s, settings);
+                ASSERT_FALSE(r.samples.empty());
+                const double demand = r.samples.back().loadDemand;
+                double lowest = 9;
+                for (const TransientSample& x : r.samples) {
+                    lowest = std::min(lowest, (x.W_turbine - x.W_compressor) / Wref);
+                    if (x.t > 1200) {
+                        ASSERT_NEAR(x.W_generator / Wref, demand, 0.02 * demand) << "t " << x.t;
+                    }
+                }
+                if (s == TransientScenario::loadReduction) {
+                    EXPECT_GT(lowest, 0.5);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -57,6 +57,12 @@ TEST(TransientRecords, TitlesSettingsAndIdentities) {
     EXPECT_EQ(ids.size(), 10u);
 }
 
+// The sections with every volume replaced.
+std::vector<LoopSection> withVolume(std::vector<LoopSection> sections, double volume) {
+    for (LoopSection& s : sections) s.first = volume;
+    return sections;
+}
+
 TEST(TransientSetup, ChecksInOrder) {
     const std::vector<LoopSection> loop = loopSections(basis(Plant::recuperated).design);
     const TransientSettings settings;
@@ -99,6 +105,9 @@ TEST(TransientSetup, ChecksInOrder) {
         {"no sections", &basis(Plant::recuperated), {}, settings, volumes},
         {"high side only", &basis(Plant::recuperated), highOnly, settings, volumes},
         {"low side only", &basis(Plant::recuperated), lowOnly, settings, volumes},
+        {"all volumes 0", &basis(Plant::recuperated), withVolume(loop, 0), settings, volumes},
+        {"all volumes NaN", &basis(Plant::recuperated), withVolume(loop, kNaN), settings, volumes},
+        {"all volumes negative", &basis(Plant::recuperated), withVolume(loop, -1), settings, volumes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +116,9 @@ TEST(TransientSetup, ChecksInOrder) {
     }
 }
 
-TEST(TransientSetup, RefusesSettingsThatWouldHangOrDivideByZero) {
+// Every setting is checked against its physical range at entry, refused with
+// a message naming it.
+TEST(TransientSetup, RefusesSettingsOutsideTheirRange) {
     const OffDesignBasis& B = basis(Plant::recuperated);
     const std::vector<LoopSection> loop = loopSections(B.design);
     struct Case {
@@ -141,6 +152,54 @@ TEST(TransientSetup, RefusesSettingsThatWouldHangOrDivideByZero) {
              s.duration = 2;
          },
          ""},
+        {"time step of a day", TransientScenario::generatorTrip, [](TransientSettings& s) { s.timeStep = 1e6; },
+         "Time step"},
+        {"time step above the plant's lags", TransientScenario::loadReduction,
+         [](TransientSettings& s) { s.timeStep = 0.3; }, "Time step"},
+        {"largest time step", TransientScenario::generatorTrip, [](TransientSettings& s) { s.timeStep = 0.25; },
+         ""},
+        {"heat-up rate NaN", TransientScenario::loadReduction, [](TransientSettings& s) { s.heatUpRate = kNaN; },
+         "Heat-up rate"},
+        {"heat-up rate negative with a duration", TransientScenario::startUp,
+         [](TransientSettings& s) {
+             s.heatUpRate = -3;
+             s.duration = 2;
+         },
+         "Heat-up rate"},
+        {"inventory rate -1", TransientScenario::loadReduction, [](TransientSettings& s) { s.inventoryRate = -1; },
+         "Inventory rate"},
+        {"inventory rate 0", TransientScenario::loadReduction, [](TransientSettings& s) { s.inventoryRate = 0; },
+         "Inventory rate"},
+        {"inventory rate NaN", TransientScenario::loadReduction,
+         [](TransientSettings& s) { s.inventoryRate = kNaN; }, "Inventory rate"},
+        {"heater metal NaN", TransientScenario::generatorTrip, [](TransientSettings& s) { s.heaterMetal = kNaN; },
+         "Heater metal mass"},
+        {"recuperator metal negative", TransientScenario::generatorTrip,
+         [](TransientSettings& s) { s.recuperatorMetal = -5; }, "Recuperator metal mass"},
+        {"cooler metal inf", TransientScenario::generatorTrip, [](TransientSettings& s) { s.coolerMetal = kInf; },
+         "Gas cooler metal mass"},
+        {"no metal at all", TransientScenario::generatorTrip,
+         [](TransientSettings& s) {
+             s.heaterMetal = 0;
+             s.recuperatorMetal = 0;
+             s.coolerMetal = 0;
+             s.duration = 5;
+         },
+         ""},
+        {"overspeed trip NaN", TransientScenario::generatorTrip, [](TransientSettings& s) { s.overspeedTrip = kNaN; },
+         "Overspeed trip"},
+        {"overspeed trip at design speed", TransientScenario::generatorTrip,
+         [](TransientSettings& s) { s.overspeedTrip = 1; }, "Overspeed trip"},
+        {"high-pressure trip NaN", TransientScenario::generatorTrip,
+         [](TransientSettings& s) { s.highPressureTrip = kNaN; }, "High-pressure trip"},
+        {"high-pressure trip below design", TransientScenario::generatorTrip,
+         [](TransientSettings& s) { s.highPressureTrip = 0.9; }, "High-pressure trip"},
+        {"turbine-inlet margin NaN", TransientScenario::coolingLoss,
+         [](TransientSettings& s) { s.turbineInletTripMargin = kNaN; }, "Turbine-inlet trip margin"},
+        {"compressor-inlet margin NaN", TransientScenario::coolingLoss,
+         [](TransientSettings& s) { s.compressorInletTripMargin = kNaN; }, "Compressor-inlet trip margin"},
+        {"compressor-inlet margin negative", TransientScenario::coolingLoss,
+         [](TransientSettings& s) { s.compressorInletTripMargin = -8; }, "Compressor-inlet trip margin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +309,7 @@ TEST(TransientSetup, SectionsBySide) {
         {2.0, {1, 0}},    // both sides: half each, with that side's codes
         {1.0, {2, 3, 6}}, // high side
         {3.0, {4, 5, 7}}, // low side
-        {4.0, {9}},       // no known code: dropped
+        {4.0, {10}},      // no known code: dropped
         {5.0, {}},
         {6.0, {3, 4, 12}},
     });
@@ -262,6 +321,12 @@ TEST(TransientSetup, SectionsBySide) {
     EXPECT_EQ(sides.low[1], (LoopSection{3.0, {4, 5, 7}}));
     EXPECT_EQ(sides.high[2], (LoopSection{3.0, {3}}));
     EXPECT_EQ(sides.low[2], (LoopSection{3.0, {4}}));
+    // The recompression cycle's LT recuperator cold outlet and mixer outlet
+    // lie on the high side.
+    const SectionsBySide rc = splitSections({{2.0, {8, 9, 7}}});
+    ASSERT_EQ(rc.high.size(), 1u);
+    EXPECT_EQ(rc.high[0], (LoopSection{1.0, {8, 9}}));
+    EXPECT_EQ(rc.low[0], (LoopSection{1.0, {7}}));
 }
 
 } // namespace

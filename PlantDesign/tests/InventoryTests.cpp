@@ -17,7 +17,7 @@ double liquidAt20Bar() { return CO2::saturationAtP(2000000).liquid.rho; }
 
 TEST(Inventory, StateIndicesOfStreamLabels) {
     struct Case { const char* label; std::vector<int> positions; };
-    const Case cases[] = {{"1", {0}}, {"2", {1}}, {"2b", {1}}, {"2c", {1, 2}}, {"5", {2}}, {"3", {3}},
+    const Case cases[] = {{"1", {0}}, {"2", {1}}, {"2b", {8}}, {"2c", {9}}, {"5", {2}}, {"3", {3}},
                           {"4", {4}}, {"6", {5}}, {"7", {6}}, {"8", {7}}, {"—", {}}, {"9", {}}, {"", {}}};
     for (const Case& c : cases) EXPECT_EQ(stateIndices(c.label), c.positions) << c.label;
 }

@@ -141,7 +141,7 @@ void UnitSwitchRedrawsTheStartUpResult(benchmark::State& state)
     offDesign.setSolvers(solvers);
     TransientModel transient;
     transient.setRunner([&s](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
-                             const TransientSettings&) { return s.result; });
+                             const TransientSettings&, const TransientModel::Ratings&) { return s.result; });
     CompressorModel compressor;
     TransientView view(transient, offDesign, cycle, compressor);
     view.resize(1400, 900);

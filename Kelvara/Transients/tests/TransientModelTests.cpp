@@ -68,7 +68,8 @@ protected:
         TransientModel::Runner runner(double marker) const
         {
             return [gate = gate, calls = calls, marker](const OffDesignBasis&, const TransientModel::Sections&,
-                                                        TransientScenario scenario, const TransientSettings&) {
+                                                        TransientScenario scenario, const TransientSettings&,
+                                                        const TransientModel::Ratings&) {
                 ++*calls;
                 gate.wait();
                 return marked(scenario, marker);
@@ -138,13 +139,13 @@ TEST_F(TransientModelTest, FailedRunKeepsTheShownResult)
 {
     TransientModel model;
     model.setRunner([](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario s,
-                       const TransientSettings&) { return marked(s, 7); });
+                       const TransientSettings&, const TransientModel::Ratings&) { return marked(s, 7); });
     model.run(basis(), sections());
     waitIdle(model);
     ASSERT_TRUE(model.result());
 
     model.setRunner([](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
-                       const TransientSettings&) -> TransientResult { throw OffDesignError("Design states out of range"); });
+                       const TransientSettings&, const TransientModel::Ratings&) -> TransientResult { throw OffDesignError("Design states out of range"); });
     QSignalSpy resultSpy(&model, &TransientModel::resultChanged);
     model.run(basis(), sections());
     waitIdle(model);
@@ -168,7 +169,7 @@ TEST_F(TransientModelTest, ClearingForgetsResultsAndDropsARunStartedBefore)
 {
     TransientModel model;
     model.setRunner([](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario s,
-                       const TransientSettings&) { return marked(s, 1); });
+                       const TransientSettings&, const TransientModel::Ratings&) { return marked(s, 1); });
     model.run(basis(), sections());
     waitIdle(model);
     ASSERT_EQ(model.results().size(), 1u);
@@ -230,7 +231,7 @@ TEST_F(TransientModelTest, CsvTextFormatsAndQuoting)
     awkward.text = "Valve PV-103, \"bypass\", opens";
     r.events = {plain, awkward};
     model.setRunner([r](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
-                        const TransientSettings&) { return r; });
+                        const TransientSettings&, const TransientModel::Ratings&) { return r; });
     model.run(basis(), sections());
     waitIdle(model);
 
@@ -280,7 +281,7 @@ TEST_F(TransientModelTest, CsvTextWithoutSamples)
     stop.text = "Model left its valid range (property call failed); run stopped";
     r.events = {stop};
     model.setRunner([r](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
-                        const TransientSettings&) { return r; });
+                        const TransientSettings&, const TransientModel::Ratings&) { return r; });
     model.run(basis(), sections());
     waitIdle(model);
     const QStringList lines = model.csvText().split(QLatin1Char('\n'));

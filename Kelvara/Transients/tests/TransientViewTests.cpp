@@ -39,6 +39,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -117,7 +118,7 @@ struct Models {
     {
         offDesign.setSolvers(builds.solvers());
         transient.setRunner([](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario scenario,
-                               const TransientSettings&) { return marked(scenario); });
+                               const TransientSettings&, const TransientModel::Ratings&) { return marked(scenario); });
     }
     // A stored result of `scenario`.
     void store(TransientScenario scenario)
@@ -255,7 +256,7 @@ TEST_F(TransientViewTest, RunRuleOverRunningNoBasisMessageAndBuilding)
              auto gate = std::make_shared<std::promise<void>>();
              std::shared_future<void> wait = gate->get_future().share();
              m.transient.setRunner([wait](const OffDesignBasis&, const TransientModel::Sections&,
-                                          TransientScenario s, const TransientSettings&) {
+                                          TransientScenario s, const TransientSettings&, const TransientModel::Ratings&) {
                  wait.wait();
                  return marked(s);
              });
@@ -612,7 +613,7 @@ TEST_F(TransientViewTest, ResultAreaStatesAndTheSimulatingTextNamesTheCaseBeingR
     auto gate = std::make_shared<std::promise<void>>();
     std::shared_future<void> wait = gate->get_future().share();
     m.transient.setRunner([wait](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario s,
-                                 const TransientSettings&) {
+                                 const TransientSettings&, const TransientModel::Ratings&) {
         wait.wait();
         return marked(s);
     });
@@ -647,7 +648,7 @@ TEST_F(TransientViewTest, ResultViewHeaderEventsAndSevenChartsEvenWithoutSamples
                 {TransientEvent::newId(), 12.34, "Bypass opens", 1},
                 {TransientEvent::newId(), 1234.5, "Overspeed trip", 2}};
     m.transient.setRunner([r](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
-                              const TransientSettings&) { return r; });
+                              const TransientSettings&, const TransientModel::Ratings&) { return r; });
     m.transient.selectScenario(TransientScenario::generatorTrip);
     page->runScenario();
     ASSERT_TRUE(waitFor([&] { return !m.transient.running(); }));
@@ -691,7 +692,7 @@ TEST_F(TransientViewTest, ResultViewHeaderEventsAndSevenChartsEvenWithoutSamples
     // The no-trip header.
     r.tripped = false;
     m.transient.setRunner([r](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
-                              const TransientSettings&) { return r; });
+                              const TransientSettings&, const TransientModel::Ratings&) { return r; });
     page->runScenario();
     ASSERT_TRUE(waitFor([&] { return !m.transient.running(); }));
     EXPECT_EQ(page.text("tripState"), "No trip");
@@ -753,6 +754,19 @@ TEST_F(TransientViewTest, EndToEndOnTheExamplePlant)
         const TransientResult& r = *transient.result();
         EXPECT_FALSE(r.samples.empty());
         EXPECT_FALSE(r.events.empty());
+        if (c.scenario == TransientScenario::generatorTrip) {
+            // The run knows the plant's design pressures: after the load
+            // rejection the low side goes above its rating, which the run
+            // reports with the relief valve that would lift.
+            ASSERT_TRUE(cycle.plant());
+            const std::string rating = fmt::format("above its {:.0f} bar g design pressure: PSV-102 would lift",
+                                                   cycle.plant()->designPressureLP / 1e5);
+            ASSERT_EQ(r.warnings.size(), 1u);
+            EXPECT_TRUE(r.warnings[0].starts_with("Low side reached ")) << r.warnings[0];
+            EXPECT_TRUE(r.warnings[0].ends_with(rating)) << r.warnings[0];
+            EXPECT_TRUE(std::any_of(r.events.begin(), r.events.end(),
+                                    [&](const TransientEvent& e) { return e.text == r.warnings[0]; }));
+        }
         ASSERT_EQ(page.charts().size(), 7u);
         EXPECT_EQ(page.charts()[0]->xAxis()->titleText(), TransientCharts::timeAxis(r).title);
         EXPECT_GT(page.charts()[0]->line("Demand")->count(), 1);
