@@ -210,6 +210,7 @@ RadiantAttempt radiantPasses(const HXDuty& duty, const HXSettings& settings, con
         r.f_pk = interpolate(peakPitchRatio, peakFluxFactor, r_p);
         const double T_d = T_co + 15 + r.f_pk * q_t * 1.15 * r.R;
         attempt.T_d = T_d;
+        r.T_d = T_d;
         const double S = r.material.allowableStress(T_d);
         beyond = !(S > 0);
         const double t = beyond ? r.t : tubeWall(r.P_d, d_o, S);
@@ -577,6 +578,7 @@ HXDesign design(const HXDuty& duty, const HXSettings& settings) {
     info.convectionArea = bank.area;
     info.averageFlux = q_t;
     info.peakFlux = q_pk;
+    info.designMetalTemperature = r.T_d;
     info.maxTubeMetal = bank.rows.empty() ? T_mpk : std::max(T_mpk, bank.maxMetal);
     info.maxFinTip = bank.maxTip;
     info.gasEmissivity = r.emissivity;

@@ -85,6 +85,7 @@ struct RadiantSection {
     double L_path = 0;      // m, CO2 path per tube
     double h_i = 0;         // W/(m²·K), CO2 film
     double f_pk = 0;        // peak-to-average flux factor
+    double T_d = 0;         // K, design metal temperature of the tubes at the peak flux
 };
 
 // Absorption factor of one row of tubes before a refractory wall, by the

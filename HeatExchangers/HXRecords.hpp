@@ -110,6 +110,7 @@ struct FiredHeaterInfo {
     double averageFlux = 0;         // W/m²
     double peakFlux = 0;            // W/m²
     double maxTubeMetal = 0;        // K
+    double designMetalTemperature = 0; // K, the radiant tubes' wall is sized at it
     double maxFinTip = 0;           // K
     double gasEmissivity = 0;
     double exchangeFactor = 0;

@@ -1,5 +1,7 @@
 // Equipment list.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -55,10 +57,18 @@ std::vector<EquipmentItem> equipmentList(const CycleResults& r,
                      fmt::format("{} kWe gross", fixed(r.grossElectricPower() / 1000, 1)), 0, 0, 0, 0,
                      fmt::format("Efficiency {} %",
                                  fixed(in.generatorEfficiency > 0 ? in.generatorEfficiency : 96, 0))});
+    // A fired heater's pressure part is its CO2 coil, at the metal temperature
+    // its own design sized the tubes for (rounded up to 5 °C as every design
+    // temperature); the flame and the flue are on the duct side.
+    const std::optional<double> coilMetal =
+        r.fired && options.heaterMetalTemperature && std::isfinite(*options.heaterMetalTemperature)
+            ? options.heaterMetalTemperature
+            : std::nullopt;
+    const double heaterDesignTemperature =
+        coilMetal ? std::ceil((*coilMetal - 273.15) / 5) * 5 + 273.15
+                  : DT(r.fired ? T3 : std::max(T3, in.T_hot_in));
     items.push_back({"E-101", "Primary heater", in.hotFluidName + " → CO₂", exchangerRating(r.Q_heater, r.UA_heater),
-                     // A fired heater's pressure part is its CO2 coil; the flame and
-                     // the flue are on the duct side.
-                     r.P_hi, T3, HP, DT(r.fired ? T3 : std::max(T3, in.T_hot_in)),
+                     r.P_hi, T3, HP, heaterDesignTemperature,
                      fmt::format("Closest approach {} K; heat source {} → {} °C", fixed(r.dTmin_heater, 1),
                                  celsius(in.T_hot_in, 0), celsius(r.T_hot_out, 0))});
     const char* recuperatorNote =

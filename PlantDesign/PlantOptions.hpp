@@ -32,6 +32,10 @@ struct PlantOptions {
     std::optional<double> inventoryControlMass;
     // The part load (fraction of design load) the inventory-control mass belongs to.
     std::optional<double> inventoryControlLoad;
+    // Design metal temperature of a fired heater's CO2 coil from the heater's
+    // own design, K. Without one the coil takes the CO2 outlet temperature
+    // plus the margin.
+    std::optional<double> heaterMetalTemperature;
 
     // Field by field: a NaN field makes two records unequal (so a NaN option
     // rebuilds on every set), the volume tables compare by key whatever the

@@ -279,6 +279,12 @@ void CycleModel::setInventoryControl(std::optional<double> mass, std::optional<d
     updatePlantOptions([load](PlantOptions& options) { options.inventoryControlLoad = load; });
 }
 
+void CycleModel::setHeaterMetalTemperature(std::optional<double> temperature)
+{
+    if (temperature == m_plantOptions.heaterMetalTemperature) return;
+    updatePlantOptions([temperature](PlantOptions& options) { options.heaterMetalTemperature = temperature; });
+}
+
 void CycleModel::resultsDidChange()
 {
     const std::string key = resultsLinkKey();
@@ -287,11 +293,14 @@ void CycleModel::resultsDidChange()
         return;
     }
     setPlantLinkKey(key);
-    // Exchanger volumes and inventory values describe the old cycle. A load
+    // Exchanger volumes, the heater's coil temperature and inventory values
+    // describe the old cycle. A load
     // left behind on its own goes with them too.
     const PlantOptions& options = m_plantOptions;
-    if (!options.componentVolumes.empty() || options.inventoryControlMass || options.inventoryControlLoad) {
+    if (!options.componentVolumes.empty() || options.inventoryControlMass || options.inventoryControlLoad ||
+        options.heaterMetalTemperature) {
         updatePlantOptions([](PlantOptions& o) { o.componentVolumes.clear(); });
+        updatePlantOptions([](PlantOptions& o) { o.heaterMetalTemperature.reset(); });
         updatePlantOptions([](PlantOptions& o) { o.inventoryControlMass.reset(); });
         updatePlantOptions([](PlantOptions& o) { o.inventoryControlLoad.reset(); });
         return;

@@ -229,6 +229,9 @@ public:
     // Stores the storage-tank mass (kg) and the load of the inventory duty
     // unless both equal the stored pair; both are stored, each with a rebuild.
     void setInventoryControl(std::optional<double> mass, std::optional<double> load);
+    // The fired heater design's coil metal temperature (K) for the plant's
+    // E-101, absent without a fired heater design.
+    void setHeaterMetalTemperature(std::optional<double> temperature);
 
     // ---- Parameter sweep ----------------------------------------------------
 

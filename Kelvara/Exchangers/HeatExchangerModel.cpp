@@ -249,6 +249,15 @@ HeatExchangerModel::ComponentVolumes HeatExchangerModel::componentVolumes() cons
     return volumesOf(m_designs, m_designKeys, m_cycleKey);
 }
 
+std::optional<double> HeatExchangerModel::heaterMetalTemperature() const
+{
+    const auto design = m_designs.find(HXRole::heater);
+    const auto key = m_designKeys.find(HXRole::heater);
+    if (design == m_designs.end() || key == m_designKeys.end() || key->second != m_cycleKey) return std::nullopt;
+    if (!design->second.fired || !(design->second.fired->designMetalTemperature > 0)) return std::nullopt;
+    return design->second.fired->designMetalTemperature;
+}
+
 std::string HeatExchangerModel::designKey() const { return designKeyText(componentVolumes(), m_cycleKey); }
 
 // ---- Design runs ------------------------------------------------------------------

@@ -89,6 +89,9 @@ public:
     // recuperator [cold, hot], "E-104" gas cooler [hot side]; tags without a
     // positive volume are left out.
     ComponentVolumes componentVolumes() const;
+    // Design metal temperature (K) of the fired heater's CO₂ coil when the
+    // heater design made for the stored cycle key is a fired one.
+    std::optional<double> heaterMetalTemperature() const;
 
     // Changes whenever the volumes or the cycle key change: "tag=[v, ...]"
     // per tag in tag order, joined by ";", then the cycle key.

@@ -340,4 +340,5 @@ void ContentView::syncExchangerVolumes()
     if (!m_cycleModel->hasResults()) return;
     if (m_cycleModel->resultsLinkKey() != m_heatExchangerModel->cycleKey()) return;  // designs of another cycle
     m_cycleModel->setComponentVolumes(m_heatExchangerModel->componentVolumes());
+    m_cycleModel->setHeaterMetalTemperature(m_heatExchangerModel->heaterMetalTemperature());
 }

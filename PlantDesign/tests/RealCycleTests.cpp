@@ -217,6 +217,23 @@ TEST(RealCycles, LinesAtPlantPressureUseTheBoreTheyHave) {
     }
 }
 
+// With the heater's own design the coil takes the metal temperature its tubes
+// were sized for, rounded up to 5 °C; the unfired heater ignores it.
+TEST(RealCycles, FiredCoilTakesTheHeaterDesignMetalTemperature) {
+    const CycleResults fired = hotFiredPlant(CycleLayout::recompression);
+    PlantOptions options;
+    options.heaterMetalTemperature = 748.4 + 273.15;
+    const auto heater = [](const RunParameters& run) {
+        return *std::find_if(run.equipment.begin(), run.equipment.end(),
+                             [](const EquipmentItem& e) { return e.tag == "E-101"; });
+    };
+    EXPECT_NEAR(heater(RunParameterDesign::design(fired, options)).designTemperature, 750 + 273.15, 1e-9);
+
+    const CycleResults unfired = solve(cases[0]);
+    EXPECT_EQ(heater(RunParameterDesign::design(unfired, options)).designTemperature,
+              heater(RunParameterDesign::design(unfired, PlantOptions{})).designTemperature);
+}
+
 TEST(RealCycles, TranscriticalSuctionLimitsUsePercentOfNormal) {
     const CycleResults r = solve(cases[3]);
     ASSERT_LT(r.P_lo, 7377300) << "a transcritical cycle rejects heat below the critical pressure";

@@ -363,6 +363,34 @@ TEST_F(LoopTest, SettledLoopOnBothExamples)
     }
 }
 
+// The plant's fired heater coil takes the metal temperature of the heater
+// design made for the cycle shown, and drops it with that cycle.
+TEST_F(LoopTest, FiredHeaterDesignSetsThePlantCoilTemperature)
+{
+    cycle().updateInputs([](CycleInputs& in) {
+        in.firedHeater = FiredHeaterSpec{};
+        in.firedHeater->turbineInletTemperature = 973.15;
+        in.heatSource = HeatSourceSpec::availableHeat(12e6);
+    });
+    solveAndTake(CycleLayout::recompression);
+    ASSERT_TRUE(hx().designs().contains(HXRole::heater));
+    const std::optional<double> metal = hx().heaterMetalTemperature();
+    ASSERT_TRUE(metal);
+    EXPECT_GT(*metal, cycle().results()->states[3].T);
+    EXPECT_EQ(cycle().plantOptions().heaterMetalTemperature, metal);
+    ASSERT_TRUE(cycle().plant());
+    const auto& equipment = cycle().plant()->equipment;
+    const auto heater = std::find_if(equipment.begin(), equipment.end(),
+                                     [](const EquipmentItem& e) { return e.tag == "E-101"; });
+    ASSERT_NE(heater, equipment.end());
+    EXPECT_NEAR(heater->designTemperature, std::ceil((*metal - 273.15) / 5) * 5 + 273.15, 1e-9);
+
+    cycle().updateInputs([](CycleInputs& in) { in.firedHeater->turbineInletTemperature = 923.15; });
+    cycle().calculate();
+    waitIdle(cycle());
+    EXPECT_FALSE(cycle().plantOptions().heaterMetalTemperature);
+}
+
 TEST_F(LoopTest, FailingLoopChangesNothing)
 {
     solveAndTake(CycleLayout::recuperated);
