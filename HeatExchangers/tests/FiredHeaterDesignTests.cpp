@@ -549,7 +549,7 @@ TEST(FiredHeaterRadiant, WallAndFilmSettleAtEveryFluxOfTheHotCycle) {
             EXPECT_LE(T_d, r.material.maxTemperature());
             EXPECT_EQ(r.t, tubeWall(r.P_d, s.radiantTubeOD, r.material.allowableStress(T_d)));
             EXPECT_NEAR(r.T_d, T_d, 1e-9 * T_d);
-            EXPECT_EQ(d.fired->designMetalTemperature, r.T_d);
+            EXPECT_NEAR(d.fired->designMetalTemperature, r.T_d, 1e-9 * r.T_d);
             const double d_o = s.radiantTubeOD;
             EXPECT_NEAR(r.R, d_o * std::log(d_o / r.d_i) / (2 * r.k_w) + d_o / (r.d_i * r.h_i), 1e-6 * r.R);
             EXPECT_GT(d.fired->maxTubeMetal, duty.cold.TOut);

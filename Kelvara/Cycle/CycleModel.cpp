@@ -300,7 +300,8 @@ void CycleModel::resultsDidChange()
     if (!options.componentVolumes.empty() || options.inventoryControlMass || options.inventoryControlLoad ||
         options.heaterMetalTemperature) {
         updatePlantOptions([](PlantOptions& o) { o.componentVolumes.clear(); });
-        updatePlantOptions([](PlantOptions& o) { o.heaterMetalTemperature.reset(); });
+        if (options.heaterMetalTemperature)
+            updatePlantOptions([](PlantOptions& o) { o.heaterMetalTemperature.reset(); });
         updatePlantOptions([](PlantOptions& o) { o.inventoryControlMass.reset(); });
         updatePlantOptions([](PlantOptions& o) { o.inventoryControlLoad.reset(); });
         return;

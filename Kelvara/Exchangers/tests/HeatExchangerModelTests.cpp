@@ -367,12 +367,13 @@ TEST_F(LoopTest, SettledLoopOnBothExamples)
 // design made for the cycle shown, and drops it with that cycle.
 TEST_F(LoopTest, FiredHeaterDesignSetsThePlantCoilTemperature)
 {
-    cycle().updateInputs([](CycleInputs& in) {
-        in.firedHeater = FiredHeaterSpec{};
-        in.firedHeater->turbineInletTemperature = 973.15;
-        in.heatSource = HeatSourceSpec::availableHeat(12e6);
-    });
+    FiredHeaterSpec burner;
+    burner.turbineInletTemperature = 973.15;
+    cycle().setUseFiredHeater(true);
+    cycle().setFiredSpec(burner);
+    cycle().setFuelInput(12e6);
     solveAndTake(CycleLayout::recompression);
+    ASSERT_TRUE(cycle().results()->fired);
     ASSERT_TRUE(hx().designs().contains(HXRole::heater));
     const std::optional<double> metal = hx().heaterMetalTemperature();
     ASSERT_TRUE(metal);
@@ -385,7 +386,8 @@ TEST_F(LoopTest, FiredHeaterDesignSetsThePlantCoilTemperature)
     ASSERT_NE(heater, equipment.end());
     EXPECT_NEAR(heater->designTemperature, std::ceil((*metal - 273.15) / 5) * 5 + 273.15, 1e-9);
 
-    cycle().updateInputs([](CycleInputs& in) { in.firedHeater->turbineInletTemperature = 923.15; });
+    burner.turbineInletTemperature = 923.15;
+    cycle().setFiredSpec(burner);
     cycle().calculate();
     waitIdle(cycle());
     EXPECT_FALSE(cycle().plantOptions().heaterMetalTemperature);
