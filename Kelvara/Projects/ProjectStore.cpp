@@ -399,7 +399,7 @@ void ProjectStore::addVariant(const QString& name, const CycleModel& cycle)
     setLoadedRevisionID(variant.revisions.constFirst().id);
 }
 
-void ProjectStore::deleteProject(const Project& project)
+void ProjectStore::deleteProject(Project project)
 {
     QStringList paths = filesHolding(project.id, project.fileMark(), QString());
     if (const auto adopted = m_adopted.constFind(project.id); adopted != m_adopted.cend()) {

@@ -105,7 +105,9 @@ public:
     void addVariant(const QString& name, const CycleModel& cycle);
     // Moves every file of the project to the Trash and takes it out of the
     // list; a file that cannot be moved keeps the project, with a message.
-    void deleteProject(const Project& project);
+    // Taken by value: callers may pass an element of `projects`, which the
+    // removal destroys.
+    void deleteProject(Project project);
     // Takes the variant out of the selected project and saves it.
     void deleteVariant(const QUuid& variantID);
 
