@@ -81,7 +81,9 @@ TEST(Stl, NegativeZeroIsWrittenAsZero) {
     // Every zero of the record (normal x, y and the corners' zeros) has the bits of +0.
     for (size_t i = 0; i < 12; ++i) {
         const float f = floatAt(d, 84 + 4 * i);
-        if (f == 0.0f) EXPECT_FALSE(std::signbit(f)) << i;
+        if (f == 0.0f) {
+            EXPECT_FALSE(std::signbit(f)) << i;
+        }
     }
 }
 

@@ -421,7 +421,7 @@ TEST_F(ProjectStoreTest, ATolerantlyReadFileIsKeptAsideBeforeItsFirstSave)
                                                                     "\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\)\\.kelvara$")));
         ASSERT_EQ(copies.size(), 1) << folder.files().join(u',').toStdString();
         EXPECT_EQ(readAll(folder.file(copies[0])), bytes);
-        EXPECT_EQ(folder.files(), (QStringList{fileName, copies[0]}));
+        EXPECT_EQ(folder.files(), (QStringList{copies[0], fileName}));
         EXPECT_TRUE(folder.trashed().isEmpty());
         ASSERT_TRUE(store->message());
         EXPECT_TRUE(store->message()->contains(QStringLiteral("kept as “") + copies[0] + QStringLiteral("”")));
@@ -437,7 +437,7 @@ TEST_F(ProjectStoreTest, ATolerantlyReadFileIsKeptAsideBeforeItsFirstSave)
         ASSERT_EQ(store->projects().size(), 1);
         EXPECT_FALSE(store->message());
         ASSERT_TRUE(store->save(store->projects().constFirst()));
-        EXPECT_EQ(folder.files(), (QStringList{fileName, copies[0]}));
+        EXPECT_EQ(folder.files(), (QStringList{copies[0], fileName}));
         EXPECT_EQ(readAll(folder.file(copies[0])), bytes);
     }
 }
