@@ -16,8 +16,10 @@ STORE_TESTS=(Kelvara_ProjectCodingTests Kelvara_ProjectReadingTests Kelvara_Proj
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_SANITIZE=ON \
-  -DKELVARA_BUILD_BENCH=OFF "${launcher[@]}"
+# -O1 and line tables only: quicker to build, a third of the disk, and the
+# reports still name file and line.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DKELVARA_SANITIZE=ON -DKELVARA_BUILD_BENCH=OFF "${launcher[@]}"
 
 targets=()
 for folder in "${ENGINE_FOLDERS[@]}"; do

@@ -252,7 +252,7 @@ std::optional<ReadProject> read(const QByteArray& bytes)
     try {
         Project project;
         from_json(file, project);
-        return ReadProject{std::move(project), false};
+        return ReadProject{std::move(project), false, false, {}};
     } catch (const DecodingError&) {
     }
 
