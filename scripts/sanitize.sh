@@ -28,11 +28,14 @@ done
 targets+=("${STORE_TESTS[@]}")
 cmake --build build-asan -j "$JOBS" --target "${targets[@]}"
 
-# Two reports of GCC 12 are known to be false and are turned off: an
-# alloc-dealloc mismatch inside std::stable_sort's temporary buffer, and a
-# null load on OffDesign's thread_local call counters (OffDesign is built
-# with -fno-sanitize=null, see cmake/Kelvara.cmake).
+# Reports that come from GCC 12 rather than from our code are turned off: a
+# false alloc-dealloc mismatch inside std::stable_sort's temporary buffer, a
+# false null load on OffDesign's thread_local call counters (OffDesign is
+# built with -fno-sanitize=null, see cmake/Kelvara.cmake), and the elements
+# of initializer lists it leaks when a later element throws (see
+# scripts/lsan-suppressions.txt).
 export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=86"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
