@@ -14,7 +14,10 @@ Vec3d cross(Vec3d a, Vec3d b) {
 double length(Vec3d a) { return std::sqrt(dot(a, a)); }
 
 Vec3f toFloat(Vec3d a) {
-    return {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
+    // Adding +0 turns -0 into +0: a point on the axis (r·cos θ with r = 0)
+    // must have the same bits wherever it comes from, or readers that weld by
+    // bits (admesh) see two corners there.
+    return {static_cast<float>(a.x) + 0.0f, static_cast<float>(a.y) + 0.0f, static_cast<float>(a.z) + 0.0f};
 }
 
 Vec3d toDouble(Vec3f a) { return {a.x, a.y, a.z}; }
@@ -134,12 +137,17 @@ void MeshBuilder::quadWithNormals(Vec3d p0, Vec3d p1, Vec3d p2, Vec3d p3,
     Vec3d f = cross(p1 - p0, p2 - p0);
     if (dot(f, f) == 0.0) f = cross(p2 - p0, p3 - p1);
     const Vec3d sum = n0 + n1 + n2 + n3;
+    // Where two corners coincide once stored (a cap's corners on the axis)
+    // that triangle has no area and is left out, so caps come out as fans.
+    const Vec3f q0 = toFloat(p0), q1 = toFloat(p1), q2 = toFloat(p2), q3 = toFloat(p3);
+    const bool first = q0 != q1 && q1 != q2 && q0 != q2;
+    const bool second = q0 != q2 && q2 != q3 && q0 != q3;
     if (dot(f, sum) >= 0) {
-        store(p0, p1, p2, n0, n1, n2);
-        store(p0, p2, p3, n0, n2, n3);
+        if (first) store(p0, p1, p2, n0, n1, n2);
+        if (second) store(p0, p2, p3, n0, n2, n3);
     } else {
-        store(p0, p2, p1, n0, n2, n1);
-        store(p0, p3, p2, n0, n3, n2);
+        if (first) store(p0, p2, p1, n0, n2, n1);
+        if (second) store(p0, p3, p2, n0, n3, n2);
     }
 }
 

@@ -171,11 +171,14 @@ struct MeshBuilder {
     // nothing when the diagonals are parallel.
     void quad(Vec3d p0, Vec3d p1, Vec3d p2, Vec3d p3, Vec3d interior);
     // Two triangles with their own vertex normals; the winding follows the
-    // sum of the normals. No degenerate test.
+    // sum of the normals. A triangle two of whose corners coincide once
+    // stored in floats is left out (where the quad meets the axis).
     void quadWithNormals(Vec3d p0, Vec3d p1, Vec3d p2, Vec3d p3,
                          Vec3d n0, Vec3d n1, Vec3d n2, Vec3d n3);
     // Surface of revolution of a (z, r) profile about the z axis, normals away
     // from the interior point (z, r). A segment count of 0 or less adds nothing.
+    // A profile segment ending on the axis gives a fan of one triangle per
+    // segment; one lying on the axis gives nothing.
     void revolve(const std::vector<ZRPoint>& profile, int segments, ZRPoint interior);
     // Closed blade solid between mid ± offset over a grid of rows × columns.
     // Grids smaller than 2 × 2, ragged or mismatched grids add nothing.

@@ -1,5 +1,5 @@
 // Turning a triangle soup into STEP bodies: welded vertices, no degenerate or
-// repeated triangles, one body per connected piece, consistent outward winding.
+// repeated triangles, one body per piece connected through shared edges, consistent outward winding.
 #include "TurbineDesign/StepWriter.hpp"
 
 #include <algorithm>
@@ -113,23 +113,37 @@ std::vector<Body> bodies(const RotorMesh& mesh) {
         }
         if (kept.empty()) continue;
 
-        // Connected pieces by union-find with path halving.
-        std::vector<int> parent(points.size());
-        for (size_t v = 0; v < parent.size(); ++v) parent[v] = static_cast<int>(v);
-        auto find = [&](int v) {
-            while (parent[static_cast<size_t>(v)] != v) {
-                parent[static_cast<size_t>(v)] = parent[static_cast<size_t>(parent[static_cast<size_t>(v)])];
-                v = parent[static_cast<size_t>(v)];
+        // Connected pieces: triangles that share an edge. Sharing a vertex
+        // alone does not join two pieces: a solid whose corner touches
+        // another's rim (a PCHE jumper's cap centre on the neighbouring
+        // cylinder's rim) would otherwise become one shell that touches
+        // itself at a point, which OpenCASCADE reads as a cavity.
+        // Union-find over the triangles with path halving.
+        std::vector<size_t> parent(kept.size());
+        for (size_t t = 0; t < parent.size(); ++t) parent[t] = t;
+        auto find = [&](size_t t) {
+            while (parent[t] != t) {
+                parent[t] = parent[parent[t]];
+                t = parent[t];
             }
-            return v;
+            return t;
         };
-        for (const auto& tr : kept) {
-            const int ra = find(tr[0]);
-            parent[static_cast<size_t>(find(tr[1]))] = ra;
-            parent[static_cast<size_t>(find(tr[2]))] = ra;
+        std::map<EdgeKey, size_t> firstOnEdge;
+        for (size_t t = 0; t < kept.size(); ++t) {
+            for (int e = 0; e < 3; ++e) {
+                const int u = kept[t][static_cast<size_t>(e)];
+                const int v = kept[t][static_cast<size_t>((e + 1) % 3)];
+                const auto [it, inserted] = firstOnEdge.emplace(EdgeKey{std::min(u, v), std::max(u, v)}, t);
+                if (inserted) continue;
+                const size_t a = find(it->second);
+                const size_t b = find(t);
+                // The lower triangle index stays the root, so a group's root is
+                // its first triangle.
+                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+            }
         }
-        std::map<int, std::vector<size_t>> groups; // ordered by root index
-        for (size_t t = 0; t < kept.size(); ++t) groups[find(kept[t][0])].push_back(t);
+        std::map<size_t, std::vector<size_t>> groups; // ordered by first triangle
+        for (size_t t = 0; t < kept.size(); ++t) groups[find(t)].push_back(t);
 
         for (const auto& [root, members] : groups) {
             Body body;

@@ -1,3 +1,19 @@
+# KELVARA_SANITIZE: every target built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, a report ending the process (scripts/sanitize.sh).
+option(KELVARA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KELVARA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# GCC 12 reports a null load on OffDesign's thread_local call counters where
+# there is none; that one check is left out there.
+function(kelvara_sanitizer_exceptions name)
+  if(KELVARA_SANITIZE AND name MATCHES "^OffDesign")
+    target_compile_options(${name} PRIVATE -fno-sanitize=null)
+  endif()
+endfunction()
+
 # kelvara_library(NAME SOURCES ... DEPS ...)
 # A static library for one engineering folder. Headers are included by folder,
 # e.g. #include "CO2Properties/CO2.hpp", so the include root is the source root.
@@ -13,6 +29,7 @@ function(kelvara_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} fmt::fmt nlohmann_json::nlohmann_json Threads::Threads)
+  kelvara_sanitizer_exceptions(${name})
 endfunction()
 
 # kelvara_test(NAME SOURCES ... DEPS ...)
@@ -25,6 +42,7 @@ function(kelvara_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KELVARA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  kelvara_sanitizer_exceptions(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs every package the build and the tests need on a fresh Debian 12
 # machine (sudo when not root), then configures and builds into ./build.
+# KELVARA_JOBS sets the build's parallelism (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+JOBS="${KELVARA_JOBS:-$(nproc)}"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -16,6 +18,8 @@ PACKAGES=(
   locales
   # independent readers that the file-format tests use to check our output
   admesh python3-ezdxf librsvg2-bin libxml2-utils python3-meshio poppler-utils
+  # FreeCAD's freecadcmd: OpenCASCADE reads every STEP file the system writes
+  freecad
   # a font with the subscripts, fractions, check marks and warning sign the pages show
   fonts-dejavu-core
 )
@@ -37,5 +41,7 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   fi
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+cmake --build build -j "$JOBS"

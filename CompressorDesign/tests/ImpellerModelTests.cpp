@@ -131,12 +131,13 @@ TEST(ImpellerModel, PartsWithAndWithoutSplitters) {
         EXPECT_EQ(without.parts[1].triangleCount(), 8 * perBlade);
         EXPECT_EQ(with.parts[1].triangleCount(), 16 * perBlade);
         EXPECT_EQ(with.parts[0], without.parts[0]);
-        // Hub: the 46 (22) profile segments, two triangles each, around 96
-        // (48) segments; the shaft's three sides around half as many.
+        // Hub: the 46 (22) profile segments around 96 (48) segments, two
+        // triangles each but one on the two segments that end on the axis
+        // (fans); the shaft's cylinder and two end fans around half as many.
         const int hubSegments = detail == MeshDetail::display ? 96 : 48;
         const int hubSteps = detail == MeshDetail::display ? 46 : 22;
-        EXPECT_EQ(with.parts[0].triangleCount(), hubSegments * 2 * hubSteps);
-        EXPECT_EQ(with.parts[2].triangleCount(), hubSegments / 2 * 6);
+        EXPECT_EQ(with.parts[0].triangleCount(), hubSegments * 2 * (hubSteps - 2) + 2 * hubSegments);
+        EXPECT_EQ(with.parts[2].triangleCount(), hubSegments / 2 * 4);
         // Mirrored to face +z with the inducer, every part still outward.
         for (const auto& part : with.parts) EXPECT_GT(signedVolume(part), 0) << rawValue(part.kind);
         const auto [lo, hi] = with.bounds();
@@ -201,6 +202,10 @@ TEST(ImpellerModel, AdmeshReadsTheStlAsClosedOutwardSolids) {
             EXPECT_NEAR(std::stod(match[1]), ours, 0.01 * ours);
             EXPECT_TRUE(std::regex_search(report, std::regex(R"(Backwards edges\s*:\s*0\b)"))) << report;
             EXPECT_TRUE(std::regex_search(report, std::regex(R"(Edges fixed\s*:\s*0\b)"))) << report;
+            // Zero-area facets and corners whose bits differ (-0 against 0)
+            // show as degenerate facets and disconnected edges.
+            EXPECT_TRUE(std::regex_search(report, std::regex(R"(Degenerate facets\s*:\s*0\b)"))) << report;
+            EXPECT_TRUE(std::regex_search(report, std::regex(R"(Total disconnected facets\s*:\s*0\b)"))) << report;
             if (part.kind == RotorMesh::PartKind::blades) {
                 ASSERT_TRUE(std::regex_search(report, match, std::regex(R"(Number of parts\s*:\s*(\d+))"))) << report;
                 EXPECT_EQ(std::stoi(match[1]), splitters ? 16 : 8);

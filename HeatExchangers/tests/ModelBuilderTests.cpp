@@ -292,35 +292,62 @@ TEST(HXModel, AdmeshReadsEveryShapeAsClosedOutwardSolids) {
             EXPECT_NEAR(std::stod(match[1]), ours, 0.01 * ours);
             EXPECT_TRUE(std::regex_search(report, std::regex(R"(Backwards edges\s*:\s*0\b)"))) << report;
             EXPECT_TRUE(std::regex_search(report, std::regex(R"(Edges fixed\s*:\s*0\b)"))) << report;
+            // Zero-area facets and corners whose bits differ (-0 against 0)
+            // show as degenerate facets and disconnected edges.
+            EXPECT_TRUE(std::regex_search(report, std::regex(R"(Degenerate facets\s*:\s*0\b)"))) << report;
+            EXPECT_TRUE(std::regex_search(report, std::regex(R"(Total disconnected facets\s*:\s*0\b)"))) << report;
         }
     }
     fs::remove_all(dir);
 }
 
+// OpenCASCADE (through FreeCAD) reads every exchanger's STEP file as one
+// solid of one shell per closed body, with the faceted mesh's volume. Bodies
+// that only touch at a point (a PCHE jumper's cap centre on the next
+// cylinder's rim) must stay separate solids: one shell touching itself there
+// reads as a solid with a cavity.
 TEST(HXModel, FreeCadImportsEveryStepAsPositiveSolids) {
     if (!onPath("freecadcmd")) GTEST_SKIP() << "freecadcmd not installed";
     const fs::path dir = scratch();
+    std::vector<std::pair<std::string, HXDesign>> designs;
+    for (const HXDesign& d : allShapes()) designs.emplace_back("shape " + std::to_string(d.shape.index()), d);
+    designs.emplace_back("PCHE, two blocks in series", designOf(block(2, 1)));
+    designs.emplace_back("PCHE heater, five blocks in series", designOf(block(5, 1), HXRole::heater));
+    designs.emplace_back("PCHE, three by two blocks", designOf(block(3, 2)));
+
     std::string script = "import Part\n";
-    std::vector<double> expected;
-    for (const HXDesign& d : allShapes()) {
-        const fs::path file = dir / HXModelBuilder::stepFileName(d.duty.role);
+    struct Expected {
+        std::size_t solids = 0;
+        double volume = 0;
+    };
+    std::vector<Expected> expected;
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const HXDesign& d = designs[i].second;
+        const fs::path file = dir / ("model" + std::to_string(i) + ".step");
         std::ofstream(file) << HXModelBuilder::stepText(d);
         script += "s = Part.Shape()\ns.read('" + file.string() + "')\n"
-                  "print('RESULT', len(s.Solids), sum(abs(x.Volume) for x in s.Solids), "
-                  "min(x.Volume for x in s.Solids) if s.Solids else 0)\n";
-        double v = 0;
-        for (const auto& p : HXModelBuilder::mesh(d, MeshDetail::step).parts) v += signedVolume(p);
-        expected.push_back(v * 1e9);
+                  "print('RESULT', len(s.Solids), sum(1 for x in s.Solids if len(x.Shells) != 1), "
+                  "sum(abs(x.Volume) for x in s.Solids), min(x.Volume for x in s.Solids) if s.Solids else 0)\n";
+        const RotorMesh mesh = HXModelBuilder::mesh(d, MeshDetail::step);
+        Expected e;
+        for (const auto& body : StepWriter::bodies(mesh)) {
+            EXPECT_TRUE(body.closed) << designs[i].first;
+            ++e.solids;
+        }
+        for (const auto& p : mesh.parts) e.volume += signedVolume(p) * 1e9; // mm³
+        expected.push_back(e);
     }
     std::ofstream(dir / "check.py") << script;
     const std::string out = run("cd '" + dir.string() + "' && freecadcmd '" + (dir / "check.py").string() + "' 2>&1");
-    const std::regex line(R"(RESULT (\d+) ([0-9.eE+-]+) ([0-9.eE+-]+))");
+    const std::regex line(R"(RESULT (\d+) (\d+) ([0-9.eE+-]+) ([0-9.eE+-]+))");
     std::size_t i = 0;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it, ++i) {
         ASSERT_LT(i, expected.size());
-        EXPECT_GT(std::stoi((*it)[1]), 0);
-        EXPECT_NEAR(std::stod((*it)[2]), expected[i], 0.02 * expected[i]);
-        EXPECT_GT(std::stod((*it)[3]), 0.0);
+        SCOPED_TRACE(designs[i].first);
+        EXPECT_EQ(std::stoul((*it)[1]), expected[i].solids);
+        EXPECT_EQ(std::stoul((*it)[2]), 0u) << "solids with more than one shell";
+        EXPECT_NEAR(std::stod((*it)[3]), expected[i].volume, 1e-4 * expected[i].volume);
+        EXPECT_GT(std::stod((*it)[4]), 0.0);
     }
     EXPECT_EQ(i, expected.size()) << out;
     fs::remove_all(dir);

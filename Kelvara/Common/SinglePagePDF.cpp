@@ -1,5 +1,8 @@
 #include "Kelvara/Common/SinglePagePDF.hpp"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -8,6 +11,27 @@
 #include <QSaveFile>
 
 #include <cmath>
+
+namespace {
+
+// A write killed before its commit can leave its temporary file beside the
+// target: the target's name, a dot and the six letters or digits QSaveFile
+// chose. The next write of the same target clears such leftovers; files of
+// any other name are not touched.
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    const QRegularExpression pattern(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                         .arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList({target.fileName() + QStringLiteral(".*")},
+                                                       QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink() || !pattern.match(entry.fileName()).hasMatch()) continue;
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+} // namespace
 
 bool writeSinglePagePDF(const std::function<void(QPainter&)>& draw, const QString& path, double width,
                         double height, QString* error)
@@ -24,6 +48,7 @@ bool writeSinglePagePDF(const std::function<void(QPainter&)>& draw, const QStrin
     width = std::ceil(width - 1e-9);
     height = std::ceil(height - 1e-9);
 
+    removeStaleTemporaries(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
     {

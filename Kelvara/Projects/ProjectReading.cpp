@@ -83,7 +83,120 @@ std::optional<Project> decodeMerged(const json& merged)
     }
 }
 
+// One step of a path into the file's object: a member name or a list index.
+struct Step {
+    std::string key;
+    std::size_t index = 0;
+    bool isIndex = false;
+};
+
+bool sameScalar(const json& file, const json& ours)
+{
+    if (file == ours) return true;
+    if (!file.is_string() || !ours.is_string()) return false;
+    const QString a = QString::fromStdString(file.get<std::string>());
+    const QString b = QString::fromStdString(ours.get<std::string>());
+    // Identities are written upper-case and read in either case; dates are
+    // written in UTC and may have been stored with an offset.
+    const QUuid ua = QUuid::fromString(a);
+    if (!ua.isNull() && ua == QUuid::fromString(b)) return true;
+    const QDateTime da = QDateTime::fromString(a, Qt::ISODateWithMs);
+    const QDateTime db = QDateTime::fromString(b, Qt::ISODateWithMs);
+    return da.isValid() && db.isValid() && da == db;
+}
+
+void collectDifferences(const json& file, const json& ours, std::vector<Step>& path,
+                        std::vector<std::vector<Step>>& out)
+{
+    if (file.is_object()) {
+        if (!ours.is_object()) {
+            out.push_back(path);
+            return;
+        }
+        for (auto it = file.begin(); it != file.end(); ++it) {
+            if (path.empty() && (it.key() == "formatVersion" || it.key() == "appVersion")) continue;
+            path.push_back({it.key(), 0, false});
+            const auto mine = ours.find(it.key());
+            if (mine == ours.end()) out.push_back(path);
+            else collectDifferences(*it, *mine, path, out);
+            path.pop_back();
+        }
+        return;
+    }
+    if (file.is_array()) {
+        if (!ours.is_array() || ours.size() != file.size()) {
+            out.push_back(path);
+            return;
+        }
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            path.push_back({{}, i, true});
+            collectDifferences(file[i], ours[i], path, out);
+            path.pop_back();
+        }
+        return;
+    }
+    if (!sameScalar(file, ours)) out.push_back(path);
+}
+
+QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
+
+// The member path from `from` on, as "inputs.firedHeater" or "a[2].b".
+QString memberPath(const std::vector<Step>& path, std::size_t from)
+{
+    QString text;
+    for (std::size_t i = from; i < path.size(); ++i) {
+        if (path[i].isIndex) {
+            text += QStringLiteral("[%1]").arg(path[i].index + 1);
+        } else {
+            if (!text.isEmpty()) text += u'.';
+            text += QString::fromStdString(path[i].key);
+        }
+    }
+    return text;
+}
+
+// A path into the file, named by the variants and revisions it passes.
+QString describe(const json& file, const std::vector<Step>& path)
+{
+    auto is = [&](std::size_t i, const char* key) {
+        return path.size() > i && !path[i].isIndex && path[i].key == key;
+    };
+    if (!is(0, "variants")) return memberPath(path, 0);
+    if (path.size() == 1) return QStringLiteral("the variants");
+    if (!path[1].isIndex) return QStringLiteral("variants.") + memberPath(path, 1);
+
+    const json& v = file["variants"][path[1].index];
+    QString variant = QStringLiteral("variant %1").arg(path[1].index + 1);
+    if (const auto name = v.find("name"); name != v.end() && name->is_string() && !name->get<std::string>().empty())
+        variant = quoted(QString::fromStdString(name->get<std::string>()));
+    if (path.size() == 2) return QStringLiteral("variant ") + variant;
+    if (!is(2, "revisions")) return memberPath(path, 2) + QStringLiteral(" of ") + variant;
+    if (path.size() == 3 || !path[3].isIndex) return QStringLiteral("the revisions of ") + variant;
+
+    const json& r = v["revisions"][path[3].index];
+    QString revision = QStringLiteral("revision %1").arg(path[3].index + 1);
+    if (r.is_object()) {
+        if (const auto n = r.find("number"); n != r.end() && n->is_number_integer())
+            revision = QStringLiteral("revision %1").arg(n->get<std::int64_t>());
+    }
+    if (path.size() == 4) return revision + QStringLiteral(" of ") + variant;
+    return memberPath(path, 4) + QStringLiteral(" of ") + revision + QStringLiteral(" of ") + variant;
+}
+
 } // namespace
+
+QStringList unreadParts(const json& file, const Project& project)
+{
+    std::vector<Step> path;
+    std::vector<std::vector<Step>> differences;
+    collectDifferences(file, json(project), path, differences);
+    QStringList parts;
+    for (const auto& difference : differences) {
+        const QString part = describe(file, difference);
+        if (!parts.contains(part)) parts.push_back(part);
+    }
+    return parts;
+}
 
 json mergeDictionaries(const json& base, const json& overlay)
 {
@@ -139,7 +252,7 @@ std::optional<ReadProject> read(const QByteArray& bytes)
     try {
         Project project;
         from_json(file, project);
-        return ReadProject{std::move(project), false};
+        return ReadProject{std::move(project), false, false, {}};
     } catch (const DecodingError&) {
     }
 
@@ -169,7 +282,8 @@ std::optional<ReadProject> read(const QByteArray& bytes)
         const json merged = mergeProjectDefaults(pass, file, projectObject, variantObject, revisionObject,
                                                  inputsObject, uiObject);
         if (std::optional<Project> project = decodeMerged(merged)) {
-            return ReadProject{std::move(*project), idFromReader};
+            QStringList unread = unreadParts(file, *project);
+            return ReadProject{std::move(*project), idFromReader, true, std::move(unread)};
         }
     }
     return std::nullopt;

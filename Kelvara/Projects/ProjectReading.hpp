@@ -9,6 +9,7 @@
 #include "Kelvara/Projects/ProjectRecords.hpp"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -19,15 +20,26 @@ namespace ProjectReading {
 enum class Pass { first, second };
 
 // A project read from a file. `idFromReader` is true when the reader gave
-// the project its id because the file has none.
+// the project its id because the file has none. `tolerant` is true when the
+// strict reading failed and a tolerant pass gave the project; `unread` then
+// names, for the user, each part of the file the project does not hold
+// (dropped, or replaced by a default), e.g. "summary of revision 1 of “Base
+// case”". A file saved again from such a project would lose those parts.
 struct ReadProject {
     Project project;
     bool idFromReader = false;
+    bool tolerant = false;
+    QStringList unread;
 };
 
 // The project of one file's bytes, or none when neither the strict reading
 // nor a tolerant pass accepts them. Never reports anything.
 std::optional<ReadProject> read(const QByteArray& bytes);
+
+// The parts of the file's object that `project` does not hold, named for the
+// user; the members the saving always rewrites (formatVersion, appVersion)
+// are not counted.
+QStringList unreadParts(const nlohmann::json& file, const Project& project);
 
 // The base with the members of the overlay merged in: members that are
 // objects on both sides merge recursively, other members of the overlay

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -102,6 +103,13 @@ std::optional<Project> ProjectStore::readProject(const QByteArray& bytes)
     return std::move(read->project);
 }
 
+bool ProjectStore::isRecoveredCopyName(const QString& fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^.* \\(recovered \\d{4}-\\d{2}-\\d{2} \\d{2}\\.\\d{2}\\.\\d{2}\\)( \\d+)?\\.kelvara$"));
+    return pattern.match(fileName).hasMatch();
+}
+
 void ProjectStore::loadAll()
 {
     QDir().mkpath(m_folder);
@@ -115,30 +123,77 @@ void ProjectStore::loadAll()
     const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries) {
         if (entry.suffix() != QLatin1String("kelvara")) continue;
+        if (isRecoveredCopyName(entry.fileName())) continue;
         const std::optional<QByteArray> bytes = readFile(entry.absoluteFilePath());
         if (!bytes) continue;
         std::optional<ProjectReading::ReadProject> read = ProjectReading::read(*bytes);
         if (!read) continue;
         loaded.push_back({std::move(*read), entry.absoluteFilePath(), digestOf(*bytes)});
     }
+    // Newest first; of files saved at the same moment the one under the
+    // project's own file name comes first, then the listing's name order.
     std::stable_sort(loaded.begin(), loaded.end(), [](const Loaded& a, const Loaded& b) {
-        return a.read.project.modified > b.read.project.modified;
+        if (a.read.project.modified != b.read.project.modified)
+            return a.read.project.modified > b.read.project.modified;
+        const bool aOwn = QFileInfo(a.path).fileName() == a.read.project.fileName();
+        const bool bOwn = QFileInfo(b.path).fileName() == b.read.project.fileName();
+        return aOwn && !bOwn;
     });
 
     QList<Project> projects;
-    QSet<QUuid> seen;
+    // Per id, the file listed and the other files holding that id.
+    QHash<QUuid, qsizetype> listedAt;
+    QHash<QUuid, QList<const Loaded*>> others;
     m_adopted.clear();
+    m_recovered.clear();
+    QStringList recoveredNotes;
     for (Loaded& item : loaded) {
         Project& project = item.read.project;
-        // Two files with one id (a copied file): the newer keeps the id, the
-        // older becomes a project of its own, so neither is lost.
-        const bool duplicate = seen.contains(project.id);
-        if (duplicate) project.id = QUuid::createUuid();
-        if (duplicate || item.read.idFromReader) m_adopted.insert(project.id, {item.path, item.digest});
-        seen.insert(project.id);
-        projects.push_back(std::move(project));
+        if (!item.read.idFromReader && listedAt.contains(project.id)) {
+            // A second file of one project (a save killed between writing the
+            // new file and trashing the old one, or a copy): the newest holds it.
+            others[project.id].push_back(&item);
+            continue;
+        }
+        if (item.read.idFromReader) m_adopted.insert(project.id, {item.path, item.digest});
+        if (item.read.tolerant) {
+            m_recovered.insert(project.id, {item.path, item.read.unread});
+            if (!item.read.unread.isEmpty()) {
+                recoveredNotes.push_back(QStringLiteral("“%1” could not be read whole from “%2” (could not read: %3).")
+                                             .arg(project.name, QFileInfo(item.path).fileName(),
+                                                  item.read.unread.join(QStringLiteral("; "))));
+            }
+        }
+        listedAt.insert(project.id, projects.size());
+        projects.push_back(project);
     }
+
+    // The other files of a project go to the Trash only once the listed
+    // file reads back whole: unchanged since it was read, and read strictly.
+    for (auto it = others.cbegin(); it != others.cend(); ++it) {
+        const Loaded* listed = nullptr;
+        for (const Loaded& item : loaded) {
+            if (!item.read.idFromReader && item.read.project.id == it.key()) {
+                listed = &item;
+                break;
+            }
+        }
+        if (!listed) continue;
+        const std::optional<QByteArray> bytes = readFile(listed->path);
+        if (!bytes || digestOf(*bytes) != listed->digest) continue;
+        const std::optional<ProjectReading::ReadProject> back = ProjectReading::read(*bytes);
+        if (!back || back->tolerant || back->project.id != it.key()) continue;
+        for (const Loaded* other : it.value()) {
+            const std::optional<QByteArray> otherBytes = readFile(other->path);
+            if (otherBytes && digestOf(*otherBytes) == other->digest) QFile::moveToTrash(other->path);
+        }
+    }
+
     m_projects = std::move(projects);
+    if (!recoveredNotes.isEmpty()) {
+        setMessage(recoveredNotes.join(u' ') +
+                   QStringLiteral(" The file is copied aside before the project is next saved."));
+    }
     emit projectsChanged();
 }
 
@@ -283,6 +338,7 @@ QStringList ProjectStore::filesHolding(const QUuid& id, const QString& mark, con
     const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries) {
         if (!entry.fileName().contains(mark) || entry.fileName() == except) continue;
+        if (isRecoveredCopyName(entry.fileName())) continue;
         const QString path = entry.absoluteFilePath();
         if (adoptedByOthers.contains(path)) continue;
         const std::optional<QByteArray> bytes = readFile(path);
@@ -302,8 +358,29 @@ void ProjectStore::putInList(const Project& project)
     emit projectsChanged();
 }
 
+std::optional<QString> ProjectStore::keepRecoveredFile(const QString& path, QString& copyName) const
+{
+    const QFileInfo original(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString base = original.completeBaseName() + QStringLiteral(" (recovered %1)").arg(stamp);
+    copyName = base + QStringLiteral(".kelvara");
+    for (int n = 2; QFileInfo::exists(original.dir().filePath(copyName)); ++n)
+        copyName = base + QStringLiteral(" %1.kelvara").arg(n);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return file.errorString();
+    return writeWhole(original.dir().filePath(copyName), bytes);
+}
+
+void ProjectStore::setMessageAfterSave(const QString& text)
+{
+    setMessage(m_saveNote.isEmpty() ? text : text + u' ' + m_saveNote);
+}
+
 bool ProjectStore::save(const Project& project)
 {
+    m_saveNote.clear();
     Project copy = project;
     copy.modified = QDateTime::currentDateTimeUtc();
     copy.formatVersion = 1;
@@ -311,6 +388,17 @@ bool ProjectStore::save(const Project& project)
 
     const QString fileName = copy.fileName();
     std::optional<QString> failure = makeFolder(m_folder);
+
+    // A file that only a tolerant pass could read keeps what this version
+    // could not read: its bytes go aside before anything replaces them.
+    const auto recovered = m_recovered.constFind(copy.id);
+    QString keptAs;
+    if (!failure && recovered != m_recovered.cend() && QFileInfo::exists(recovered->path)) {
+        if (const std::optional<QString> reason = keepRecoveredFile(recovered->path, keptAs)) {
+            failure = QStringLiteral("the file it was read from could not be copied aside (%1), so it was left as it is")
+                          .arg(*reason);
+        }
+    }
     if (!failure) failure = writeDocument(copy, QDir(m_folder).filePath(fileName));
 
     if (failure) {
@@ -325,6 +413,17 @@ bool ProjectStore::save(const Project& project)
             }
             m_adopted.remove(copy.id);
         }
+        if (recovered != m_recovered.cend()) {
+            if (!keptAs.isEmpty()) {
+                m_saveNote = QStringLiteral("“%1” was read from a file this version could not read whole; that file is "
+                                            "kept as “%2”.")
+                                 .arg(copy.name, keptAs);
+                if (!recovered->unread.isEmpty())
+                    m_saveNote += QStringLiteral(" Could not read: ") + recovered->unread.join(QStringLiteral("; ")) + u'.';
+            }
+            m_recovered.remove(copy.id);
+        }
+        if (!m_saveNote.isEmpty()) setMessage(m_saveNote);
     }
     putInList(copy);
     return !failure;
@@ -377,7 +476,7 @@ void ProjectStore::addRevision(const QString& note, const CycleModel& cycle)
     if (!made) return;
     const bool saved = save(copy);
     setLoadedRevisionID(made);
-    if (saved) setMessage(QStringLiteral("Revision saved."));
+    if (saved) setMessageAfterSave(QStringLiteral("Revision saved."));
 }
 
 void ProjectStore::addVariant(const QString& name, const CycleModel& cycle)
@@ -399,7 +498,7 @@ void ProjectStore::addVariant(const QString& name, const CycleModel& cycle)
     setLoadedRevisionID(variant.revisions.constFirst().id);
 }
 
-void ProjectStore::deleteProject(const Project& project)
+void ProjectStore::deleteProject(Project project)
 {
     QStringList paths = filesHolding(project.id, project.fileMark(), QString());
     if (const auto adopted = m_adopted.constFind(project.id); adopted != m_adopted.cend()) {
@@ -414,6 +513,7 @@ void ProjectStore::deleteProject(const Project& project)
         }
     }
     m_adopted.remove(project.id);
+    m_recovered.remove(project.id);
 
     const auto removed = m_projects.removeIf([&](const Project& p) { return p.id == project.id; });
     if (removed > 0) emit projectsChanged();

@@ -44,8 +44,16 @@ public:
 
     // Fills `projects` from the folder's ".kelvara" files (the extension as
     // written), newest `modified` first; unreadable files are skipped without
-    // a message. Called once by the constructor.
+    // a message. Files holding the same full id are one project: the newest
+    // by `modified` is listed, and the others go to the Trash once the
+    // newest has read back whole. Copies kept aside by a save ("… (recovered
+    // <date time>).kelvara") are not read. A project that only a tolerant
+    // pass could read, losing parts of its file, is named in the message with
+    // what could not be read. Called once by the constructor.
     void loadAll();
+
+    // Whether a file name is that of a copy kept aside by a save.
+    static bool isRecoveredCopyName(const QString& fileName);
 
     // The project of one file's bytes (strict, else tolerant reading), or none.
     static std::optional<Project> readProject(const QByteArray& bytes);
@@ -91,7 +99,10 @@ public:
     // Stamps `modified`, writes the project's file and lists the project
     // (replacing the one with its id in place, else in front). False, with
     // "Could not save the project: " and the reason, when the file could not
-    // be written; the list is updated all the same.
+    // be written; the list is updated all the same. The first save of a
+    // project read from a file that only a tolerant pass could read first
+    // copies that file aside (see loadAll) and says so in the message; when
+    // the copy cannot be made, nothing is written.
     bool save(const Project& project);
 
     // A project with variant "Base case" and revision 1 "Initial"; saved and
@@ -105,7 +116,9 @@ public:
     void addVariant(const QString& name, const CycleModel& cycle);
     // Moves every file of the project to the Trash and takes it out of the
     // list; a file that cannot be moved keeps the project, with a message.
-    void deleteProject(const Project& project);
+    // Taken by value: callers may pass an element of `projects`, which the
+    // removal destroys.
+    void deleteProject(Project project);
     // Takes the variant out of the selected project and saves it.
     void deleteVariant(const QUuid& variantID);
 
@@ -143,6 +156,13 @@ private:
         QString path;
         QByteArray digest;
     };
+    // A file that only a tolerant pass could read. Before the project's first
+    // save replaces it, its bytes are copied aside under a "(recovered …)"
+    // name; `unread` names what the project lost in the reading.
+    struct RecoveredFile {
+        QString path;
+        QStringList unread;
+    };
 
     ProjectPanels& panels();
     void dropStaleCompareIDs();
@@ -151,6 +171,12 @@ private:
     // file mark, read back), apart from files adopted by other projects.
     QStringList filesHolding(const QUuid& id, const QString& mark, const QString& except) const;
     bool adoptedFileUnchanged(const AdoptedFile& file) const;
+    // Copies the file aside as "<name> (recovered yyyy-MM-dd HH.mm.ss).kelvara";
+    // the copy's name, or the reason it could not be made.
+    std::optional<QString> keepRecoveredFile(const QString& path, QString& copyName) const;
+    // Sets the message, followed by what the last save said about a
+    // recovered file.
+    void setMessageAfterSave(const QString& text);
     // Writes `project` as a document (formatVersion 1, this version) to
     // `path`; the reason on failure.
     static std::optional<QString> writeDocument(Project project, const QString& path);
@@ -163,5 +189,8 @@ private:
     std::optional<QString> m_message;
     QSet<QUuid> m_compareSelection;
     QHash<QUuid, AdoptedFile> m_adopted;
+    QHash<QUuid, RecoveredFile> m_recovered;
+    // What the last save said about the file it kept aside; empty otherwise.
+    QString m_saveNote;
     std::unique_ptr<ProjectPanels> m_panels;
 };

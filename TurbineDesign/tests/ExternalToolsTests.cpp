@@ -113,6 +113,10 @@ TEST(ExternalTools, AdmeshReadsEveryStlAsOutwardSolids) {
             EXPECT_GT(ours, 0.0) << k.name;
             EXPECT_NEAR(std::stod(match[1]), ours, 0.01 * ours) << k.name << " " << rawValue(part.kind);
             EXPECT_TRUE(std::regex_search(report, std::regex(R"(Backwards edges\s*:\s*0\b)"))) << k.name;
+            // Zero-area facets and corners whose bits differ (-0 against 0)
+            // show as degenerate facets and disconnected edges.
+            EXPECT_TRUE(std::regex_search(report, std::regex(R"(Degenerate facets\s*:\s*0\b)"))) << report;
+            EXPECT_TRUE(std::regex_search(report, std::regex(R"(Total disconnected facets\s*:\s*0\b)"))) << report;
         }
     }
     fs::remove_all(dir);

@@ -100,10 +100,23 @@ TEST(MeshBuilder, RevolveCylinder) {
         EXPECT_LT(p.x * n.x + p.y * n.y, -0.99f);
     }
 
-    // A zero-length segment is skipped; a point on the axis is kept.
+    // A zero-length segment is skipped; a point on the axis is kept, and the
+    // segment from it is a fan of one triangle per segment, none of them
+    // with two corners on the axis.
     MeshBuilder cone(Kind::hub);
     cone.revolve({{0, 0}, {0, 0}, {1, 1}}, 6, {0.5, 0.1});
-    EXPECT_EQ(cone.part.triangleCount(), 12);
+    EXPECT_EQ(cone.part.triangleCount(), 6);
+    for (std::size_t t = 0; t < 6; ++t) {
+        const Vec3f* c = &cone.part.positions[3 * t];
+        EXPECT_TRUE(c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) << t;
+    }
+    // A segment lying on the axis adds nothing; a disk is a fan.
+    MeshBuilder axis(Kind::hub);
+    axis.revolve({{0, 0}, {1, 0}}, 6, {0.5, 0.1});
+    EXPECT_EQ(axis.part.triangleCount(), 0);
+    MeshBuilder disk(Kind::hub);
+    disk.revolve({{0, 0}, {0, 1}}, 8, {0.5, 0.1});
+    EXPECT_EQ(disk.part.triangleCount(), 8);
 }
 
 TEST(MeshBuilder, ThickBladeCounts) {

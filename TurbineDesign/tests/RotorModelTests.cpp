@@ -73,15 +73,18 @@ TEST(RotorModelBuilder, RadialInflowDisplayCounts) {
     EXPECT_EQ(m.parts[0].kind, RotorMesh::PartKind::hub);
     EXPECT_EQ(m.parts[1].kind, RotorMesh::PartKind::blades);
     EXPECT_EQ(m.parts[2].kind, RotorMesh::PartKind::shaft);
-    EXPECT_EQ(m.parts[0].triangleCount(), 8448); // 44 profile segments × 96 × 2
+    // 44 profile segments × 96 segments: two triangles each, one on the two
+    // that end on the axis (the back face and the nose tip are fans).
+    EXPECT_EQ(m.parts[0].triangleCount(), 42 * 96 * 2 + 2 * 96);
     EXPECT_EQ(m.parts[1].triangleCount(), 13 * 896);
-    EXPECT_EQ(m.parts[2].triangleCount(), 288);
+    EXPECT_EQ(m.parts[2].triangleCount(), 192);
 }
 
+// The cylinder in two triangles per segment, each flat end a fan of one.
 TEST(RotorModelBuilder, ShaftTrianglesAtBothDetails) {
     for (const RotorSpec& rotorShape : everyKind()) {
-        EXPECT_EQ(RotorModelBuilder::mesh(rotorShape, MeshDetail::display).parts[2].triangleCount(), 288);
-        EXPECT_EQ(RotorModelBuilder::mesh(rotorShape, MeshDetail::step).parts[2].triangleCount(), 144);
+        EXPECT_EQ(RotorModelBuilder::mesh(rotorShape, MeshDetail::display).parts[2].triangleCount(), 48 * 4);
+        EXPECT_EQ(RotorModelBuilder::mesh(rotorShape, MeshDetail::step).parts[2].triangleCount(), 24 * 4);
     }
 }
 
@@ -119,7 +122,7 @@ TEST(RotorModelBuilder, RadialOutflowWithoutRowsStillHasDiskAndShaft) {
     const RotorMesh m = RotorModelBuilder::buildRadialOutflow({}, MeshDetail::display, 0.1, 0.01, 0.02, 0.2);
     EXPECT_GT(m.parts[0].triangleCount(), 0);
     EXPECT_EQ(m.parts[1].triangleCount(), 0);
-    EXPECT_EQ(m.parts[2].triangleCount(), 288);
+    EXPECT_EQ(m.parts[2].triangleCount(), 192);
 }
 
 TEST(RotorModelBuilder, RadialInflowBladeStartsAtTipOnBackFace) {

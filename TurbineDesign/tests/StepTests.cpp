@@ -95,9 +95,46 @@ TEST(StepBodies, DisjointBoxesAndInwardWinding) {
         }
         EXPECT_GT(V, 0.0);
     }
-    // Ordered by union-find root: the first box's vertices come first.
+    // In the order of their first triangles: the first box comes first.
     EXPECT_NEAR(bodies[0].points[0][0], 0.0, 1e-9);
     EXPECT_NEAR(bodies[1].points[0][0], 50.0, 1e-4);
+}
+
+// Pieces join only through shared edges: boxes that touch at one corner (as
+// a PCHE jumper's cap centre sits on the neighbouring cylinder's rim) stay two
+// closed bodies, each with all eight of its corners.
+TEST(StepBodies, PiecesJoinThroughSharedEdgesNotSharedCorners) {
+    const struct {
+        const char* name;
+        float secondOffset;
+        std::size_t bodies;
+    } cases[] = {
+        {"touching at a corner", 0.01f, 2},
+        {"apart", 0.05f, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<Vec3f> both = box(0.0f, 0.01f);
+        // The second box is lifted by its own side, so it meets the first one
+        // at the single corner (0.01, 0.01, 0.01) when offset by 0.01.
+        for (Vec3f p : box(c.secondOffset, 0.01f)) both.push_back({p.x, p.y + 0.01f, p.z + 0.01f});
+        RotorMesh m;
+        m.parts.push_back(partOf(RotorMesh::PartKind::hub, both));
+        const auto bodies = StepWriter::bodies(m);
+        ASSERT_EQ(bodies.size(), c.bodies) << c.name;
+        for (const Body& body : bodies) {
+            EXPECT_TRUE(body.closed) << c.name;
+            EXPECT_EQ(body.points.size(), 8u) << c.name;
+            EXPECT_EQ(body.tris.size(), 12u) << c.name;
+        }
+    }
+
+    // Two triangles sharing an edge are one piece.
+    RotorMesh fan;
+    fan.parts.push_back(partOf(RotorMesh::PartKind::hub,
+                               {{0, 0, 0}, {0.01f, 0, 0}, {0, 0.01f, 0}, {0.01f, 0, 0}, {0.01f, 0.01f, 0}, {0, 0.01f, 0}}));
+    const auto one = StepWriter::bodies(fan);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].points.size(), 4u);
 }
 
 TEST(StepWriter, EmptyMeshGivesFixedAndClosingEntities) {

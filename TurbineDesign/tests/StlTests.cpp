@@ -1,5 +1,6 @@
 #include "TurbineDesign/StlWriter.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -52,13 +53,44 @@ TEST(Stl, RecordInMillimetresWithUnitNormal) {
     EXPECT_EQ(d[133], 0);
 }
 
-TEST(Stl, DegenerateAndTrailingPositions) {
-    auto d = stlData("", oneTriangle({0, 0, 0}, {0, 0, 0}, {0.001f, 0, 0}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(floatAt(d, 84 + 4 * i), 0.0f);
+// Facets without area are left out and the count says so; strict readers
+// (admesh) would report them as degenerate with unmatched edges.
+TEST(Stl, FacetsWithoutAreaAreLeftOut) {
+    const Vec3f a{0, 0, 0}, b{0.001f, 0, 0}, c{0, 0.001f, 0};
+    const struct {
+        const char* name;
+        Vec3f p, q, r;
+    } cases[] = {
+        {"two equal corners", a, a, b},
+        {"first and last equal", b, c, b},
+        {"three corners in a line", a, b, {0.002f, 0, 0}},
+    };
+    for (const auto& k : cases) {
+        RotorMesh m = oneTriangle(a, b, c);
+        m.parts[0].positions.insert(m.parts[0].positions.begin(), {k.p, k.q, k.r});
+        const auto d = stlData("", m);
+        EXPECT_EQ(countOf(d), 1u) << k.name;
+        ASSERT_EQ(d.size(), 134u) << k.name;
+        EXPECT_FLOAT_EQ(floatAt(d, 84 + 8), 1.0f) << k.name; // the good facet's normal z
+    }
+}
 
+TEST(Stl, NegativeZeroIsWrittenAsZero) {
+    const auto d = stlData("", oneTriangle({-0.0f, 0, -0.0f}, {0.001f, -0.0f, 0}, {-0.0f, 0.001f, -0.0f}));
+    ASSERT_EQ(d.size(), 134u);
+    // Every zero of the record (normal x, y and the corners' zeros) has the bits of +0.
+    for (size_t i = 0; i < 12; ++i) {
+        const float f = floatAt(d, 84 + 4 * i);
+        if (f == 0.0f) {
+            EXPECT_FALSE(std::signbit(f)) << i;
+        }
+    }
+}
+
+TEST(Stl, TrailingPositionsAreIgnored) {
     RotorMesh m = oneTriangle({0, 0, 0}, {0.001f, 0, 0}, {0, 0.001f, 0});
     m.parts[0].positions.push_back({1, 1, 1});
-    d = stlData("", m);
+    const auto d = stlData("", m);
     EXPECT_EQ(countOf(d), 1u);
     EXPECT_EQ(d.size(), 134u);
 }

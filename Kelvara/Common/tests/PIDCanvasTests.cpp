@@ -12,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -33,15 +36,46 @@ PIDElement element(auto value)
     return PIDElement{value};
 }
 
-// The drawing painted at `scale` into a white image of the scaled sheet.
-QImage render(const PIDDrawing& drawing, double scale = 1.0)
+// The drawing painted at `scale` into a white image of the scaled sheet, in
+// the painter's default font or the given family.
+QImage render(const PIDDrawing& drawing, double scale = 1.0, const QString& family = QString())
 {
     QImage image(static_cast<int>(std::lround(drawing.width * scale)), static_cast<int>(std::lround(drawing.height * scale)),
                  QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    if (!family.isEmpty()) painter.setFont(QFont(family));
     PIDCanvas::paint(painter, drawing, QRectF(0, 0, image.width(), image.height()));
     return image;
+}
+
+// The application's bundled fonts, copied into `folder`/fonts, with a
+// fontconfig file that offers rsvg-convert those fonts and nothing else, so
+// whatever family the SVG asks for it draws with the same faces as our
+// painter, whichever fonts the machine has. The family name, or an empty
+// text when the fonts could not be set up.
+QString bundledFontFor(const QTemporaryDir& folder, QString& fontconfigFile)
+{
+    const QString fonts = folder.filePath(QStringLiteral("fonts"));
+    if (!QDir().mkpath(fonts)) return {};
+    QString family;
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+        const QString source = QStringLiteral(KELVARA_SOURCE_DIR "/Kelvara/resources/fonts/") + QLatin1String(name);
+        const QString copy = QDir(fonts).filePath(QLatin1String(name));
+        if (!QFile::exists(copy) && !QFile::copy(source, copy)) return {};
+        const int id = QFontDatabase::addApplicationFont(copy);
+        if (id < 0) return {};
+        if (family.isEmpty() && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+            family = QFontDatabase::applicationFontFamilies(id).constFirst();
+    }
+    fontconfigFile = folder.filePath(QStringLiteral("fonts.conf"));
+    QFile conf(fontconfigFile);
+    if (!conf.open(QIODevice::WriteOnly)) return {};
+    conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                              "  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n</fontconfig>\n")
+                   .arg(fonts.toHtmlEscaped(), folder.filePath(QStringLiteral("fontcache")).toHtmlEscaped())
+                   .toUtf8());
+    return family;
 }
 
 bool inked(const QImage& image, int x, int y)
@@ -279,14 +313,22 @@ TEST_F(PIDCanvasTest, ExampleDrawingsMatchAnIndependentSvgRenderer)
     if (rsvg.isEmpty()) GTEST_SKIP() << "rsvg-convert is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // Both renderers draw the texts in the bundled font, so the comparison
+    // does not depend on which other fonts the machine has.
+    QString fontconfigFile;
+    const QString family = bundledFontFor(folder, fontconfigFile);
+    ASSERT_FALSE(family.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontconfigFile);
     const auto drawings = exampleDrawings();
     ASSERT_EQ(drawings.size(), 3u);
     for (const auto& [name, whole] : drawings) {
         // Once the shapes alone, which must agree closely, once with the
-        // texts, whose font may differ (and whose runs of blanks SVG collapses).
+        // texts (whose runs of blanks SVG collapses, and whose glyphs the two
+        // rasterisers smooth differently).
         PIDDrawing shapes = whole;
         std::erase_if(shapes.elements, [](const PIDElement& e) { return std::holds_alternative<PIDElement::Text>(e.value); });
-        const QImage ours = render(whole);
+        const QImage ours = render(whole, 1.0, family);
         QImage theirs;
         using Part = std::tuple<const char*, const PIDDrawing*, double>;
         for (const auto& [part, drawing, limit] : {Part{"shapes", &shapes, 0.01}, Part{"all", &whole, 0.1}}) {
@@ -296,11 +338,15 @@ TEST_F(PIDCanvasTest, ExampleDrawingsMatchAnIndependentSvgRenderer)
             ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
             svg.write(QByteArray::fromStdString(drawing->svgText()));
             svg.close();
-            ASSERT_EQ(QProcess::execute(rsvg, {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"),
-                                               base + ".png", base + ".svg"}),
-                      0);
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(rsvg, {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), base + ".png",
+                                 base + ".svg"});
+            ASSERT_TRUE(process.waitForFinished(120000));
+            ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+            ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
             theirs = QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
-            const QImage mine = render(*drawing);
+            const QImage mine = render(*drawing, 1.0, family);
             ASSERT_EQ(mine.size(), theirs.size());
             // A pixel counts as different when no pixel within two of it in
             // the other picture has nearly its colour.

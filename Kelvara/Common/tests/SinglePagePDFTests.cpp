@@ -99,6 +99,30 @@ TEST_F(SinglePagePDFTest, AFailedWriteReportsItAndLeavesTheOldFile)
     EXPECT_TRUE(contents(path).startsWith("%PDF-"));
 }
 
+// What a write killed before its commit leaves (the target's name, a dot and
+// six letters or digits) is cleared by the next write of that target; other
+// files are kept.
+TEST_F(SinglePagePDFTest, TheNextWriteClearsTemporariesAKilledWriteLeft)
+{
+    QTemporaryDir folder;
+    const QStringList stale{QStringLiteral("sheet.pdf.aB3xY9"), QStringLiteral("sheet.pdf.000000")};
+    const QStringList kept{QStringLiteral("sheet.pdf.bak"), QStringLiteral("sheet.pdf.aB3xY9Z"),
+                           QStringLiteral("other.pdf.aB3xY9"), QStringLiteral("sheet.pdf.aB-xY9"),
+                           QStringLiteral("xsheet.pdf.aB3xY9")};
+    for (const QString& name : stale + kept) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 cut off");
+    }
+    ASSERT_TRUE(writeSinglePagePDF([](QPainter&) {}, folder.filePath(QStringLiteral("sheet.pdf")), 100, 100));
+    QStringList expected = kept;
+    expected.push_back(QStringLiteral("sheet.pdf"));
+    expected.sort();
+    QStringList present = QDir(folder.path()).entryList(QDir::Files);
+    present.sort();
+    EXPECT_EQ(present, expected);
+}
+
 TEST(AbbreviatedDate, TheLocalesOrderWithTheMonthShortAndNoWeekday)
 {
     const QDate day(2026, 12, 19);

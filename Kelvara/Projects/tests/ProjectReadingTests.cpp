@@ -120,6 +120,35 @@ TEST(ProjectReading, OlderAndDamagedFiles)
     }
 }
 
+// What a tolerant pass could not carry over is named, so the user can be told
+// before a save writes the project without it. Members the file lacks and the
+// defaults fill in are no loss.
+TEST(ProjectReading, TolerantReadsNameWhatTheyCouldNotRead)
+{
+    const struct {
+        const char* fixture;
+        bool tolerant;
+        QStringList unread;
+    } cases[] = {
+        {"current.kelvara", false, {}},
+        {"unknown-keys.kelvara", false, {}},
+        {"no-ui.kelvara", true, {}},
+        {"missing-input.kelvara", true, {}},
+        {"no-id.kelvara", true, {}},
+        {"revision-not-object.kelvara", true, {"the revisions of “Base case”"}},
+        {"summary-text.kelvara", true, {"summary of revision 1 of “Base case”", "summary of revision 1 of “Fired”"}},
+        {"short-summary.kelvara", true, {"summary of revision 1 of “Base case”", "summary of revision 1 of “Fired”"}},
+        {"methane-text.kelvara", true, {"inputs.firedHeater of revision 1 of “Fired”"}},
+        {"variants-not-array.kelvara", true, {"the variants"}},
+    };
+    for (const auto& c : cases) {
+        const auto read = readFixture(c.fixture);
+        ASSERT_TRUE(read) << c.fixture;
+        EXPECT_EQ(read->tolerant, c.tolerant) << c.fixture;
+        EXPECT_EQ(read->unread, c.unread) << c.fixture << ": " << read->unread.join(u'|').toStdString();
+    }
+}
+
 TEST(ProjectReading, MergeDictionariesKeepsExactlyTheBaseMembers)
 {
     struct Case {

@@ -307,42 +307,175 @@ TEST_F(ProjectStoreTest, FailedWritesKeepTheOldFileAndSayWhy)
     EXPECT_TRUE(store->message()->contains(QStringLiteral("hotFlow")));
 }
 
-TEST_F(ProjectStoreTest, CopiesAndFilesWithoutIdBecomeProjectsOfTheirOwn)
+TEST_F(ProjectStoreTest, FilesWithoutIdBecomeProjectsOfTheirOwn)
 {
-    // Two files of one project (the older a copy) and one file without an id.
     writeFile(projects.file(QStringLiteral("North loop 3F2A91C0.kelvara")), fixture(QStringLiteral("current.kelvara")));
-    writeFile(projects.file(QStringLiteral("North loop copy 3F2A91C0.kelvara")), fixture(QStringLiteral("duplicate-older.kelvara")));
     writeFile(projects.file(QStringLiteral("Handmade.kelvara")), fixture(QStringLiteral("no-id.kelvara")));
 
     auto store = makeStore();
-    ASSERT_EQ(store->projects().size(), 3);
+    ASSERT_EQ(store->projects().size(), 2);
     const QUuid original = uuid("3F2A91C0-5B7D-4E21-9C3A-0D6E8F1B2A44");
-    Project newer, older, handmade;
-    for (const Project& p : store->projects()) {
-        if (p.notes == QStringLiteral("The older copy")) older = p;
-        else if (p.id == original) newer = p;
-        else handmade = p;
-    }
-    ASSERT_EQ(newer.id, original);
-    ASSERT_NE(older.id, original);
+    Project handmade = store->projects()[0].id == original ? store->projects()[1] : store->projects()[0];
     ASSERT_FALSE(handmade.id.isNull());
+    ASSERT_NE(handmade.id, original);
 
-    // The newer one's save leaves the copy alone: it is the older project's
-    // only file until that one is saved.
-    ASSERT_TRUE(store->save(newer));
-    EXPECT_TRUE(projects.files().contains(QStringLiteral("North loop copy 3F2A91C0.kelvara")));
-
-    // Their first good saves replace the files they came from.
-    ASSERT_TRUE(store->save(older));
+    // Its first good save replaces the file it came from; the bytes read are
+    // kept beside it, as for every file read tolerantly.
     ASSERT_TRUE(store->save(handmade));
-    EXPECT_EQ(projects.trashed(), (QStringList{"Handmade.kelvara", "North loop copy 3F2A91C0.kelvara"}));
+    EXPECT_EQ(projects.trashed(), QStringList{"Handmade.kelvara"});
     EXPECT_EQ(projects.files().size(), 3);
+    EXPECT_EQ(projects.files().filter(QRegularExpression(QStringLiteral("^Handmade \\(recovered .*\\)\\.kelvara$"))).size(), 1);
 
-    // Reading again finds the same three projects, each once.
+    // Reading again finds the same two projects, each once.
     store = makeStore();
     QSet<QUuid> ids;
     for (const Project& p : store->projects()) ids.insert(p.id);
-    EXPECT_EQ(ids, (QSet<QUuid>{newer.id, older.id, handmade.id}));
+    EXPECT_EQ(ids, (QSet<QUuid>{original, handmade.id}));
+}
+
+// Files holding one full id are one project (a rename-save killed between
+// writing the new file and trashing the old one, or a copy made in the file
+// viewer): the newest by its saved time is listed with its id, and the
+// others go to the Trash only when the newest reads back whole.
+TEST_F(ProjectStoreTest, FilesOfOneIdAreOneProjectTheNewestKept)
+{
+    const QByteArray current = fixture(QStringLiteral("current.kelvara"));     // modified 2025-03-15
+    const QByteArray older = fixture(QStringLiteral("duplicate-older.kelvara")); // modified 2025-03-01
+    // Newer than both, but only a tolerant pass reads it (a summary figure as text).
+    QByteArray lossyNewest = fixture(QStringLiteral("summary-text.kelvara"));
+    lossyNewest.replace("\"modified\": \"2025-03-15T10:00:00Z\"", "\"modified\": \"2025-03-20T10:00:00Z\"");
+    ASSERT_NE(lossyNewest, fixture(QStringLiteral("summary-text.kelvara")));
+
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> files;
+        const char* listedModified;
+        QStringList trashed;
+    } cases[] = {
+        {"renamed, old file left",
+         {{"North loop 3F2A91C0.kelvara", current}, {"Old name 3F2A91C0.kelvara", older}},
+         "2025-03-15T10:00:00Z", {"Old name 3F2A91C0.kelvara"}},
+        {"the older under the own name",
+         {{"North loop 3F2A91C0.kelvara", older}, {"South loop 3F2A91C0.kelvara", current}},
+         "2025-03-15T10:00:00Z", {"North loop 3F2A91C0.kelvara"}},
+        {"three files",
+         {{"A 3F2A91C0.kelvara", older}, {"B 3F2A91C0.kelvara", current}, {"C copy.kelvara", older}},
+         "2025-03-15T10:00:00Z", {"A 3F2A91C0.kelvara", "C copy.kelvara"}},
+        {"the newest does not read whole",
+         {{"North loop 3F2A91C0.kelvara", current}, {"Newer 3F2A91C0.kelvara", lossyNewest}},
+         "2025-03-20T10:00:00Z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectsFolder folder;
+        for (const auto& [name, bytes] : c.files) writeFile(folder.file(name), bytes);
+        const auto store = std::make_unique<ProjectStore>(folder.path());
+        ASSERT_EQ(store->projects().size(), 1);
+        const Project& listed = store->projects().constFirst();
+        EXPECT_EQ(listed.id, uuid("3F2A91C0-5B7D-4E21-9C3A-0D6E8F1B2A44"));
+        EXPECT_EQ(listed.modified, utc(c.listedModified));
+        QStringList trashed = folder.trashed();
+        QStringList expected = c.trashed;
+        trashed.sort();
+        expected.sort();
+        EXPECT_EQ(trashed, expected);
+        EXPECT_EQ(folder.files().size() + trashed.size(), static_cast<qsizetype>(c.files.size()));
+        // The next start lists the project once, with the same id.
+        const ProjectStore again(folder.path());
+        ASSERT_EQ(again.projects().size(), 1);
+        EXPECT_EQ(again.projects().constFirst().id, listed.id);
+    }
+}
+
+// A file only a tolerant pass reads loses parts on its next save; the store
+// names them, and the first save keeps the file's bytes beside it under a
+// "(recovered …)" name that later starts do not read as a project.
+TEST_F(ProjectStoreTest, ATolerantlyReadFileIsKeptAsideBeforeItsFirstSave)
+{
+    const struct {
+        const char* fixture;
+        QStringList unread;
+    } cases[] = {
+        {"revision-not-object.kelvara", {"the revisions of “Base case”"}},
+        {"summary-text.kelvara", {"summary of revision 1 of “Base case”", "summary of revision 1 of “Fired”"}},
+        {"methane-text.kelvara", {"inputs.firedHeater of revision 1 of “Fired”"}},
+    };
+    const QString fileName = QStringLiteral("North loop 3F2A91C0.kelvara");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ProjectsFolder folder;
+        const QByteArray bytes = fixture(QString::fromLatin1(c.fixture));
+        writeFile(folder.file(fileName), bytes);
+
+        auto store = std::make_unique<ProjectStore>(folder.path());
+        ASSERT_EQ(store->projects().size(), 1);
+        ASSERT_TRUE(store->message());
+        const QString atStart = *store->message();
+        EXPECT_TRUE(atStart.contains(QStringLiteral("“North loop”"))) << atStart.toStdString();
+        EXPECT_TRUE(atStart.contains(QStringLiteral("could not read: ") + c.unread.join(QStringLiteral("; "))))
+            << atStart.toStdString();
+
+        ASSERT_TRUE(store->save(store->projects().constFirst()));
+        const QStringList copies =
+            folder.files().filter(QRegularExpression(QStringLiteral("^North loop 3F2A91C0 \\(recovered "
+                                                                    "\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\)\\.kelvara$")));
+        ASSERT_EQ(copies.size(), 1) << folder.files().join(u',').toStdString();
+        EXPECT_EQ(readAll(folder.file(copies[0])), bytes);
+        EXPECT_EQ(folder.files(), (QStringList{copies[0], fileName}));
+        EXPECT_TRUE(folder.trashed().isEmpty());
+        ASSERT_TRUE(store->message());
+        EXPECT_TRUE(store->message()->contains(QStringLiteral("kept as “") + copies[0] + QStringLiteral("”")));
+        EXPECT_TRUE(store->message()->contains(QStringLiteral("Could not read: ") + c.unread.join(QStringLiteral("; "))));
+
+        // The saved file reads strictly now; a second save keeps no second copy.
+        ASSERT_TRUE(store->save(store->projects().constFirst()));
+        EXPECT_EQ(folder.files().size(), 2);
+
+        // The next start lists the project once, without a message, and the
+        // copy stays where it is through further saves.
+        store = std::make_unique<ProjectStore>(folder.path());
+        ASSERT_EQ(store->projects().size(), 1);
+        EXPECT_FALSE(store->message());
+        ASSERT_TRUE(store->save(store->projects().constFirst()));
+        EXPECT_EQ(folder.files(), (QStringList{copies[0], fileName}));
+        EXPECT_EQ(readAll(folder.file(copies[0])), bytes);
+    }
+}
+
+// The note of the kept copy follows an operation's own message.
+TEST_F(ProjectStoreTest, AddingARevisionToARecoveredProjectSaysWhereItsFileWent)
+{
+    writeFile(projects.file(QStringLiteral("North loop 3F2A91C0.kelvara")), fixture(QStringLiteral("methane-text.kelvara")));
+    const auto store = makeStore();
+    ASSERT_EQ(store->projects().size(), 1);
+    store->setSelectedProjectID(store->projects()[0].id);
+    store->setSelectedVariantID(store->projects()[0].variants[0].id);
+    store->addRevision(QStringLiteral("Updated"), cycle);
+    ASSERT_TRUE(store->message());
+    EXPECT_TRUE(store->message()->startsWith(QStringLiteral("Revision saved. “North loop” was read from a file")))
+        << store->message()->toStdString();
+    EXPECT_TRUE(store->message()->contains(QStringLiteral("(recovered ")));
+}
+
+// When the bytes cannot be copied aside, nothing replaces them.
+TEST_F(ProjectStoreTest, AFileThatCannotBeCopiedAsideIsNotReplaced)
+{
+    const QString original = projects.file(QStringLiteral("North loop 3F2A91C0.kelvara"));
+    writeFile(original, fixture(QStringLiteral("summary-text.kelvara")));
+    const auto store = makeStore();
+    ASSERT_EQ(store->projects().size(), 1);
+    // A folder where the file was: it can be neither read nor copied.
+    ASSERT_TRUE(QFile::remove(original));
+    ASSERT_TRUE(QDir().mkdir(original));
+    Project renamed = store->projects().constFirst();
+    renamed.name = QStringLiteral("Renamed");
+    EXPECT_FALSE(store->save(renamed));
+    ASSERT_TRUE(store->message());
+    EXPECT_TRUE(store->message()->startsWith(
+        QStringLiteral("Could not save the project: the file it was read from could not be copied aside")))
+        << store->message()->toStdString();
+    EXPECT_TRUE(projects.files().isEmpty());
+    EXPECT_TRUE(QFileInfo(original).isDir());
 }
 
 TEST_F(ProjectStoreTest, AFileChangedSinceItWasReadIsNotTrashed)

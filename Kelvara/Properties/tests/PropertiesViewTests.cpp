@@ -10,15 +10,19 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <optional>
+
 namespace {
 
 class PropertiesViewTest : public AppTest {};
 
-const PropertyRow* rowNamed(const std::vector<PropertyRow>& rows, const QString& name)
+// A copy: the rows come from shownRows() by value, so a pointer into them
+// would dangle once the statement ends.
+std::optional<PropertyRow> rowNamed(const std::vector<PropertyRow>& rows, const QString& name)
 {
     for (const auto& r : rows)
-        if (r.name == name) return &r;
-    return nullptr;
+        if (r.name == name) return r;
+    return std::nullopt;
 }
 
 // As the user types: the field is marked edited, then left.
@@ -43,8 +47,8 @@ TEST_F(PropertiesViewTest, FirstDisplayCalculatesTheDefaultState)
     EXPECT_EQ(view.secondRow()->unitText(), "bar");
     // Rows without units.
     for (const char* name : {"Heat capacity ratio", "Compressibility factor", "Prandtl number"}) {
-        const PropertyRow* r = rowNamed(view.shownRows(), name);
-        ASSERT_NE(r, nullptr) << name;
+        const std::optional<PropertyRow> r = rowNamed(view.shownRows(), name);
+        ASSERT_TRUE(r) << name;
         EXPECT_TRUE(r->unit.isEmpty()) << name;
     }
 }
@@ -130,8 +134,8 @@ TEST_F(PropertiesViewTest, UnitSwitchConvertsWithoutRecalculating)
     EXPECT_EQ(*view.result(), before);
     EXPECT_EQ(view.firstRow()->unitText(), QString::fromUtf8("°F"));
     EXPECT_EQ(view.secondRow()->unitText(), "psia");
-    const PropertyRow* T = rowNamed(view.shownRows(), "Temperature");
-    ASSERT_NE(T, nullptr);
+    const std::optional<PropertyRow> T = rowNamed(view.shownRows(), "Temperature");
+    ASSERT_TRUE(T);
     EXPECT_EQ(T->unit, QString::fromUtf8("°F"));
     EXPECT_EQ(T->value, "1022.00"); // 823.15 K = 1022 °F
     EXPECT_TRUE(view.criticalPointLabel()->text().contains("psia"));
