@@ -6,8 +6,8 @@
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 AppSettings::AppSettings()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope,

@@ -16,7 +16,7 @@
 #include "Kelvara/Compressor/ImpellerTab.hpp"
 #include "Kelvara/Compressor/NearCriticalView.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>

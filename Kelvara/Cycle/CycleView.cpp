@@ -1,6 +1,6 @@
 #include "Kelvara/Cycle/CycleView.hpp"
 
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Cycle/CycleInputsForm.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Cycle/CycleResultsView.hpp"

@@ -18,7 +18,7 @@
 #include "Kelvara/Exchangers/LocalView.hpp"
 #include "Kelvara/Exchangers/LoopPanel.hpp"
 #include "Kelvara/Exchangers/TQView.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -18,7 +18,7 @@
 #include "Kelvara/Expander/SectionTab.hpp"
 #include "Kelvara/Expander/StationTable.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -13,7 +13,7 @@
 #include "Kelvara/OffDesign/MethodTab.hpp"
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 #include "Kelvara/OffDesign/SweepsTab.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <fmt/printf.h>
 

@@ -10,7 +10,7 @@
 #include "Kelvara/PID/PlantTableView.hpp"
 #include "Kelvara/PID/PlantTables.hpp"
 #include "Kelvara/PID/PlantViews.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>

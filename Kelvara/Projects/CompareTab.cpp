@@ -5,7 +5,7 @@
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Projects/ProjectsText.hpp"
 #include "Kelvara/Projects/ProjectsView.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

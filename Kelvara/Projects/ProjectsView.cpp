@@ -12,7 +12,7 @@
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Projects/ProjectsTab.hpp"
 #include "Kelvara/Projects/ReportTab.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -12,8 +12,8 @@
 #include "Kelvara/Projects/ProjectsText.hpp"
 #include "Kelvara/Projects/ProjectsView.hpp"
 #include "Kelvara/Projects/ReportWriting.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 
 #include <QCheckBox>
 #include <array>

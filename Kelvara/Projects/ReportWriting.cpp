@@ -9,7 +9,7 @@
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Projects/ProjectsView.hpp"
 #include "Kelvara/Report/ReportWriter.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 ReportContent gatherReportContent(const ProjectsView& page)
 {

@@ -1,7 +1,7 @@
 #include "Kelvara/Properties/PropertiesView.hpp"
 
 #include "EngineeringUnits/EngineeringFormat.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Properties/SaturationTableView.hpp"
 #include "Kelvara/Common/Symbols.hpp"

@@ -5,7 +5,7 @@
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Legend/LegendContent.hpp"
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 
 #include "BraytonCycle/HeatFluid.hpp"
 

@@ -1,6 +1,6 @@
 #include "Kelvara/Shell/SettingsView.hpp"
 
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
 
 #include <QButtonGroup>

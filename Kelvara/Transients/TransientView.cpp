@@ -10,7 +10,7 @@
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Transients/TransientCharts.hpp"
 
 #include <QAction>
