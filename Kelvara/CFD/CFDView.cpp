@@ -1,5 +1,6 @@
 #include "Kelvara/CFD/CFDView.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/CFD/CFDModel.hpp"
 #include "Kelvara/CFD/CFDSections.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
@@ -45,12 +46,6 @@ CFDView::SolverChooser& solverChooser()
 {
     static CFDView::SolverChooser chooser;
     return chooser;
-}
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
 QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false)
@@ -265,7 +260,7 @@ QToolBar* CFDView::buildToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
 
-    m_showFolder = new QAction(pageIcon(QStringLiteral("folder"), QStyle::SP_DirOpenIcon, style()),
+    m_showFolder = new QAction(symbolOr(QStringLiteral("folder"), QStyle::SP_DirOpenIcon, style()),
                                QStringLiteral("Show in File Manager"), this);
     m_showFolder->setObjectName(QStringLiteral("showFolder"));
     connect(m_showFolder, &QAction::triggered, this, [this] {
@@ -273,13 +268,13 @@ QToolBar* CFDView::buildToolbar()
     });
     m_toolbar->addAction(m_showFolder);
 
-    m_stopAction = new QAction(pageIcon(QStringLiteral("stop.fill"), QStyle::SP_MediaStop, style()),
+    m_stopAction = new QAction(symbolOr(QStringLiteral("stop.fill"), QStyle::SP_MediaStop, style()),
                                QStringLiteral("Stop"), this);
     m_stopAction->setObjectName(QStringLiteral("stop"));
     connect(m_stopAction, &QAction::triggered, this, &CFDView::stopNow);
     m_toolbar->addAction(m_stopAction);
 
-    m_runAction = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_runAction = new QAction(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                               QStringLiteral("Run"), this);
     m_runAction->setObjectName(QStringLiteral("run"));
     m_runAction->setShortcuts({runShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -427,7 +422,7 @@ QScrollArea* CFDView::buildSettingsColumn()
                              metrics);
     modelBox->addWidget(m_cflMax);
 
-    m_runButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_runButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                   QStringLiteral("Run SU2 on all rows"));
     m_runButton->setObjectName(QStringLiteral("runButton"));
     m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "Kelvara/Compressor/CompressorView.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -42,22 +43,6 @@ namespace {
 
 const QKeySequence designShortcut(Qt::CTRL | Qt::Key_Return);
 const QColor errorRed(200, 30, 40);
-
-QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& colour, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    return pixmap;
-}
 
 UnitSystem unitsFrom(const QString& raw)
 {
@@ -162,13 +147,13 @@ QToolBar* CompressorView::buildToolbar()
     m_exportButton = new QToolButton;
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
     m_exportButton->setText(QStringLiteral("Export"));
-    m_exportButton->setIcon(iconOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
+    m_exportButton->setIcon(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
     m_exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_exportButton->setPopupMode(QToolButton::InstantPopup);
     m_exportButton->setMenu(m_exportMenu);
     m_exportAction = m_toolbar->addWidget(m_exportButton);
 
-    m_designAction = new QAction(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design"), this);
+    m_designAction = new QAction(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design"), this);
     m_designAction->setObjectName(QStringLiteral("designAction"));
     m_designAction->setShortcuts({designShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     // Whenever this page is the one shown in its window, wherever the focus is.
@@ -248,7 +233,7 @@ QWidget* CompressorView::buildResults()
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(6);
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(iconOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style()),
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style()),
                                errorRed, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));

@@ -1,5 +1,6 @@
 #include "Kelvara/Cycle/CycleView.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Cycle/CycleInputsForm.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -31,24 +32,6 @@
 namespace {
 
 const QKeySequence calculateShortcut(Qt::CTRL | Qt::Key_Return);
-
-// An icon of the symbol set, or the desktop style's nearest one where the
-// application carries no drawing of it.
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
 
 QString loadExampleHelp()
 {
@@ -135,14 +118,14 @@ QToolBar* CycleView::buildToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
 
-    m_loadExample = new QAction(pageIcon(QStringLiteral("doc.badge.gearshape"), QStyle::SP_FileDialogDetailedView, style()),
+    m_loadExample = new QAction(symbolOr(QStringLiteral("doc.badge.gearshape"), QStyle::SP_FileDialogDetailedView, style()),
                                 QStringLiteral("Load example"), this);
     m_loadExample->setObjectName(QStringLiteral("loadExample"));
     m_loadExample->setToolTip(loadExampleHelp());
     connect(m_loadExample, &QAction::triggered, this, [this] { m_model.loadExample(); });
     m_toolbar->addAction(m_loadExample);
 
-    m_calculate = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_calculate = new QAction(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                               QStringLiteral("Calculate"), this);
     m_calculate->setObjectName(QStringLiteral("calculate"));
     m_calculate->setShortcuts({calculateShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -220,7 +203,7 @@ QScrollArea* CycleView::buildInputsColumn()
     m_form->setPalette(palette);
     m_form->setAutoFillBackground(true);
 
-    m_calculateButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_calculateButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                         QStringLiteral("Calculate"));
     m_calculateButton->setObjectName(QStringLiteral("calculateButton"));
     m_calculateButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -298,7 +281,7 @@ QScrollArea* CycleView::buildResultsColumn()
         row->setSpacing(6);
         const QColor red = errorColor(palette());
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
                                red, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));

@@ -1,6 +1,7 @@
 #include "Kelvara/Exchangers/HeatExchangerView.hpp"
 
 #include "HeatExchangers/HXModelBuilder.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/RotorModelView.hpp"
@@ -44,12 +45,6 @@ namespace {
 const QKeySequence designShortcut(Qt::CTRL | Qt::Key_Return);
 const QColor errorRed(200, 30, 40);
 const QColor warningOrange(230, 126, 0);
-
-QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
 
 std::size_t index(HeatExchangerView::Tab tab) { return static_cast<std::size_t>(tab); }
 
@@ -230,13 +225,13 @@ QToolBar* HeatExchangerView::buildToolbar()
     auto* exportButton = new QToolButton;
     exportButton->setObjectName(QStringLiteral("exportButton"));
     exportButton->setText(QStringLiteral("Export"));
-    exportButton->setIcon(iconOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
+    exportButton->setIcon(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
     exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     exportButton->setMenu(m_exportMenu);
     m_exportAction = m_toolbar->addWidget(exportButton);
 
-    m_designAll = new QAction(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design all"), this);
+    m_designAll = new QAction(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design all"), this);
     m_designAll->setObjectName(QStringLiteral("designAll"));
     m_designAll->setShortcuts({designShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     // Only the page shown exists, so no other page reacts to the shortcut.
@@ -349,7 +344,7 @@ QWidget* HeatExchangerView::buildRight()
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(6);
         auto* icon = new QLabel;
-        icon->setPixmap(iconOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style())
+        icon->setPixmap(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style())
                             .pixmap(16, 16));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));

@@ -1,5 +1,6 @@
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -41,22 +42,6 @@
 namespace {
 
 const QKeySequence solveShortcut(Qt::CTRL | Qt::Key_Return);
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
 
 QColor red(const QPalette& palette)
 {
@@ -213,13 +198,13 @@ QToolBar* OffDesignView::buildToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
 
-    m_export = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+    m_export = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
                            QStringLiteral("Export CSV"), this);
     m_export->setObjectName(QStringLiteral("exportCsv"));
     connect(m_export, &QAction::triggered, this, &OffDesignView::exportCsv);
     m_toolbar->addAction(m_export);
 
-    m_rebuild = new QAction(pageIcon(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
+    m_rebuild = new QAction(symbolOr(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
                             QStringLiteral("Rebuild from cycle"), this);
     m_rebuild->setObjectName(QStringLiteral("rebuildFromCycle"));
     connect(m_rebuild, &QAction::triggered, this, &OffDesignView::rebuildFromCycle);
@@ -342,7 +327,7 @@ QWidget* OffDesignView::buildRightSide()
         row->setSpacing(6);
         const QColor color = red(palette());
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
                                color, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));
@@ -820,7 +805,7 @@ void OffDesignView::rebuildPanel()
         }
     }
 
-    m_solveButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_solveButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                     QStringLiteral("Solve operating point"));
     m_solveButton->setObjectName(QStringLiteral("solveButton"));
     m_solveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

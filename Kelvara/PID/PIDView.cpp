@@ -1,5 +1,6 @@
 #include "Kelvara/PID/PIDView.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
@@ -37,12 +38,6 @@ constexpr std::array<std::string_view, 10> tabLabels{"P&ID",   "Equipment", "Lin
 std::size_t indexOf(PIDView::PIDTab tab)
 {
     return static_cast<std::size_t>(tab);
-}
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
 } // namespace
@@ -129,7 +124,7 @@ QToolBar* PIDView::buildToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
 
-    m_exportPDF = new QAction(pageIcon(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
+    m_exportPDF = new QAction(symbolOr(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
                               QStringLiteral("Export PDF"), this);
     m_exportPDF->setObjectName(QStringLiteral("exportPDF"));
     connect(m_exportPDF, &QAction::triggered, this, [this] {
@@ -138,7 +133,7 @@ QToolBar* PIDView::buildToolbar()
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportPDF(*drawing);
     });
     m_toolbar->addAction(m_exportPDF);
-    m_exportSVG = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+    m_exportSVG = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
                               QStringLiteral("Export SVG"), this);
     m_exportSVG->setObjectName(QStringLiteral("exportSVG"));
     connect(m_exportSVG, &QAction::triggered, this, [this] {

@@ -3,6 +3,7 @@
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/OffDesignRecords.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -39,22 +40,6 @@ const QColor orange(0xc2, 0x5e, 0x00);
 QString fromStd(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
 }
 
 void setTextColor(QWidget* widget, const QColor& color)
@@ -391,13 +376,13 @@ QWidget* TransientView::buildToolbar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
 
-    m_exportAction = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+    m_exportAction = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
                                  QStringLiteral("Export CSV"), this);
     m_exportAction->setObjectName(QStringLiteral("exportCSV"));
     connect(m_exportAction, &QAction::triggered, this, &TransientView::exportCSV);
     toolbar->addAction(m_exportAction);
 
-    m_runAction = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_runAction = new QAction(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                               QStringLiteral("Run"), this);
     m_runAction->setObjectName(QStringLiteral("run"));
     m_runAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -570,7 +555,7 @@ QScrollArea* TransientView::buildControlPanel()
     content->addWidget(
         note(QStringLiteral("0 = estimated from UA. Enter the Heat Exchangers page masses for the designed units.")));
 
-    m_runButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_runButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                   QStringLiteral("Run"));
     m_runButton->setObjectName(QStringLiteral("runButton"));
     m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -625,7 +610,7 @@ QWidget* TransientView::buildResultArea()
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(6);
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning,
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning,
                                         style()),
                                red, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
