@@ -87,7 +87,6 @@ bool ProjectsView::confirm(QWidget* parent, const QString& question, const QStri
     return askWithMessageBox(parent, question, detail);
 }
 
-QString ProjectsView::unitSystemRaw() { return AppSettings::instance().unitSystemRaw(); }
 
 ProjectsView::ProjectsView(const Models& models, std::function<void()> goToCycle, QWidget* parent)
     : QWidget(parent)

@@ -72,8 +72,6 @@ public:
     const Models& models() const { return m_models; }
     void goToCycle() const;
 
-    // The stored setting "unitSystem".
-    static QString unitSystemRaw();
 
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);

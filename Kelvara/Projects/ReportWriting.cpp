@@ -35,7 +35,7 @@ ReportTab::WriteOutcome writeReportFromPage(ProjectsView& page, const ReportOpti
 {
     ReportOptions copy = options;
     copy.preparedBy = AppSettings::instance().reportPreparedBy();
-    const UnitSystem units = Compare::unitSystem(ProjectsView::unitSystemRaw());
+    const UnitSystem units = AppSettings::instance().unitSystem();
     QString error;
     const int pages = writeDesignReport(path, gatherReportContent(page), copy, units, &error);
     if (pages <= 0) return {0, error.isEmpty() ? QStringLiteral("the file was not written") : error};

@@ -79,11 +79,15 @@ TEST_F(LatestRunTest, OnlyTheNewestRunDeliversWhateverOrderTheRunsEnd)
         }
         EXPECT_TRUE(recorder.runs.running());
         const int newest = c.runs - 1;
+        bool newestEnded = false;
         for (int index : c.endOrder) {
             gates[static_cast<std::size_t>(index)]->open.set_value();
-            // Every run before the newest may end without the flag falling.
-            QTest::qWait(20);
-            if (index != newest) EXPECT_TRUE(recorder.runs.running());
+            if (index == newest) waitUntil([&] { return !recorder.runs.running(); });
+            else QTest::qWait(20);
+            newestEnded = newestEnded || index == newest;
+            // Older runs end without the flag falling; once the newest has
+            // ended it stays down.
+            EXPECT_EQ(recorder.runs.running(), !newestEnded) << index;
         }
         waitUntil([&] { return !recorder.runs.running(); });
         EXPECT_FALSE(recorder.runs.running());
