@@ -1,4 +1,4 @@
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include "BraytonCycle/CycleResults.hpp"
 

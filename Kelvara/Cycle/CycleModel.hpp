@@ -79,7 +79,7 @@ struct SweepPoint {
 // calculation ends, so the results shown always belong to the inputs shown.
 enum class CalculationRequest { user, program };
 
-// Project records (Kelvara/Projects/ProjectRecords.hpp).
+// Project records (Kelvara/Common/ProjectRecords.hpp).
 struct CycleUIState;
 struct CyclePreset;
 struct ProjectRevision;

@@ -12,7 +12,7 @@
 #include "Kelvara/Expander/Datasheet.hpp"
 #include "Kelvara/Expander/ExpanderExports.hpp"
 #include "Kelvara/Expander/ExpanderInputForm.hpp"
-#include "Kelvara/Expander/HeaderKPIs.hpp"
+#include "Kelvara/Common/HeaderKPIs.hpp"
 #include "Kelvara/Expander/LossesView.hpp"
 #include "Kelvara/Expander/RotorExports.hpp"
 #include "Kelvara/Expander/RotorTab.hpp"

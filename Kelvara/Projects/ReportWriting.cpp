@@ -11,6 +11,16 @@
 #include "Kelvara/Report/ReportWriter.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
 
+namespace {
+
+ReportIdentity reportIdentity(const ProjectStore& store)
+{
+    return ::reportIdentity(store.selectedProject(), store.selectedVariant(), store.loadedRevisionID(),
+                            store.allRevisions());
+}
+
+} // namespace
+
 ReportContent gatherReportContent(const ProjectsView& page)
 {
     const ProjectsView::Models& m = page.models();
