@@ -4,9 +4,7 @@
 // picker on the right), a rule under it, the input column on the left in the
 // secondary background and the results beside it. The results hold the
 // message line (a red warning with its text) and the page's states; the
-// frame makes the standard working and empty panels and the tabs that are
-// made the first time they are shown and marked stale when their content
-// changes while hidden.
+// frame makes the standard working and empty panels.
 //
 // The frame is a child object of its page, found with
 // page->findChild<PageFrame*>(). Each page keeps only its own content.
@@ -120,20 +118,6 @@ public:
     static QWidget* emptyPanel(const QString& symbol, const QString& title, const QString& description,
                                const QString& objectName, const QString& partsName = QStringLiteral("empty"));
 
-    // ---- Tabs made when first shown -----------------------------------------
-
-    // Tab `id` made by `make` the first time it is shown; update(id) then
-    // brings it up to date whenever it is shown while stale.
-    void setTabs(std::function<QWidget*(int)> make, std::function<void(int)> update);
-    QWidget* tab(int id) const;  // nullptr before it was first shown
-    // The content of tab `id`, made now if needed, brought up to date if
-    // stale.
-    QWidget* showTab(int id);
-    // Every tab (or one) must be brought up to date before it is next shown.
-    void markStale();
-    void markStale(int id);
-    bool isStale(int id) const;
-
 signals:
     void unitSystemChosen(UnitSystem units);
 
@@ -150,9 +134,4 @@ private:
     std::map<UnitSystem, QAbstractButton*> m_segments;
     QWidget* m_messageLine = nullptr;
     QLabel* m_messageText = nullptr;
-
-    std::function<QWidget*(int)> m_makeTab;
-    std::function<void(int)> m_updateTab;
-    std::map<int, QWidget*> m_tabs;
-    std::map<int, bool> m_stale;
 };

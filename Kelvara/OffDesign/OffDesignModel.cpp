@@ -130,13 +130,8 @@ OffDesignModel::DesignUse OffDesignModel::designUse(const CycleResults& r, const
 {
     const double m = r.m_co2;
     const double s = r.layout == CycleLayout::recompression ? r.split : 0.0;
-    double P6 = r.P_lo;
-    for (const CycleStatePoint& state : r.states) {
-        if (state.name.rfind("6 ", 0) == 0) {
-            P6 = state.p;
-            break;
-        }
-    }
+    const CycleStatePoint* coolerInlet = r.state(StateRole::coolerInlet);
+    const double P6 = coolerInlet ? coolerInlet->p : r.P_lo;
     const double flow = design.inputs.massFlow;
     const double p01 = design.inputs.p01;
     if (std::abs(flow - (1 - s) * m) < 0.01 * m && std::abs(p01 - r.P_lo) < 0.02 * r.P_lo)
