@@ -158,7 +158,7 @@ HeatFluid Combustion::flueGasFluid() const {
     table.h.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) table.h.push_back(flueEnthalpy(250.0 + 10.0 * i));
     return HeatFluid{"Flue gas (natural gas)", fmt::format("Natural gas flue, {:.0f} % excess air", spec.excessAir * 100),
-                     300.0, 250.0 + 10.0 * n, std::move(table)};
+                     300.0, 250.0 + 10.0 * n, std::move(table), std::nullopt};
 }
 
 std::array<double, 4> Combustion::flueMoleFractions() const {

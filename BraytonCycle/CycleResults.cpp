@@ -25,14 +25,34 @@ std::string phaseText(const CO2Thermo& state) {
     return lowerCase(rawValue(state.phase));
 }
 
-CycleStatePoint statePoint(int id, std::string name, double p, double h) {
+CycleStatePoint statePoint(int id, StateRole role, std::string name, double p, double h) {
     const CO2Thermo state = CO2::thermoPH(p, h);
-    return {id, std::move(name), state.T, p, h, state.s, state.rho, phaseText(state)};
+    return {id, std::move(name), state.T, p, h, state.s, state.rho, phaseText(state), role};
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 } // namespace
+
+int stateNumber(StateRole role) {
+    switch (role) {
+    case StateRole::compressorInlet: return 1;
+    case StateRole::compressorOutlet: return 2;
+    case StateRole::heaterInlet: return 5;
+    case StateRole::expanderInlet: return 3;
+    case StateRole::expanderOutlet: return 4;
+    case StateRole::coolerInlet: return 6;
+    case StateRole::recompressorOutlet: return 7;
+    case StateRole::htRecuperatorHotOutlet: return 8;
+    }
+    return 0;
+}
+
+const CycleStatePoint* CycleResults::state(StateRole role) const {
+    for (const CycleStatePoint& point : states)
+        if (point.role == role) return &point;
+    return nullptr;
+}
 
 namespace BraytonDesign {
 
@@ -50,16 +70,19 @@ CycleResults makeResults(const Prep& prep, const Sized& S) {
     const double p8 = r.pTout > 0 ? r.P_lo / (1 - 0.75 * (1 - r.P_lo / r.pTout)) : r.P_lo;
 
     CycleResults R;
-    R.states.push_back(statePoint(0, "1 Compressor inlet", r.P_lo, r.h1));
-    R.states.push_back(statePoint(1, "2 Compressor outlet", r.P_hi, r.h2));
-    R.states.push_back(statePoint(2, simple ? "5 Heater inlet" : "5 Heater inlet (after recuperator)", p5, r.hHeaterIn));
-    R.states.push_back(statePoint(3, "3 Expander inlet", r.pTin, r.h3));
-    R.states.push_back(statePoint(4, "4 Expander outlet", r.pTout, r.h4));
-    R.states.push_back(statePoint(5, simple ? "6 Cooler inlet" : "6 Cooler inlet (after recuperator)", r.pCoolIn,
-                                  r.hCoolerIn));
+    using Role = StateRole;
+    R.states.push_back(statePoint(0, Role::compressorInlet, "1 Compressor inlet", r.P_lo, r.h1));
+    R.states.push_back(statePoint(1, Role::compressorOutlet, "2 Compressor outlet", r.P_hi, r.h2));
+    R.states.push_back(statePoint(2, Role::heaterInlet, simple ? "5 Heater inlet" : "5 Heater inlet (after recuperator)",
+                                  p5, r.hHeaterIn));
+    R.states.push_back(statePoint(3, Role::expanderInlet, "3 Expander inlet", r.pTin, r.h3));
+    R.states.push_back(statePoint(4, Role::expanderOutlet, "4 Expander outlet", r.pTout, r.h4));
+    R.states.push_back(statePoint(5, Role::coolerInlet, simple ? "6 Cooler inlet" : "6 Cooler inlet (after recuperator)",
+                                  r.pCoolIn, r.hCoolerIn));
     if (recompression) {
-        R.states.push_back(statePoint(6, "7 Recompressor outlet", r.P_hi, r.hRC));
-        R.states.push_back(statePoint(7, "8 HT recuperator hot outlet (to LT recuperator)", p8, r.hMid));
+        R.states.push_back(statePoint(6, Role::recompressorOutlet, "7 Recompressor outlet", r.P_hi, r.hRC));
+        R.states.push_back(statePoint(7, Role::htRecuperatorHotOutlet, "8 HT recuperator hot outlet (to LT recuperator)",
+                                      p8, r.hMid));
     }
 
     const HeatFluid& hot = prep.hot;

@@ -14,6 +14,22 @@
 #include "BraytonCycle/CycleInputs.hpp"
 #include "BraytonCycle/ExpanderCatalogue.hpp"
 
+// What a state point is in the cycle. Libraries find states by their role;
+// the name is for people.
+enum class StateRole {
+    compressorInlet,        // 1
+    compressorOutlet,       // 2
+    heaterInlet,            // 5
+    expanderInlet,          // 3
+    expanderOutlet,         // 4
+    coolerInlet,            // 6, also the recompressor's inlet
+    recompressorOutlet,     // 7, recompression only
+    htRecuperatorHotOutlet, // 8, recompression only
+};
+
+// The state number of the role, as names and drawings write it.
+int stateNumber(StateRole role);
+
 // One numbered state point of a solved cycle; the name begins with the state
 // number ("1 Compressor inlet", "3 Expander inlet").
 struct CycleStatePoint {
@@ -25,6 +41,7 @@ struct CycleStatePoint {
     double s = 0;       // J/(kg K)
     double rho = 0;     // kg/m3
     std::string phase;  // "supercritical", "two-phase (quality 0.42)", ...
+    std::optional<StateRole> role;
 
     bool operator==(const CycleStatePoint&) const = default;
 };
@@ -53,6 +70,8 @@ struct CycleResults {
     // Points in the order of state numbers 1, 2, 5, 3, 4, 6 and, for
     // recompression, 7, 8. Plant code addresses them by position.
     std::vector<CycleStatePoint> states;
+    // The first state of the role; nullptr when the layout has none.
+    const CycleStatePoint* state(StateRole role) const;
     double m_co2 = 0;                    // kg/s through the expander
     double m_hot = 0;                    // kg/s heat-source fluid (flue gas when fired)
     double m_cool = 0;                   // kg/s cooling medium used

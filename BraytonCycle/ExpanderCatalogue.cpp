@@ -23,16 +23,22 @@ std::size_t hashOptional(const std::optional<double>& x) {
 const std::vector<ExpanderType>& ExpanderType::catalog() {
     static const std::vector<ExpanderType> all{
         {"Radial inflow turbine", 85, "80-90%", std::nullopt,
-         "High-speed radial turbine; best for 50 kW and up; needs high-speed generator or gearbox"},
+         "High-speed radial turbine; best for 50 kW and up; needs high-speed generator or gearbox",
+         ExpanderKind::radialInflow},
         {"Radial outflow turbine (ROT)", 80, "75-85%", std::nullopt,
-         "Brenmoor ROT; tolerant of high volume ratios, lower tip speed"},
-        {"Axial turbine", 85, "80-90%", std::nullopt, "Multi-stage; suited to MW-scale units"},
-        {"Bucket (impulse) turbine", 65, "55-72%", std::nullopt, "Brenmoor bucket turbine; simple, robust, low speed"},
-        {"Screw expander", 70, "60-75%", 5.0, "Twin-screw; built-in volume ratio about 5"},
-        {"Scroll expander", 65, "55-70%", 3.5, "Small units under about 10 kW; built-in volume ratio about 3.5"},
-        {"Piston expander", 70, "60-80%", 12.0, "Reciprocating with valve cut-off; handles large volume ratios"},
-        {"Tesla (disc) turbine", 40, "25-50%", std::nullopt, "Bladeless disc turbine; low efficiency, very tolerant"},
-        {"Custom (efficiency as entered)", std::nullopt, "-", std::nullopt, "Uses the efficiency you enter"},
+         "Brenmoor ROT; tolerant of high volume ratios, lower tip speed", ExpanderKind::radialOutflow},
+        {"Axial turbine", 85, "80-90%", std::nullopt, "Multi-stage; suited to MW-scale units", ExpanderKind::axial},
+        {"Bucket (impulse) turbine", 65, "55-72%", std::nullopt, "Brenmoor bucket turbine; simple, robust, low speed",
+         ExpanderKind::bucket},
+        {"Screw expander", 70, "60-75%", 5.0, "Twin-screw; built-in volume ratio about 5", ExpanderKind::screw},
+        {"Scroll expander", 65, "55-70%", 3.5, "Small units under about 10 kW; built-in volume ratio about 3.5",
+         ExpanderKind::scroll},
+        {"Piston expander", 70, "60-80%", 12.0, "Reciprocating with valve cut-off; handles large volume ratios",
+         ExpanderKind::piston},
+        {"Tesla (disc) turbine", 40, "25-50%", std::nullopt, "Bladeless disc turbine; low efficiency, very tolerant",
+         ExpanderKind::tesla},
+        {"Custom (efficiency as entered)", std::nullopt, "-", std::nullopt, "Uses the efficiency you enter",
+         ExpanderKind::custom},
     };
     return all;
 }

@@ -9,12 +9,16 @@
 #include <string_view>
 #include <vector>
 
+// The machine of a catalogue entry.
+enum class ExpanderKind { radialInflow, radialOutflow, axial, bucket, screw, scroll, piston, tesla, custom };
+
 struct ExpanderType {
     std::string name;                         // catalogue name, stored in expanderName
     std::optional<double> defaultEfficiency;  // % isentropic, used when none is entered
     std::string typicalRange;                 // display text, e.g. "80-90%"
     std::optional<double> builtInVolumeRatio; // positive-displacement machines only
     std::string note;                         // one-line description
+    ExpanderKind kind = ExpanderKind::custom;
 
     bool operator==(const ExpanderType&) const = default;
 

@@ -140,7 +140,8 @@ const std::vector<std::string>& HeatFluid::coolFluidNames() {
 }
 
 const std::vector<HeatFluid::WaterLevel>& HeatFluid::waterLevels() {
-    static const std::vector<WaterLevel> levels{{"3", 404}, {"20", 478}, {"60", 544}, {"200", 613}};
+    static const std::vector<WaterLevel> levels{
+        {"3", 404, 3e5}, {"20", 478, 20e5}, {"60", 544, 60e5}, {"200", 613, 200e5}};
     return levels;
 }
 
@@ -159,7 +160,7 @@ std::string HeatFluid::canonicalName(std::string_view name) {
 HeatFluid HeatFluid::named(std::string_view name, double cp, double highestTemperature) {
     const std::string c = canonicalName(name);
     const CatalogueEntry& entry = *catalogueEntry(c);
-    HeatFluid fluid{entry.name, entry.note, entry.Tmin, entry.Tmax, Constant{}};
+    HeatFluid fluid{entry.name, entry.note, entry.Tmin, entry.Tmax, Constant{}, std::nullopt};
     if (c == kConstantCp) {
         fluid.model = Constant{cp > 0 ? cp : kDefaultCp};
     } else if (c == kSolarSalt) {
@@ -168,13 +169,15 @@ HeatFluid HeatFluid::named(std::string_view name, double cp, double highestTempe
         // The lowest pressure whose table covers the highest temperature with
         // 30 K to spare; 200 bar beyond that (and for a non-number).
         const double H = highestTemperature + 30.0;
-        std::string level = "200";
+        const WaterLevel* chosen = &waterLevels().back();
         for (const WaterLevel& w : waterLevels()) {
             if (w.limit >= H) {
-                level = w.level;
+                chosen = &w;
                 break;
             }
         }
+        const std::string& level = chosen->level;
+        fluid.pressure = chosen->pressure;
         fluid.model = *HeatFluidTables::table(std::string(kWater) + "@" + level);
         fluid.note = "Liquid water at " + level + " bar, set automatically";
     } else {

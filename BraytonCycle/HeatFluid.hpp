@@ -8,6 +8,7 @@
 // Temperatures in K, enthalpies in J/kg, heat capacities in J/(kg K).
 // enthalpy() and temperature() allocate nothing; they run in the inner loops
 // of the heat-source matching.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,7 @@ struct HeatFluid {
     double Tmin = 0;   // K, lowest temperature of the valid range
     double Tmax = 0;   // K, highest temperature of the valid range
     Model model = Constant{};
+    std::optional<double> pressure;  // Pa a pressurized liquid is held at; none for the others
 
     bool operator==(const HeatFluid&) const = default;
 
@@ -80,8 +82,9 @@ struct HeatFluid {
 
     // Pressure levels of the liquid-water tables, each usable up to `limit`.
     struct WaterLevel {
-        std::string level; // bar: "3", "20", "60", "200"
-        double limit = 0;  // K
+        std::string level;  // bar: "3", "20", "60", "200"
+        double limit = 0;   // K
+        double pressure = 0; // Pa, the level as a number
     };
     static const std::vector<WaterLevel>& waterLevels();
 };

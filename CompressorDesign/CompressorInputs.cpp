@@ -13,13 +13,10 @@ std::optional<CompressorInputs::Duty> compressorDutyFromRaw(std::string_view tex
 void CompressorInputs::takeDuty(const CycleResults& results, Duty duty) {
     const bool recompression = results.layout == CycleLayout::recompression;
     const bool recompressor = duty == Duty::recompressor && recompression;
-    const std::string_view prefix = recompressor ? "6 " : "1 ";
-    for (const auto& point : results.states) {
-        if (std::string_view(point.name).starts_with(prefix)) {
-            p01 = point.p;
-            T01 = point.T;
-            break;
-        }
+    if (const CycleStatePoint* inlet =
+            results.state(recompressor ? StateRole::coolerInlet : StateRole::compressorInlet)) {
+        p01 = inlet->p;
+        T01 = inlet->T;
     }
     p03 = results.P_hi;
     if (!recompression) massFlow = results.m_co2;

@@ -1,6 +1,5 @@
 #include "HeatExchangers/HXCycleLink.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "BraytonCycle/HeatFluid.hpp"
@@ -25,46 +24,21 @@ HXStream co2Stream(std::string label, double m, double p, double hIn, double hOu
     return HXStream{std::move(label), HXFluid::co2(), m, p, hIn, hOut, TIn, TOut};
 }
 
-// The whole word as a finite number, locale-free; "bar," is not one.
-std::optional<double> wordNumber(std::string_view word) {
-    if (word.empty()) return std::nullopt;
-    double x = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), x);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(x)) return std::nullopt;
-    return x;
-}
-
 } // namespace
-
-std::optional<CycleStatePoint> statePoint(const CycleResults& cycle, std::string_view prefix) {
-    for (const CycleStatePoint& s : cycle.states)
-        if (startsWith(s.name, prefix)) return s;
-    return std::nullopt;
-}
 
 double fluidPressure(std::string_view name, double T) {
     const std::string canonical = HeatFluid::canonicalName(name);
     if (startsWith(canonical, "Air") || startsWith(canonical, "Steam")) return 105000;
-    if (canonical == "Pressurized water") {
-        const HeatFluid water = HeatFluid::named(canonical, 4186.8, T);
-        std::string_view note = water.note;
-        while (!note.empty()) {
-            const std::size_t blank = note.find(' ');
-            const std::string_view word = note.substr(0, blank);
-            if (const auto bar = wordNumber(word)) return *bar * 100000;
-            if (blank == std::string_view::npos) break;
-            note.remove_prefix(blank + 1);
-        }
-        return 600000;
-    }
+    if (canonical == "Pressurized water") return HeatFluid::named(canonical, 4186.8, T).pressure.value_or(600000);
     if (startsWith(canonical, "Solar")) return 400000;
     return 600000;
 }
 
 std::vector<HXDuty> duties(const CycleResults& c) {
     std::vector<HXDuty> out;
-    const auto s1 = statePoint(c, "1 "), s2 = statePoint(c, "2 "), s3 = statePoint(c, "3 "),
-               s4 = statePoint(c, "4 "), s5 = statePoint(c, "5 "), s6 = statePoint(c, "6 ");
+    const CycleStatePoint *s1 = c.state(StateRole::compressorInlet), *s2 = c.state(StateRole::compressorOutlet),
+                          *s3 = c.state(StateRole::expanderInlet), *s4 = c.state(StateRole::expanderOutlet),
+                          *s5 = c.state(StateRole::heaterInlet), *s6 = c.state(StateRole::coolerInlet);
     if (!s1 || !s2 || !s3 || !s4 || !s5 || !s6) return out;
     const CycleInputs& in = c.inputsUsed;
 
@@ -107,7 +81,7 @@ std::vector<HXDuty> duties(const CycleResults& c) {
         d.cold = co2Stream("CO₂ high pressure", c.m_co2, s2->p, s2->h, s5->h, s2->T, co2T(s2->p, s5->h, s2->T));
         out.push_back(std::move(d));
     } else if (c.layout == CycleLayout::recompression) {
-        const auto s8 = statePoint(c, "8 ");
+        const CycleStatePoint* s8 = c.state(StateRole::htRecuperatorHotOutlet);
         if (s8 && c.hLTColdOut && c.hMix) {
             HXDuty ht;
             ht.role = HXRole::htRecuperator;

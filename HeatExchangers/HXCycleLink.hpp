@@ -29,9 +29,6 @@ struct Losses {
 };
 Losses pressureLosses(const std::vector<HXDesign>& designs, const CycleResults& cycle);
 
-// The first state point whose name begins with the prefix ("1 ", "8 ").
-std::optional<CycleStatePoint> statePoint(const CycleResults& cycle, std::string_view prefix);
-
 // Pa given to the non-CO2 stream of the fluid typed as `name` whose hottest
 // temperature is T (K): 1.05 bar for air and steam, the catalogue's level for
 // pressurized water, 4 bar for solar salt, 6 bar otherwise.

@@ -44,7 +44,9 @@ CompressorDesign designRecompressor(const CycleResults& R) {
 
 OffDesignBasis OffDesignBasis::make(const CycleResults& R, const std::optional<CompressorDesign>& compressor,
                                     const std::optional<CompressorDesign>& recompressor, ShaftArrangement shafts) {
-    for (const char* prefix : {"1 ", "2 ", "3 ", "4 ", "5 ", "6 "}) OffDesignSolver::cycleState(prefix, R);
+    for (StateRole role : {StateRole::compressorInlet, StateRole::compressorOutlet, StateRole::expanderInlet,
+                           StateRole::expanderOutlet, StateRole::heaterInlet, StateRole::coolerInlet})
+        OffDesignSolver::cycleState(role, R);
 
     // The two machines are designed and mapped side by side; each one's
     // failure is kept and raised where the build order meets it, the main

@@ -6,16 +6,14 @@
 #include "OffDesign/OffDesignSolver.hpp"
 #include "OffDesign/PropertyCalls.hpp"
 
-const CycleStatePoint& OffDesignSolver::cycleState(const std::string& prefix, const CycleResults& results) {
-    for (const CycleStatePoint& state : results.states) {
-        if (state.name.rfind(prefix, 0) == 0) return state;
-    }
-    throw OffDesignError("Cycle state " + prefix + " missing");
+const CycleStatePoint& OffDesignSolver::cycleState(StateRole role, const CycleResults& results) {
+    if (const CycleStatePoint* state = results.state(role)) return *state;
+    throw OffDesignError("Cycle state " + std::to_string(stateNumber(role)) + "  missing");
 }
 
 OffDesignCondition OffDesignBasis::designCondition(const CycleResults& design) {
-    const CycleStatePoint& s1 = OffDesignSolver::cycleState("1 ", design);
-    const CycleStatePoint& s3 = OffDesignSolver::cycleState("3 ", design);
+    const CycleStatePoint& s1 = OffDesignSolver::cycleState(StateRole::compressorInlet, design);
+    const CycleStatePoint& s3 = OffDesignSolver::cycleState(StateRole::expanderInlet, design);
     OffDesignCondition c;
     c.heatSourceTemperature = design.inputsUsed.T_hot_in;
     c.heatSourceFlowFraction = 1.0;
@@ -89,12 +87,12 @@ void matchConductances(OffDesignBasis& B, const CycleStatePoint& st1, const Cycl
 OffDesignBasis OffDesignBasis::assemble(const CycleResults& R, const MachineMap& mainCompressor,
                                         const std::function<MachineMap()>& recompressor, ShaftArrangement shafts) {
     using OffDesignSolver::cycleState;
-    const CycleStatePoint& st1 = cycleState("1 ", R);
-    const CycleStatePoint& st2 = cycleState("2 ", R);
-    const CycleStatePoint& st3 = cycleState("3 ", R);
-    const CycleStatePoint& st4 = cycleState("4 ", R);
-    const CycleStatePoint& st5 = cycleState("5 ", R);
-    const CycleStatePoint& st6 = cycleState("6 ", R);
+    const CycleStatePoint& st1 = cycleState(StateRole::compressorInlet, R);
+    const CycleStatePoint& st2 = cycleState(StateRole::compressorOutlet, R);
+    const CycleStatePoint& st3 = cycleState(StateRole::expanderInlet, R);
+    const CycleStatePoint& st4 = cycleState(StateRole::expanderOutlet, R);
+    const CycleStatePoint& st5 = cycleState(StateRole::heaterInlet, R);
+    const CycleStatePoint& st6 = cycleState(StateRole::coolerInlet, R);
     const bool recompression = R.layout == CycleLayout::recompression;
     const double split = recompression ? R.split : 0.0;
 

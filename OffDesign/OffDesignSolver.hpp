@@ -91,7 +91,7 @@ struct LoopEvaluation {
 
 // The first state whose name begins with `prefix`. Throws OffDesignError
 // "Cycle state <prefix> missing".
-const CycleStatePoint& cycleState(const std::string& prefix, const CycleResults& results);
+const CycleStatePoint& cycleState(StateRole role, const CycleResults& results);
 
 // The closed loop at trial flow m (kg/s), compressor inlet at warm.T1 and
 // P_lo, shaft speed N. None when a state cannot be computed or a compressor

@@ -92,12 +92,12 @@ TransientDesign setUp(const OffDesignBasis& B, const TransientSettings& settings
     d.coolerMetal = settings.coolerMetal.value_or(B.UAc * 0.006);
 
     using OffDesignSolver::cycleState;
-    const CycleStatePoint& s1 = cycleState("1 ", R);
-    const CycleStatePoint& s2 = cycleState("2 ", R);
-    const CycleStatePoint& s3 = cycleState("3 ", R);
-    const CycleStatePoint& s4 = cycleState("4 ", R);
-    const CycleStatePoint& s5 = cycleState("5 ", R);
-    const CycleStatePoint& s6 = cycleState("6 ", R);
+    const CycleStatePoint& s1 = cycleState(StateRole::compressorInlet, R);
+    const CycleStatePoint& s2 = cycleState(StateRole::compressorOutlet, R);
+    const CycleStatePoint& s3 = cycleState(StateRole::expanderInlet, R);
+    const CycleStatePoint& s4 = cycleState(StateRole::expanderOutlet, R);
+    const CycleStatePoint& s5 = cycleState(StateRole::heaterInlet, R);
+    const CycleStatePoint& s6 = cycleState(StateRole::coolerInlet, R);
     d.cpCompressor = designCp(s2, s1);
     d.cpTurbine = designCp(s3, s4);
     d.cpRecCold = d.recuperated ? designCp(s5, s2) : 1500;

@@ -44,19 +44,19 @@ std::vector<KindOutcome> designAllKinds(const TurbineInputs& inputs) {
 } // namespace TurbineDesigner
 
 void takeDuty(TurbineInputs& inputs, const CycleResults& results) {
-    for (const auto& st : results.states) {
-        if (st.name.rfind("3 ", 0) == 0) {
-            inputs.p01 = st.p;
-            inputs.T01 = st.T;
-            break;
-        }
+    if (const CycleStatePoint* inlet = results.state(StateRole::expanderInlet)) {
+        inputs.p01 = inlet->p;
+        inputs.T01 = inlet->T;
     }
     inputs.pExit = results.P_lo;
     inputs.massFlow = results.m_co2;
     inputs.name = "X-101 expander";
-    const std::string& name = results.expander.name;
-    if (name.find("outflow") != std::string::npos) inputs.kind = TurbineKind::radialOutflow;
-    else if (name.find("Axial") != std::string::npos) inputs.kind = TurbineKind::axial;
-    else if (name.find("Bucket") != std::string::npos) inputs.kind = TurbineKind::bucket;
-    else if (name.find("inflow") != std::string::npos) inputs.kind = TurbineKind::radialInflow;
+    // The turbines this designer lays out; the other machines keep the kind.
+    switch (results.expander.kind) {
+    case ExpanderKind::radialInflow: inputs.kind = TurbineKind::radialInflow; break;
+    case ExpanderKind::radialOutflow: inputs.kind = TurbineKind::radialOutflow; break;
+    case ExpanderKind::axial: inputs.kind = TurbineKind::axial; break;
+    case ExpanderKind::bucket: inputs.kind = TurbineKind::bucket; break;
+    default: break;
+    }
 }

@@ -51,7 +51,7 @@ double quotedTolerance(double h, bool relative) {
 std::vector<HeatFluid> everyTableFluid() {
     std::vector<HeatFluid> out;
     for (const auto& [name, table] : HeatFluidTables::tables()) {
-        out.push_back(HeatFluid{name, "", table.Tmin, table.Tmin + table.dT * (table.h.size() - 1), table});
+        out.push_back(HeatFluid{name, "", table.Tmin, table.Tmin + table.dT * (table.h.size() - 1), table, std::nullopt});
     }
     out.push_back(HeatFluid::named("Solar salt (60/40 nitrate)", 0, 700));
     return out;

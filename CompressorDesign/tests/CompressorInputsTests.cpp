@@ -97,10 +97,10 @@ CycleResults cycle(CycleLayout layout, bool withInlets = true) {
     r.m_co2 = 10;
     r.split = layout == CycleLayout::recompression ? 0.3 : 0;
     if (withInlets) {
-        r.states.push_back({0, "1 Compressor inlet", 308.15, 7.9e6, 0, 0, 0, ""});
-        r.states.push_back({1, "2 Compressor outlet", 330, 25e6, 0, 0, 0, ""});
-        r.states.push_back({2, "6 Recompressor inlet", 340.5, 7.95e6, 0, 0, 0, ""});
-        r.states.push_back({3, "1 Duplicate later", 1, 1, 0, 0, 0, ""});
+        r.states.push_back({0, "1 Compressor inlet", 308.15, 7.9e6, 0, 0, 0, "", StateRole::compressorInlet});
+        r.states.push_back({1, "2 Compressor outlet", 330, 25e6, 0, 0, 0, "", StateRole::compressorOutlet});
+        r.states.push_back({2, "6 Recompressor inlet", 340.5, 7.95e6, 0, 0, 0, "", StateRole::coolerInlet});
+        r.states.push_back({3, "1 Duplicate later", 1, 1, 0, 0, 0, "", StateRole::compressorInlet});
     }
     return r;
 }

@@ -86,12 +86,12 @@ TEST(HXCycleLink, RecuperatedExample) {
     const HXDuty& rec = duties[1];
     EXPECT_EQ(rec.hot.label, "CO₂ low pressure");
     EXPECT_EQ(rec.cold.label, "CO₂ high pressure");
-    EXPECT_EQ(rec.hot.pIn, HXCycleLink::statePoint(c, "4 ")->p);
-    EXPECT_EQ(rec.cold.pIn, HXCycleLink::statePoint(c, "2 ")->p);
+    EXPECT_EQ(rec.hot.pIn, c.state(StateRole::expanderOutlet)->p);
+    EXPECT_EQ(rec.cold.pIn, c.state(StateRole::compressorOutlet)->p);
     EXPECT_EQ(rec.cycleUA, c.UA_recuperator);
     const HXDuty& cooler = duties[2];
     EXPECT_FALSE(cooler.hotIsHP || cooler.coldIsHP);
-    EXPECT_EQ(cooler.hot.TOut, HXCycleLink::statePoint(c, "1 ")->T);
+    EXPECT_EQ(cooler.hot.TOut, c.state(StateRole::compressorInlet)->T);
     EXPECT_EQ(cooler.cold.label, "Pressurized water");
     EXPECT_EQ(cooler.cold.pIn, HXCycleLink::fluidPressure("Pressurized water", c.T_cool_out));
     EXPECT_EQ(cooler.cold.m, c.m_cool);
@@ -113,7 +113,7 @@ TEST(HXCycleLink, RecompressionExample) {
     EXPECT_DOUBLE_EQ(duties[2].cold.m, main);
     EXPECT_EQ(duties[2].cold.label, "CO₂ high pressure (main flow)");
     EXPECT_EQ(duties[2].cold.hOut, *c.hLTColdOut);
-    EXPECT_EQ(duties[2].hot.pIn, HXCycleLink::statePoint(c, "8 ")->p);
+    EXPECT_EQ(duties[2].hot.pIn, c.state(StateRole::htRecuperatorHotOutlet)->p);
     EXPECT_DOUBLE_EQ(duties[3].hot.m, main);
     EXPECT_EQ(duties[1].cycleUA, c.UA_HT);
     EXPECT_EQ(duties[2].cycleUA, c.UA_LT);
@@ -167,12 +167,15 @@ TEST(HXCycleLink, DutyConditions) {
     c = recuperated();
     c.layout = CycleLayout::simple;
     EXPECT_EQ(roles(HXCycleLink::duties(c)), (std::vector<HXRole>{HXRole::heater, HXRole::cooler}));
-    // A state named "10 ..." is not state 1.
+    // States are found by their role: new labels change no duty, a missing
+    // compressor inlet leaves none.
     c = recuperated();
-    for (CycleStatePoint& s : c.states)
-        if (s.name.rfind("1 ", 0) == 0) s.name = "10 Not the inlet";
+    const auto before = HXCycleLink::duties(c);
+    for (CycleStatePoint& s : c.states) s.name = "Renamed " + s.name;
+    EXPECT_EQ(HXCycleLink::duties(c).size(), before.size());
+    EXPECT_EQ(HXCycleLink::duties(c).front().cold.pIn, before.front().cold.pIn);
+    std::erase_if(c.states, [](const CycleStatePoint& s) { return s.role == StateRole::compressorInlet; });
     EXPECT_TRUE(HXCycleLink::duties(c).empty());
-    EXPECT_FALSE(HXCycleLink::statePoint(c, "1 "));
 }
 
 TEST(HXCycleLink, FluidPressure) {

@@ -4,8 +4,8 @@
 #include "CFD/SU2Locator.hpp"
 #include "CFD/SU2Writer.hpp"
 #include "EngineeringUnits/ParallelFor.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
+#include "Kelvara/Common/Resources.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

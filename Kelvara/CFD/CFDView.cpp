@@ -1,13 +1,15 @@
 #include "Kelvara/CFD/CFDView.hpp"
 
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/CFD/CFDModel.hpp"
 #include "Kelvara/CFD/CFDSections.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,7 +40,6 @@
 
 namespace {
 
-const QKeySequence runShortcut(Qt::CTRL | Qt::Key_Return);
 const QColor red(0xC0, 0x1C, 0x28);
 const QColor green(0x1E, 0x8E, 0x3E);
 const QColor orange(0xC2, 0x5E, 0x00);
@@ -47,12 +48,6 @@ CFDView::SolverChooser& solverChooser()
 {
     static CFDView::SolverChooser chooser;
     return chooser;
-}
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
 }
 
 QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false)
@@ -190,27 +185,10 @@ CFDView::CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> g
     , m_goToExpander(std::move(goToExpander))
 {
     setObjectName(QStringLiteral("cfdView"));
-    setWindowTitle(pageTitle);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(buildSettingsColumn(), 0);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildResultsPane(), 1);
-    page->addLayout(body, 1);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("cfdPageToolbar"));
+    buildToolbar();
+    QWidget* inputs = buildSettingsColumn();  // first: the results read the inputs' widgets
+    m_frame->layOut(inputs, buildResultsPane());
 
     // The page hands the design to the model when shown and whenever its key
     // changes; the model does nothing for a key it already has.
@@ -266,45 +244,16 @@ void CFDView::refreshNow()
 
 QToolBar* CFDView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("cfdPageToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_showFolder = new QAction(pageIcon(QStringLiteral("folder"), QStyle::SP_DirOpenIcon, style()),
-                               QStringLiteral("Show in File Manager"), this);
-    m_showFolder->setObjectName(QStringLiteral("showFolder"));
+    m_showFolder = m_frame->addAction(QStringLiteral("Show in File Manager"), QStringLiteral("showFolder"),
+                                      QStringLiteral("folder"), QStyle::SP_DirOpenIcon);
     connect(m_showFolder, &QAction::triggered, this, [this] {
         if (m_model.runFolder()) DesktopServices::openUrl(QUrl::fromLocalFile(*m_model.runFolder()));
     });
-    m_toolbar->addAction(m_showFolder);
-
-    m_stopAction = new QAction(pageIcon(QStringLiteral("stop.fill"), QStyle::SP_MediaStop, style()),
-                               QStringLiteral("Stop"), this);
-    m_stopAction->setObjectName(QStringLiteral("stop"));
+    m_stopAction = m_frame->addAction(QStringLiteral("Stop"), QStringLiteral("stop"), QStringLiteral("stop.fill"),
+                                      QStyle::SP_MediaStop);
     connect(m_stopAction, &QAction::triggered, this, &CFDView::stopNow);
-    m_toolbar->addAction(m_stopAction);
-
-    m_runAction = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                              QStringLiteral("Run"), this);
-    m_runAction->setObjectName(QStringLiteral("run"));
-    m_runAction->setShortcuts({runShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // While this page is the one shown in its window; only the shown page exists.
-    m_runAction->setShortcutContext(Qt::WindowShortcut);
-    m_runAction->setToolTip(QStringLiteral("Run (%1)").arg(runShortcut.toString(QKeySequence::NativeText)));
-    connect(m_runAction, &QAction::triggered, this, &CFDView::runNow);
-    addAction(m_runAction);
-    m_toolbar->addAction(m_runAction);
+    m_runAction = m_frame->addPrimaryAction({QStringLiteral("Run"), QStringLiteral("run")}, {}, [this] { runNow(); });
+    m_toolbar = m_frame->toolbar();
     return m_toolbar;
 }
 
@@ -322,22 +271,9 @@ void CFDView::stopNow()
 
 QScrollArea* CFDView::buildSettingsColumn()
 {
-    m_settingsColumn = new QScrollArea;
-    m_settingsColumn->setObjectName(QStringLiteral("settingsColumn"));
-    m_settingsColumn->setWidgetResizable(true);
-    m_settingsColumn->setFrameShape(QFrame::NoFrame);
-    m_settingsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_settingsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_settingsColumn->setFixedWidth(345);
-
     auto* content = new QWidget;
-    QPalette palette = content->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    m_settingsColumn->setPalette(palette);
-    m_settingsColumn->viewport()->setAutoFillBackground(true);
+    const QPalette palette = m_frame->secondaryPalette();
     content->setPalette(palette);
-    content->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
@@ -443,7 +379,7 @@ QScrollArea* CFDView::buildSettingsColumn()
                              metrics);
     modelBox->addWidget(m_cflMax);
 
-    m_runButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_runButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                   QStringLiteral("Run SU2 on all rows"));
     m_runButton->setObjectName(QStringLiteral("runButton"));
     m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -492,7 +428,7 @@ QScrollArea* CFDView::buildSettingsColumn()
             }
         }
 
-    m_settingsColumn->setWidget(content);
+    m_settingsColumn = m_frame->inputsColumn(content, QStringLiteral("settingsColumn"));
     return m_settingsColumn;
 }
 

@@ -15,6 +15,7 @@
 
 class CFDModel;
 class NumberRow;
+class PageFrame;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -96,6 +97,7 @@ private:
     void stopNow();
 
     CFDModel& m_model;
+    PageFrame* m_frame = nullptr;
     TurbineModel& m_turbine;
     std::function<void()> m_goToExpander;
     CFDContour m_contour = CFDContour::pressure;

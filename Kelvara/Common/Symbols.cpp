@@ -1,6 +1,6 @@
 #include "Kelvara/Common/Symbols.hpp"
 
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 
 #include <QApplication>
 #include <QFile>

@@ -10,8 +10,6 @@
 
 namespace {
 
-using DesignOutcome = std::variant<CompressorDesign, QString>;
-
 CompressorDesign realDesign(const CompressorInputs& inputs) { return CompressorDesigner::design(inputs); }
 
 std::vector<SpeedLine> realMap(const CompressorDesign& design)
@@ -19,7 +17,7 @@ std::vector<SpeedLine> realMap(const CompressorDesign& design)
     return CompressorDesigner::map(design, CompressorModel::mapSpeedFractions(), CompressorModel::mapPointsPerLine);
 }
 
-DesignOutcome designOrMessage(const CompressorModel::Designer& designer, const CompressorInputs& inputs)
+std::variant<CompressorDesign, QString> designOrMessage(const CompressorModel::Designer& designer, const CompressorInputs& inputs)
 {
     try {
         return designer(inputs);
@@ -38,7 +36,17 @@ const std::vector<double>& CompressorModel::mapSpeedFractions()
     return fractions;
 }
 
-CompressorModel::CompressorModel(QObject* parent) : QObject(parent), m_designer(&realDesign), m_mapper(&realMap) {}
+CompressorModel::CompressorModel(QObject* parent) : QObject(parent), m_designer(&realDesign), m_mapper(&realMap)
+{
+    m_designRun.onRunningChanged([this] {
+        emit runningChanged();
+        if (!m_designRun.running() && m_mapWhenIdle) {
+            m_mapWhenIdle = false;
+            computeMap();
+        }
+    });
+    m_designRun.onErrorChanged([this] { emit errorMessageChanged(); });
+}
 
 CompressorModel::~CompressorModel() = default;
 
@@ -58,20 +66,6 @@ void CompressorModel::setDuty(Duty duty)
     if (duty == m_duty) return;
     m_duty = duty;
     emit dutyChanged();
-}
-
-void CompressorModel::setRunning(bool running)
-{
-    if (running == m_running) return;
-    m_running = running;
-    emit runningChanged();
-}
-
-void CompressorModel::setErrorMessage(std::optional<QString> message)
-{
-    if (message == m_errorMessage) return;
-    m_errorMessage = std::move(message);
-    emit errorMessageChanged();
 }
 
 void CompressorModel::updateMapRunning()
@@ -101,29 +95,20 @@ void CompressorModel::takeDuty(const std::optional<CycleResults>& results)
 
 void CompressorModel::runDesign()
 {
-    const std::uint64_t run = ++m_designRun;
-    setRunning(true);
-    setErrorMessage(std::nullopt);
-    auto* watcher = new QFutureWatcher<DesignOutcome>(this);
-    connect(watcher, &QFutureWatcher<DesignOutcome>::finished, this, [this, watcher, run] {
-        watcher->deleteLater();
-        if (run != m_designRun) return;  // a newer run owns the result
-        DesignOutcome outcome = watcher->result();
-        if (auto* design = std::get_if<CompressorDesign>(&outcome)) {
-            m_design = std::move(*design);
-            emit designChanged();
-            setErrorMessage(std::nullopt);
-            setRunning(false);
-            computeMap();
-        } else {
-            const bool hadDesign = m_design.has_value();
-            m_design.reset();
-            if (hadDesign) emit designChanged();
-            setErrorMessage(std::get<QString>(outcome));
-            setRunning(false);
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([designer = m_designer, inputs = m_inputs] { return designOrMessage(designer, inputs); }));
+    m_mapWhenIdle = false;
+    m_designRun.start([designer = m_designer, inputs = m_inputs] { return designOrMessage(designer, inputs); },
+                      [this](DesignOutcome& outcome) {
+                          if (auto* design = std::get_if<CompressorDesign>(&outcome)) {
+                              m_design = std::move(*design);
+                              emit designChanged();
+                              m_mapWhenIdle = true;
+                          } else {
+                              const bool hadDesign = m_design.has_value();
+                              m_design.reset();
+                              if (hadDesign) emit designChanged();
+                              m_designRun.setError(std::get<QString>(outcome));
+                          }
+                      });
 }
 
 void CompressorModel::computeMap()

@@ -10,6 +10,8 @@
 //
 // Created once by the main window; the compressor page edits it, the
 // off-design, transients and projects pages and the report read its design.
+#include "Kelvara/Common/LatestRun.hpp"
+
 #include "BraytonCycle/CycleResults.hpp"
 #include "CompressorDesign/CompressorDesignRecord.hpp"
 #include "CompressorDesign/CompressorInputs.hpp"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class CompressorModel : public QObject {
@@ -41,8 +44,8 @@ public:
     void setDuty(Duty duty);
 
     const std::optional<CompressorDesign>& design() const { return m_design; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    bool running() const { return m_running; }
+    const std::optional<QString>& errorMessage() const { return m_designRun.error(); }
+    bool running() const { return m_designRun.running(); }
     bool mapRunning() const { return m_mapRunning; }
     std::optional<double> cycleEfficiency() const { return m_cycleEfficiency; }
     bool dutyFromCycle() const { return m_dutyFromCycle; }
@@ -73,20 +76,18 @@ signals:
     void dutyFromCycleChanged();
 
 private:
-    void setRunning(bool running);
-    void setErrorMessage(std::optional<QString> message);
+    using DesignOutcome = std::variant<CompressorDesign, QString>;
     void updateMapRunning();
 
     CompressorInputs m_inputs;
     Duty m_duty = Duty::main;
     std::optional<CompressorDesign> m_design;
-    std::optional<QString> m_errorMessage;
-    bool m_running = false;
     bool m_mapRunning = false;
     std::optional<double> m_cycleEfficiency;
     bool m_dutyFromCycle = false;
     Designer m_designer;
     Mapper m_mapper;
-    std::uint64_t m_designRun = 0;
+    LatestRun<DesignOutcome> m_designRun{this};
+    bool m_mapWhenIdle = false;  // a design arrived: map it once the run has ended
     int m_mapsOutstanding = 0;
 };

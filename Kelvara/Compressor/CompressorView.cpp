@@ -1,5 +1,6 @@
 #include "Kelvara/Compressor/CompressorView.hpp"
 
+#include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -16,7 +17,7 @@
 #include "Kelvara/Compressor/ImpellerTab.hpp"
 #include "Kelvara/Compressor/NearCriticalView.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -39,30 +40,6 @@
 #include <algorithm>
 
 namespace {
-
-const QKeySequence designShortcut(Qt::CTRL | Qt::Key_Return);
-const QColor errorRed(200, 30, 40);
-
-QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& colour, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    return pixmap;
-}
-
-UnitSystem unitsFrom(const QString& raw)
-{
-    return unitSystemFromRaw(raw.toStdString()).value_or(UnitSystem::si);
-}
 
 std::size_t index(CompressorView::Tab tab) { return static_cast<std::size_t>(tab); }
 
@@ -93,29 +70,13 @@ std::optional<CompressorView::Tab> CompressorView::tabFromTitle(const QString& t
 }
 
 CompressorView::CompressorView(CompressorModel& model, CycleModel& cycle, QWidget* parent)
-    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(unitsFrom(AppSettings::instance().unitSystemRaw()))
+    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(AppSettings::instance().unitSystem())
 {
     setObjectName(QStringLiteral("compressorView"));
-    setWindowTitle(pageTitle);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(buildInputsColumn(), 0);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildResults(), 1);
-    page->addLayout(body, 1);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("compressorPageToolbar"));
+    buildToolbar();
+    QWidget* inputs = buildInputsColumn();  // first: the results read the inputs' widgets
+    m_frame->layOut(inputs, buildResults());
 
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &CompressorView::unitSystemChanged);
     connect(&m_model, &CompressorModel::designChanged, this, &CompressorView::designChanged);
@@ -128,7 +89,6 @@ CompressorView::CompressorView(CompressorModel& model, CycleModel& cycle, QWidge
         if (m_tab == Tab::map) refreshTab();
     });
 
-    unitSystemChanged(AppSettings::instance().unitSystemRaw());
     refreshRunning();
     refreshError();
     designChanged();
@@ -136,100 +96,22 @@ CompressorView::CompressorView(CompressorModel& model, CycleModel& cycle, QWidge
 
 QToolBar* CompressorView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("compressorPageToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_exportMenu = new QMenu(this);
-    m_exportMenu->setObjectName(QStringLiteral("exportMenu"));
-    for (std::size_t i = 0; i < exportItems.size(); ++i) {
-        if (i == 3) m_exportMenu->addSeparator();
-        QAction* item = m_exportMenu->addAction(QString::fromUtf8(exportItems[i].data(), static_cast<qsizetype>(exportItems[i].size())));
-        connect(item, &QAction::triggered, this, [this, i] { runExport(static_cast<int>(i)); });
-    }
-    m_exportButton = new QToolButton;
-    m_exportButton->setObjectName(QStringLiteral("exportButton"));
-    m_exportButton->setText(QStringLiteral("Export"));
-    m_exportButton->setIcon(iconOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
-    m_exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_exportButton->setPopupMode(QToolButton::InstantPopup);
-    m_exportButton->setMenu(m_exportMenu);
-    m_exportAction = m_toolbar->addWidget(m_exportButton);
-
-    m_designAction = new QAction(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design"), this);
-    m_designAction->setObjectName(QStringLiteral("designAction"));
-    m_designAction->setShortcuts({designShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // Whenever this page is the one shown in its window, wherever the focus is.
-    m_designAction->setShortcutContext(Qt::WindowShortcut);
-    m_designAction->setToolTip(QStringLiteral("Design (%1)").arg(designShortcut.toString(QKeySequence::NativeText)));
-    connect(m_designAction, &QAction::triggered, this, [this] {
-        // A number still being typed counts: the toolbar keeps the field's focus.
-        m_form->commitPendingEdits();
-        m_model.runDesign();
-    });
-    addAction(m_designAction);
-    m_toolbar->addAction(m_designAction);
-
-    m_toolbar->addSeparator();
-    auto* units = new QWidget;
-    units->setObjectName(QStringLiteral("unitsPicker"));
-    units->setAccessibleName(QStringLiteral("Units"));
-    units->setToolTip(QStringLiteral("Units"));
-    auto* segments = new QHBoxLayout(units);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(units);
-    group->setExclusive(false);  // an unknown stored text selects no segment
-    for (UnitSystem system : allUnitSystems) {
-        auto* segment = new QToolButton;
-        const QString raw = QString::fromStdString(rawValue(system));
-        segment->setText(raw);
-        segment->setObjectName(QStringLiteral("units ") + raw);
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
-        connect(segment, &QToolButton::clicked, this, [raw] { AppSettings::instance().setUnitSystemRaw(raw); });
-    }
-    m_toolbar->addWidget(units);
+    QStringList items;
+    for (std::string_view item : exportItems) items << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+    m_exportMenu = m_frame->addExportMenu(items, {3}, [this](int item) { runExport(item); });
+    m_exportButton = m_frame->exportButton();
+    m_exportAction = m_frame->exportAction();
+    m_designAction = m_frame->addPrimaryAction({QStringLiteral("Design"), QStringLiteral("designAction")},
+                                               [this] { m_form->commitPendingEdits(); }, [this] { m_model.runDesign(); });
+    m_frame->addUnitsPicker();
+    m_toolbar = m_frame->toolbar();
     return m_toolbar;
 }
 
 QScrollArea* CompressorView::buildInputsColumn()
 {
-    m_inputsColumn = new QScrollArea;
-    m_inputsColumn->setObjectName(QStringLiteral("inputsColumn"));
-    m_inputsColumn->setWidgetResizable(true);
-    m_inputsColumn->setFrameShape(QFrame::NoFrame);
-    m_inputsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_inputsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_inputsColumn->setFixedWidth(inputsColumnWidth);
-    m_inputsColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-
     m_form = new CompressorInputForm(m_model, m_cycle, m_units);
-    // The secondary background: the window colour a shade darker (lighter on
-    // a dark palette), edge to edge.
-    QPalette palette = m_form->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    m_inputsColumn->setPalette(palette);
-    m_inputsColumn->viewport()->setAutoFillBackground(true);
-    m_form->setPalette(palette);
-    m_form->setAutoFillBackground(true);
-    m_inputsColumn->setWidget(m_form);
+    m_inputsColumn = m_frame->inputsColumn(m_form, QStringLiteral("inputsColumn"));
     return m_inputsColumn;
 }
 
@@ -241,85 +123,17 @@ QWidget* CompressorView::buildResults()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(6);
-        auto* icon = new QLabel;
-        icon->setPixmap(tinted(iconOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style()),
-                               errorRed, QFontMetrics(font()).height()));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // At most six lines.
-        m_errorText->setMaximumHeight(QFontMetrics(m_errorText->font()).lineSpacing() * 6 + 2);
-        QPalette red = m_errorText->palette();
-        red.setColor(QPalette::WindowText, errorRed);
-        m_errorText->setPalette(red);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
+    m_errorLine = m_frame->messageLine();
+    m_errorText = m_frame->messageText();
     column->addWidget(m_errorLine);
-
-    m_exportMessage = new QLabel;
-    m_exportMessage->setObjectName(QStringLiteral("exportMessage"));
-    m_exportMessage->setTextFormat(Qt::PlainText);
-    m_exportMessage->setWordWrap(true);
-    m_exportMessage->setContentsMargins(16, 6, 16, 6);
-    QPalette red = m_exportMessage->palette();
-    red.setColor(QPalette::WindowText, errorRed);
-    m_exportMessage->setPalette(red);
-    m_exportMessage->hide();
+    m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"));
     column->addWidget(m_exportMessage);
 
     m_designed = buildDesigned();
     column->addWidget(m_designed, 1);
-
-    m_designing = new QWidget;
-    m_designing->setObjectName(QStringLiteral("designingArea"));
-    {
-        auto* layout = new QVBoxLayout(m_designing);
-        layout->addStretch(1);
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedSize(120, 10);
-        auto* text = new QLabel(designingText);
-        text->setAlignment(Qt::AlignHCenter);
-        applySecondaryForeground(text);
-        layout->addWidget(bar, 0, Qt::AlignHCenter);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    }
+    m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designingArea"));
     column->addWidget(m_designing, 1);
-
-    m_empty = new QWidget;
-    m_empty->setObjectName(QStringLiteral("emptyArea"));
-    {
-        auto* layout = new QVBoxLayout(m_empty);
-        layout->setSpacing(8);
-        layout->addStretch(1);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolIcon(QStringLiteral("tornado")).pixmap(44, 44));
-        icon->setAlignment(Qt::AlignHCenter);
-        auto* title = new QLabel(emptyTitle);
-        title->setObjectName(QStringLiteral("emptyTitle"));
-        applyTextStyle(title, TextStyle::title2, QFont::Bold);
-        title->setAlignment(Qt::AlignHCenter);
-        auto* description = new QLabel(emptyDescription);
-        description->setObjectName(QStringLiteral("emptyDescription"));
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignHCenter);
-        applySecondaryForeground(description);
-        layout->addWidget(icon);
-        layout->addWidget(title);
-        layout->addWidget(description);
-        layout->addStretch(1);
-    }
+    m_empty = PageFrame::emptyPanel(QStringLiteral("tornado"), emptyTitle, emptyDescription, QStringLiteral("emptyArea"));
     column->addWidget(m_empty, 1);
     // Holds the column's height when nothing shows below the error line.
     column->addStretch(0);
@@ -376,10 +190,7 @@ QWidget* CompressorView::buildDesigned()
     return area;
 }
 
-QAbstractButton* CompressorView::unitsSegment(UnitSystem units) const
-{
-    return units == UnitSystem::si ? m_siSegment : m_usSegment;
-}
+QAbstractButton* CompressorView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
 QAbstractButton* CompressorView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(index(tab))); }
 
@@ -498,7 +309,7 @@ void CompressorView::runExport(int item)
     const CompressorDesign d = *design;  // the design shown when the item was chosen
     std::optional<QString> failure;
     switch (item) {
-    case 0: failure = exportCompressorDatasheetPDF(d, unitsFrom(AppSettings::instance().unitSystemRaw()), this); break;
+    case 0: failure = exportCompressorDatasheetPDF(d, AppSettings::instance().unitSystem(), this); break;
     case 1: failure = exportCompressorCSV(d, this); break;
     case 2: failure = exportCompressorDXF(d, this); break;
     case 3: failure = exportImpellerPNG(d, this); break;
@@ -510,12 +321,8 @@ void CompressorView::runExport(int item)
     m_exportMessage->setVisible(failure.has_value());
 }
 
-void CompressorView::unitSystemChanged(const QString& raw)
+void CompressorView::unitSystemChanged(UnitSystem units)
 {
-    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
-    m_siSegment->setChecked(chosen == UnitSystem::si);
-    m_usSegment->setChecked(chosen == UnitSystem::us);
-    const UnitSystem units = unitsFrom(raw);
     if (units == m_units) return;
     m_units = units;
     m_form->setUnits(units);
@@ -542,8 +349,7 @@ void CompressorView::refreshRunning()
 void CompressorView::refreshError()
 {
     const std::optional<QString>& message = m_model.errorMessage();
-    m_errorText->setText(message.value_or(QString()));
-    m_errorLine->setVisible(message.has_value());
+    m_frame->setMessage(message.value_or(QString()));
     refreshState();
 }
 

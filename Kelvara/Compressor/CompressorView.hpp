@@ -30,6 +30,7 @@ class CycleModel;
 class GeometryTable;
 class ImpellerTab;
 class NearCriticalView;
+class PageFrame;
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -106,7 +107,7 @@ private:
     QScrollArea* buildInputsColumn();
     QWidget* buildResults();
     QWidget* buildDesigned();
-    void unitSystemChanged(const QString& raw);
+    void unitSystemChanged(UnitSystem units);
     void refreshState();
     void refreshRunning();
     void refreshError();
@@ -117,6 +118,7 @@ private:
     QWidget* ensureTab(Tab tab);
 
     CompressorModel& m_model;
+    PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     UnitSystem m_units;
     Tab m_tab = Tab::overview;
@@ -128,8 +130,6 @@ private:
     QMenu* m_exportMenu = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_designAction = nullptr;
-    QAbstractButton* m_siSegment = nullptr;
-    QAbstractButton* m_usSegment = nullptr;
 
     QScrollArea* m_inputsColumn = nullptr;
     CompressorInputForm* m_form = nullptr;

@@ -1,5 +1,6 @@
 #include "Kelvara/Compressor/NearCriticalView.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
@@ -17,16 +18,6 @@ namespace {
 
 const QColor passGreen(40, 160, 60);
 const QColor reviewOrange(235, 120, 0);
-
-QPixmap tinted(const QIcon& icon, const QColor& colour, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    return pixmap;
-}
 
 } // namespace
 

@@ -5,8 +5,6 @@
 #include "PlantDesign/PIDLayout.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <utility>
@@ -72,6 +70,9 @@ CycleModel::CycleModel(QObject* parent)
     : QObject(parent)
     , m_inputs(CycleInputs::example())
 {
+    m_calculation.onRunningChanged([this] { emit runningChanged(); });
+    m_calculation.onErrorChanged([this] { emit errorMessageChanged(); });
+    m_sweepSolve.onRunningChanged([this] { emit sweepRunningChanged(); });
 }
 
 CycleModel::~CycleModel() = default;
@@ -158,46 +159,37 @@ void CycleModel::loadExample()
 
 void CycleModel::calculate(CalculationRequest request)
 {
-    if (m_running) {
+    if (m_calculation.running()) {
         if (request == CalculationRequest::program) m_calculationQueued = true;
         return;
     }
-    setRunning(true);
-    setErrorMessage(std::nullopt);
     startCalculation();
 }
 
 void CycleModel::startCalculation()
 {
-    const std::uint64_t run = ++m_newestRun;
     // The solve works on this copy: edits made while it runs wait for the
     // next calculation, and the results record the inputs actually solved.
     CycleInputs solverInputs = effectiveInputs();
-
-    auto* watcher = new QFutureWatcher<CalculationOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
-        const CalculationOutcome outcome = watcher->result();
-        watcher->deleteLater();
-        finishCalculation(run, outcome);
-    });
-    watcher->setFuture(QtConcurrent::run([solverInputs = std::move(solverInputs)] {
-        CalculationOutcome outcome;
-        try {
-            CycleResults results = BraytonDesign::design(solverInputs, true);
-            outcome.path = ::buildPath(results);
-            outcome.results = std::move(results);
-        } catch (const std::exception& error) {
-            outcome.errorMessage = error.what();
-        } catch (...) {
-            outcome.errorMessage = "The cycle could not be designed.";
-        }
-        return outcome;
-    }));
+    m_calculation.start(
+        [solverInputs = std::move(solverInputs)] {
+            CalculationOutcome outcome;
+            try {
+                CycleResults results = BraytonDesign::design(solverInputs, true);
+                outcome.path = ::buildPath(results);
+                outcome.results = std::move(results);
+            } catch (const std::exception& error) {
+                outcome.errorMessage = error.what();
+            } catch (...) {
+                outcome.errorMessage = "The cycle could not be designed.";
+            }
+            return outcome;
+        },
+        [this](CalculationOutcome& outcome) { finishCalculation(outcome); });
 }
 
-void CycleModel::finishCalculation(std::uint64_t run, const CalculationOutcome& outcome)
+void CycleModel::finishCalculation(const CalculationOutcome& outcome)
 {
-    if (run != m_newestRun) return;  // a newer calculation owns the page
     if (m_calculationQueued) {
         // The inputs were replaced while this one ran: its outcome belongs to
         // inputs no longer on the page, so solve the current ones instead.
@@ -215,15 +207,9 @@ void CycleModel::finishCalculation(std::uint64_t run, const CalculationOutcome& 
         setPath({});
         setErrorMessage(outcome.errorMessage);
     }
-    setRunning(false);
 }
 
-void CycleModel::setErrorMessage(std::optional<std::string> message)
-{
-    storeIfChanged(this, m_errorMessage, message, &CycleModel::errorMessageChanged);
-}
-
-void CycleModel::setRunning(bool running) { storeIfChanged(this, m_running, running, &CycleModel::runningChanged); }
+void CycleModel::setErrorMessage(std::optional<std::string> message) { m_calculation.setError(std::move(message)); }
 
 // ---- Solved cycle -----------------------------------------------------------
 
@@ -364,10 +350,6 @@ void CycleModel::appendSweepPoint(const SweepPoint& point)
     emit sweepChanged();
 }
 
-void CycleModel::setSweepRunning(bool running)
-{
-    storeIfChanged(this, m_sweepRunning, running, &CycleModel::sweepRunningChanged);
-}
 
 void CycleModel::setSweepProgress(double progress)
 {

@@ -21,6 +21,7 @@
 #include "BraytonCycle/Combustion.hpp"
 #include "BraytonCycle/CycleInputs.hpp"
 #include "BraytonCycle/CycleResults.hpp"
+#include "Kelvara/Common/LatestRun.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
 #include "PlantDesign/PIDDrawing.hpp"
 #include "PlantDesign/PlantOptions.hpp"
@@ -78,7 +79,7 @@ struct SweepPoint {
 // calculation ends, so the results shown always belong to the inputs shown.
 enum class CalculationRequest { user, program };
 
-// Project records (Kelvara/Projects/ProjectRecords.hpp).
+// Project records (Kelvara/Common/ProjectRecords.hpp).
 struct CycleUIState;
 struct CyclePreset;
 struct ProjectRevision;
@@ -175,10 +176,10 @@ public:
     void calculate(CalculationRequest request = CalculationRequest::user);
 
     // A calculation is in progress.
-    bool running() const { return m_running; }
+    bool running() const { return m_calculation.running(); }
     // Description of the error of the last failed calculation; cleared when
     // a calculation starts.
-    const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
+    const std::optional<std::string>& errorMessage() const { return m_calculation.error(); }
 
     // ---- Solved cycle -------------------------------------------------------
 
@@ -248,7 +249,7 @@ public:
 
     // Solved sweep points, in the order solved.
     const std::vector<SweepPoint>& sweep() const { return m_sweep; }
-    bool sweepRunning() const { return m_sweepRunning; }
+    bool sweepRunning() const { return m_sweepSolve.running(); }
     // Share of the sweep values already tried, 0 to 1.
     double sweepProgress() const { return m_sweepProgress; }
 
@@ -291,7 +292,7 @@ private:
     struct SweepRun;
 
     void startCalculation();
-    void finishCalculation(std::uint64_t run, const CalculationOutcome& outcome);
+    void finishCalculation(const CalculationOutcome& outcome);
 
     // Run after every store of results: a new cycle identity empties the
     // exchanger volumes and inventory-control values of the old one.
@@ -302,11 +303,9 @@ private:
     void setPlant(std::optional<RunParameters> plant);
     void setPid(std::optional<PIDDrawing> pid);
     void setErrorMessage(std::optional<std::string> message);
-    void setRunning(bool running);
 
     void setSweep(std::vector<SweepPoint> sweep);
     void appendSweepPoint(const SweepPoint& point);
-    void setSweepRunning(bool running);
     void setSweepProgress(double progress);
 
     CycleInputs m_inputs;
@@ -324,20 +323,19 @@ private:
     PlantOptions m_plantOptions;
     std::optional<RunParameters> m_plant;
     std::optional<PIDDrawing> m_pid;
-    std::optional<std::string> m_errorMessage;
-    bool m_running = false;
     SweepVariable m_sweepVariable = SweepVariable::heatSourceTemperature;
     double m_sweepFrom = 533.15;
     double m_sweepTo = 643.15;
     int m_sweepSteps = 6;
     std::vector<SweepPoint> m_sweep;
-    bool m_sweepRunning = false;
     double m_sweepProgress = 0;
 
-    // Calculations are numbered; only the newest may store its outcome.
-    std::uint64_t m_newestRun = 0;
+    // Only the newest calculation may store its outcome.
+    LatestRun<CalculationOutcome, std::string> m_calculation{this};
     // A program request arrived while a calculation ran.
     bool m_calculationQueued = false;
 
     std::shared_ptr<SweepRun> m_sweepRun;
+    // The sweep's point being solved; the sweep runs while one is.
+    LatestRun<std::optional<CycleResults>> m_sweepSolve{this};
 };

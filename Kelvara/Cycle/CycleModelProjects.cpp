@@ -3,8 +3,8 @@
 // and seeding the page from a library starting point.
 #include "Kelvara/Cycle/CycleModel.hpp"
 
-#include "Kelvara/Projects/LibraryRecords.hpp"
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 CycleUIState CycleModel::uiState() const
 {

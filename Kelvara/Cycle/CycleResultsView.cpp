@@ -2,6 +2,7 @@
 
 #include "EngineeringUnits/EngineeringFormat.hpp"
 #include "EngineeringUnits/NumberText.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Cycle/StateTable.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -76,16 +77,6 @@ double mechanicalLoss(const CycleInputs& inputs)
 QColor tintedTowards(const QColor& accent, const QPalette& palette)
 {
     return readableAccent(accent, palette.color(QPalette::Window));
-}
-
-QPixmap tintedSymbol(const QString& name, const QColor& color, int size)
-{
-    QPixmap pixmap = symbolIcon(name).pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
 }
 
 void setForeground(QWidget* widget, const QColor& color)
@@ -183,7 +174,7 @@ QWidget* warningsList(const std::vector<std::string>& warnings)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         auto* icon = new QLabel;
-        icon->setPixmap(tintedSymbol(QStringLiteral("exclamationmark.triangle"), orange, iconSize));
+        icon->setPixmap(tinted(symbolIcon(QStringLiteral("exclamationmark.triangle")), orange, iconSize));
         icon->setAlignment(Qt::AlignTop);
         auto* text = new QLabel(QString::fromStdString(warning));
         text->setObjectName(QStringLiteral("warningText"));

@@ -11,9 +11,6 @@
 
 #include "BraytonCycle/BraytonDesign.hpp"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -76,7 +73,7 @@ CycleInputs withSweepValue(CycleInputs inputs, SweepVariable variable, double va
 
 void CycleModel::runSweep()
 {
-    if (m_sweepRunning) return;
+    if (sweepRunning()) return;
 
     if (!m_sweepRun) {
         // Keep the points in step with the page from the first sweep on
@@ -100,7 +97,6 @@ void CycleModel::runSweep()
     run->active = true;
     m_sweepRun = run;
 
-    setSweepRunning(true);
     SweepRun::store(*run, [this] { setSweep({}); });
     setSweepProgress(0);
     SweepRun::solveNext(this, run);
@@ -119,35 +115,31 @@ void CycleModel::SweepRun::solveNext(CycleModel* model, const std::shared_ptr<Sw
     const double value = run->values[index];
     CycleInputs inputs = withSweepValue(run->base, run->variable, value);
 
-    auto* watcher = new QFutureWatcher<std::optional<CycleResults>>(model);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, model, [model, watcher, run, index, value] {
-        const std::optional<CycleResults> results = watcher->result();
-        watcher->deleteLater();
-        if (run->stale) {
-            run->active = false;
-            model->setSweepRunning(false);
-            return;
-        }
-        if (results) {
-            const SweepPoint point{static_cast<int>(index), value, results->W_net, results->efficiency,
-                                   results->P_hi, results->P_lo};
-            store(*run, [model, &point] { model->appendSweepPoint(point); });
-        }
-        run->next = index + 1;
-        model->setSweepProgress(static_cast<double>(run->next) / static_cast<double>(run->values.size()));
-        if (run->next < run->values.size()) {
-            solveNext(model, run);
-        } else {
-            run->active = false;
-            model->setSweepRunning(false);
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([inputs = std::move(inputs)]() -> std::optional<CycleResults> {
-        // A point that cannot be solved is left out of the sweep.
-        try {
-            return BraytonDesign::design(inputs, false);
-        } catch (...) {
-            return std::nullopt;
-        }
-    }));
+    model->m_sweepSolve.start(
+        [inputs = std::move(inputs)]() -> std::optional<CycleResults> {
+            // A point that cannot be solved is left out of the sweep.
+            try {
+                return BraytonDesign::design(inputs, false);
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        [model, run, index, value](const std::optional<CycleResults>& results) {
+            if (run->stale) {
+                run->active = false;
+                return;
+            }
+            if (results) {
+                const SweepPoint point{static_cast<int>(index), value, results->W_net, results->efficiency,
+                                       results->P_hi, results->P_lo};
+                store(*run, [model, &point] { model->appendSweepPoint(point); });
+            }
+            run->next = index + 1;
+            model->setSweepProgress(static_cast<double>(run->next) / static_cast<double>(run->values.size()));
+            if (run->next < run->values.size()) {
+                solveNext(model, run);
+            } else {
+                run->active = false;
+            }
+        });
 }

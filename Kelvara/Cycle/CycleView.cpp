@@ -1,6 +1,8 @@
 #include "Kelvara/Cycle/CycleView.hpp"
 
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Cycle/CycleInputsForm.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Cycle/CycleResultsView.hpp"
@@ -30,25 +32,7 @@
 
 namespace {
 
-const QKeySequence calculateShortcut(Qt::CTRL | Qt::Key_Return);
-
-// An icon of the symbol set, or the desktop style's nearest one where the
-// application carries no drawing of it.
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
+const QKeySequence& calculateShortcut = PageFrame::primaryShortcut;
 
 QString loadExampleHelp()
 {
@@ -66,38 +50,16 @@ QString CycleView::placeholderDescription()
         .arg(calculateShortcut.toString(QKeySequence::NativeText));
 }
 
-UnitSystem CycleView::unitSystem(const QString& raw)
-{
-    return unitSystemFromRaw(raw.toStdString()).value_or(UnitSystem::si);
-}
-
 CycleView::CycleView(CycleModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_units(unitSystem(AppSettings::instance().unitSystemRaw()))
+    , m_units(AppSettings::instance().unitSystem())
 {
     setObjectName(QStringLiteral("cycleView"));
-    setWindowTitle(pageTitle);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(buildInputsColumn(), 0);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildResultsColumn(), 1);
-    page->addLayout(body, 1);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("cyclePageToolbar"));
+    buildToolbar();
+    QWidget* inputs = buildInputsColumn();  // first: the results read the inputs' widgets
+    m_frame->layOut(inputs, buildResultsColumn());
 
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &CycleView::unitSystemChanged);
     connect(&m_model, &CycleModel::runningChanged, this, [this] {
@@ -111,7 +73,6 @@ CycleView::CycleView(CycleModel& model, QWidget* parent)
     connect(&m_model, &CycleModel::resultsChanged, this, &CycleView::scheduleResults);
     connect(&m_model, &CycleModel::pathChanged, this, &CycleView::scheduleResults);
 
-    refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
     refreshRunState();
     refreshMessage();
     refreshResults();
@@ -119,87 +80,19 @@ CycleView::CycleView(CycleModel& model, QWidget* parent)
 
 QToolBar* CycleView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("cyclePageToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_loadExample = new QAction(pageIcon(QStringLiteral("doc.badge.gearshape"), QStyle::SP_FileDialogDetailedView, style()),
-                                QStringLiteral("Load example"), this);
-    m_loadExample->setObjectName(QStringLiteral("loadExample"));
+    m_loadExample = m_frame->addAction(QStringLiteral("Load example"), QStringLiteral("loadExample"),
+                                       QStringLiteral("doc.badge.gearshape"), QStyle::SP_FileDialogDetailedView);
     m_loadExample->setToolTip(loadExampleHelp());
     connect(m_loadExample, &QAction::triggered, this, [this] { m_model.loadExample(); });
-    m_toolbar->addAction(m_loadExample);
-
-    m_calculate = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                              QStringLiteral("Calculate"), this);
-    m_calculate->setObjectName(QStringLiteral("calculate"));
-    m_calculate->setShortcuts({calculateShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // Whenever this page is the one shown in its window, wherever the focus
-    // is (the sidebar included). Only the shown page exists, so no other
-    // page reacts to it.
-    m_calculate->setShortcutContext(Qt::WindowShortcut);
-    m_calculate->setToolTip(QStringLiteral("Calculate (%1)").arg(calculateShortcut.toString(QKeySequence::NativeText)));
-    // A number still being typed counts: the toolbar and the shortcut do not
-    // take the focus from the field, so commit it first.
-    connect(m_calculate, &QAction::triggered, this, [this] {
-        m_form->commitPendingEdits();
-        m_model.calculate();
-    });
-    addAction(m_calculate);
-    m_toolbar->addAction(m_calculate);
-
-    m_toolbar->addSeparator();
-    auto* units = new QWidget;
-    units->setObjectName(QStringLiteral("unitsPicker"));
-    units->setAccessibleName(QStringLiteral("Units"));
-    units->setToolTip(QStringLiteral("Units"));
-    auto* segments = new QHBoxLayout(units);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(units);
-    group->setExclusive(false);  // an unknown stored text selects no segment
-    for (UnitSystem system : allUnitSystems) {
-        auto* segment = new QToolButton;
-        const QString raw = QString::fromStdString(rawValue(system));
-        segment->setText(raw);
-        segment->setObjectName(QStringLiteral("units ") + raw);
-        segment->setCheckable(true);
-        segment->setAutoRaise(false);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
-        connect(segment, &QToolButton::clicked, this, [this, raw] {
-            AppSettings::instance().setUnitSystemRaw(raw);
-            // A click on the chosen segment must not leave it unchecked.
-            refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
-        });
-    }
-    m_toolbar->addWidget(units);
+    m_calculate = m_frame->addPrimaryAction({QStringLiteral("Calculate"), QStringLiteral("calculate")},
+                                            [this] { m_form->commitPendingEdits(); }, [this] { m_model.calculate(); });
+    m_frame->addUnitsPicker();
+    m_toolbar = m_frame->toolbar();
     return m_toolbar;
 }
 
 QScrollArea* CycleView::buildInputsColumn()
 {
-    m_inputsColumn = new QScrollArea;
-    m_inputsColumn->setObjectName(QStringLiteral("inputsColumn"));
-    m_inputsColumn->setWidgetResizable(true);
-    m_inputsColumn->setFrameShape(QFrame::NoFrame);
-    m_inputsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_inputsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
     m_form = new CycleInputsForm(m_model, m_units);
     // Section contents in the body weight, not the weight of the section's
     // title (a font that leaves its weight open inherits the title's).
@@ -210,17 +103,9 @@ QScrollArea* CycleView::buildInputsColumn()
             child->setFont(font);
         }
     }
-    // The secondary background: the window colour a shade darker (lighter on
-    // a dark palette), edge to edge.
-    QPalette palette = m_form->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    m_inputsColumn->setPalette(palette);
-    m_inputsColumn->viewport()->setAutoFillBackground(true);
-    m_form->setPalette(palette);
-    m_form->setAutoFillBackground(true);
+    const QPalette palette = m_frame->secondaryPalette();
 
-    m_calculateButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_calculateButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                         QStringLiteral("Calculate"));
     m_calculateButton->setObjectName(QStringLiteral("calculateButton"));
     m_calculateButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -245,11 +130,9 @@ QScrollArea* CycleView::buildInputsColumn()
     m_form->columnLayout()->addWidget(m_calculateButton);
     m_form->columnLayout()->addStretch(1);
 
-    m_inputsColumn->setWidget(m_form);
     // The column keeps one width whatever the window's; it grows beyond its
     // usual 370 only where the desktop's fonts need more room for the rows.
-    const int scrollBar = m_inputsColumn->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_inputsColumn->setFixedWidth(std::max(inputsColumnWidth, m_form->minimumSizeHint().width() + scrollBar + 2));
+    m_inputsColumn = m_frame->inputsColumn(m_form, QStringLiteral("inputsColumn"), inputsColumnWidth, true);
     return m_inputsColumn;
 }
 
@@ -298,7 +181,7 @@ QScrollArea* CycleView::buildResultsColumn()
         row->setSpacing(6);
         const QColor red = errorColor(palette());
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
                                red, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));
@@ -363,27 +246,15 @@ bool CycleView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QAbstractButton* CycleView::unitsSegment(UnitSystem units) const
-{
-    return units == UnitSystem::si ? m_siSegment : m_usSegment;
-}
+QAbstractButton* CycleView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
-void CycleView::unitSystemChanged(const QString& raw)
+void CycleView::unitSystemChanged(UnitSystem units)
 {
-    refreshUnitsPicker(raw);
-    const UnitSystem units = unitSystem(raw);
     if (units == m_units) return;
     m_units = units;
     m_form->setUnits(units);
     m_sweepPanel->setUnits(units);
     if (m_resultsView) m_resultsView->setUnits(units);
-}
-
-void CycleView::refreshUnitsPicker(const QString& raw)
-{
-    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
-    m_siSegment->setChecked(chosen == UnitSystem::si);
-    m_usSegment->setChecked(chosen == UnitSystem::us);
 }
 
 void CycleView::refreshRunState()

@@ -13,6 +13,7 @@
 class CycleInputsForm;
 class CycleModel;
 class CycleResultsView;
+class PageFrame;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -35,10 +36,8 @@ public:
 
     explicit CycleView(CycleModel& model, QWidget* parent = nullptr);
 
-    // The page's unit system: the stored "unitSystem" text when it names
-    // one, SI otherwise.
+    // The page's unit system: the stored one, SI for an unknown text.
     UnitSystem units() const { return m_units; }
-    static UnitSystem unitSystem(const QString& raw);
 
     CycleModel& model() const { return m_model; }
 
@@ -70,8 +69,7 @@ private:
     QScrollArea* buildInputsColumn();
     QScrollArea* buildResultsColumn();
 
-    void unitSystemChanged(const QString& raw);
-    void refreshUnitsPicker(const QString& raw);
+    void unitSystemChanged(UnitSystem units);
     void refreshRunState();
     void refreshMessage();
     // Results and path arrive together; one rebuild after both.
@@ -80,13 +78,12 @@ private:
     void refreshVisibility();
 
     CycleModel& m_model;
+    PageFrame* m_frame = nullptr;
     UnitSystem m_units;
 
     QToolBar* m_toolbar = nullptr;
     QAction* m_loadExample = nullptr;
     QAction* m_calculate = nullptr;
-    QAbstractButton* m_siSegment = nullptr;
-    QAbstractButton* m_usSegment = nullptr;
 
     QScrollArea* m_inputsColumn = nullptr;
     CycleInputsForm* m_form = nullptr;

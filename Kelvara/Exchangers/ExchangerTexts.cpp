@@ -18,7 +18,3 @@ QString dimensionText(const GeometryItem& item, bool us)
     return us ? fixedText(x / 0.3048, 2) + QStringLiteral(" ft") : fixedText(x, 3) + QStringLiteral(" m");
 }
 
-UnitSystem exchangerUnits(const QString& unitSystemRaw)
-{
-    return unitSystemRaw == QStringLiteral("US customary") ? UnitSystem::us : UnitSystem::si;
-}

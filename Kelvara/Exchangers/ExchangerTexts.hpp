@@ -15,6 +15,3 @@ QString pressureText(double pascals);
 // (3 decimals) or ft (2 decimals); every other kind as the machine pages
 // write it.
 QString dimensionText(const GeometryItem& item, bool us);
-
-// US customary units only for the exact text "US customary"; SI otherwise.
-UnitSystem exchangerUnits(const QString& unitSystemRaw);

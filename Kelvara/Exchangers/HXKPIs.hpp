@@ -5,7 +5,7 @@
 // temperatures instead of UA, effectiveness, inventory and fans.
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "HeatExchangers/HXRecords.hpp"
-#include "Kelvara/Expander/HeaderKPIs.hpp"
+#include "Kelvara/Common/HeaderKPIs.hpp"
 
 #include <vector>
 

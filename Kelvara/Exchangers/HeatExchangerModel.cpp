@@ -78,7 +78,10 @@ std::string loopStatusText(double hp, double lp, int passes, double W_net, doubl
            " %.";
 }
 
-HeatExchangerModel::HeatExchangerModel(QObject* parent) : QObject(parent), m_lastDesignKey(designKey()) {}
+HeatExchangerModel::HeatExchangerModel(QObject* parent) : QObject(parent), m_lastDesignKey(designKey())
+{
+    m_designRuns.onRunningChanged([this] { emit runningChanged(); });
+}
 
 // ---- Fields -------------------------------------------------------------------
 
@@ -129,13 +132,6 @@ void HeatExchangerModel::setErrors(const ErrorMap& errors)
     if (errors == m_errors) return;
     m_errors = errors;
     emit errorsChanged();
-}
-
-void HeatExchangerModel::setRunning(bool running)
-{
-    if (running == m_running) return;
-    m_running = running;
-    emit runningChanged();
 }
 
 void HeatExchangerModel::setIterating(bool iterating)
@@ -284,16 +280,16 @@ void HeatExchangerModel::takeDuties(const std::optional<CycleResults>& results)
 
 void HeatExchangerModel::designAll(const std::optional<CycleResults>& results)
 {
-    const std::uint64_t run = ++m_newestRun;
-    m_newestDesignRun = run;
-    setRunning(true);
+    ++m_newestRun;
     const std::string key = m_cycleKey;
-
-    auto* watcher = new QFutureWatcher<std::vector<Outcome>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, results, key] {
-        const std::vector<Outcome> outcomes = watcher->result();
-        watcher->deleteLater();
-        if (run == m_newestRun) {
+    m_designRuns.start(
+        [duties = m_duties, settings = m_settings] {
+            std::vector<Outcome> outcomes;
+            outcomes.reserve(duties.size());
+            for (const HXDuty& duty : duties) outcomes.push_back(designOne(duty, settingsOf(settings, duty)));
+            return outcomes;
+        },
+        [this, results, key](const std::vector<Outcome>& outcomes) {
             DesignMap designs;
             std::map<HXRole, std::string> keys;
             ErrorMap errors;
@@ -308,31 +304,19 @@ void HeatExchangerModel::designAll(const std::optional<CycleResults>& results)
             setDesigns(std::move(designs), std::move(keys));
             setErrors(errors);
             if (results) storeLosses(*results);
-        }
-        if (run == m_newestDesignRun) setRunning(false);
-    });
-    watcher->setFuture(QtConcurrent::run([duties = m_duties, settings = m_settings] {
-        std::vector<Outcome> outcomes;
-        outcomes.reserve(duties.size());
-        for (const HXDuty& duty : duties) outcomes.push_back(designOne(duty, settingsOf(settings, duty)));
-        return outcomes;
-    }));
+        });
 }
 
 void HeatExchangerModel::design(HXRole role, const std::optional<CycleResults>& results)
 {
     const auto duty = std::find_if(m_duties.begin(), m_duties.end(), [role](const HXDuty& d) { return d.role == role; });
     if (duty == m_duties.end()) return;
-    const std::uint64_t run = ++m_newestRun;
-    m_newestDesignRun = run;
-    setRunning(true);
+    ++m_newestRun;
     const std::string key = m_cycleKey;
-
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, results, key] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        if (run == m_newestRun) {
+    m_designRuns.start(
+        [d = *duty, settings = settingsOf(m_settings, *duty)] { return std::vector<Outcome>{designOne(d, settings)}; },
+        [this, results, key](const std::vector<Outcome>& outcomes) {
+            const Outcome& outcome = outcomes.front();
             DesignMap designs = m_designs;
             std::map<HXRole, std::string> keys = m_designKeys;
             ErrorMap errors = m_errors;
@@ -351,11 +335,7 @@ void HeatExchangerModel::design(HXRole role, const std::optional<CycleResults>& 
                 emit errorsChanged();  // one entry changed
             }
             if (results) storeLosses(*results);
-        }
-        if (run == m_newestDesignRun) setRunning(false);
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [d = *duty, settings = settingsOf(m_settings, *duty)] { return designOne(d, settings); }));
+        });
 }
 
 // ---- Pressure-drop loop ---------------------------------------------------------------
@@ -365,6 +345,7 @@ void HeatExchangerModel::iterate(CycleModel& cycle, double settledChange)
     if (!cycle.hasResults()) return;
     const std::uint64_t run = ++m_newestRun;
     m_newestLoopRun = run;
+    m_designRuns.dropStarted();  // the loop's designs replace theirs
     setIterating(true);
     setStatus(std::string("Iterating cycle and exchangers…"));
 

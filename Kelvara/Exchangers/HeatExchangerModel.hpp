@@ -16,6 +16,8 @@
 // cycleKey signal only when a whole new value differs from the stored one;
 // duties, designs, lossesInCycle and lossesFromDesigns signal on every store,
 // and a change of a single map entry always signals.
+#include "Kelvara/Common/LatestRun.hpp"
+
 #include <QObject>
 
 #include <cstdint>
@@ -57,7 +59,7 @@ public:
     const ErrorMap& errors() const { return m_errors; }
     HXRole selected() const { return m_selected; }
     void setSelected(HXRole role);
-    bool running() const { return m_running; }
+    bool running() const { return m_designRuns.running(); }
     bool iterating() const { return m_iterating; }
     // The loop's last progress, result or failure text.
     const std::optional<std::string>& status() const { return m_status; }
@@ -155,7 +157,6 @@ private:
     void setDuties(std::vector<HXDuty> duties);
     void setDesigns(DesignMap designs, std::map<HXRole, std::string> keys);
     void setErrors(const ErrorMap& errors);
-    void setRunning(bool running);
     void setIterating(bool iterating);
     void setStatus(std::optional<std::string> status);
     void setLossesInCycle(LossPair losses);
@@ -170,7 +171,6 @@ private:
     std::map<HXRole, std::string> m_designKeys; // cycle key of each design
     ErrorMap m_errors;
     HXRole m_selected = HXRole::recuperator;
-    bool m_running = false;
     bool m_iterating = false;
     std::optional<std::string> m_status;
     LossPair m_lossesInCycle{0, 0};
@@ -179,7 +179,7 @@ private:
     std::string m_lastDesignKey;
 
     std::uint64_t m_newestRun = 0;       // over every design run and loop
-    std::uint64_t m_newestDesignRun = 0;
+    LatestRun<std::vector<Outcome>> m_designRuns{this};
     std::uint64_t m_newestLoopRun = 0;
 };
 

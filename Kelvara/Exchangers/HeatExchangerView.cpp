@@ -1,6 +1,8 @@
 #include "Kelvara/Exchangers/HeatExchangerView.hpp"
 
 #include "HeatExchangers/HXModelBuilder.hpp"
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/RotorModelView.hpp"
@@ -18,7 +20,7 @@
 #include "Kelvara/Exchangers/LocalView.hpp"
 #include "Kelvara/Exchangers/LoopPanel.hpp"
 #include "Kelvara/Exchangers/TQView.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -41,15 +43,8 @@
 
 namespace {
 
-const QKeySequence designShortcut(Qt::CTRL | Qt::Key_Return);
-const QColor errorRed(200, 30, 40);
+const QColor& errorRed = PageFrame::errorRed;
 const QColor warningOrange(230, 126, 0);
-
-QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
 
 std::size_t index(HeatExchangerView::Tab tab) { return static_cast<std::size_t>(tab); }
 
@@ -170,9 +165,10 @@ QString HeatExchangerView::modelCaption(const HXDesign& d)
 }
 
 HeatExchangerView::HeatExchangerView(HeatExchangerModel& model, CycleModel& cycle, QWidget* parent)
-    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(exchangerUnits(AppSettings::instance().unitSystemRaw()))
+    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(AppSettings::instance().unitSystem())
 {
     setObjectName(QStringLiteral("heatExchangerPage"));
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("exchangerPageToolbar"));
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -194,84 +190,21 @@ HeatExchangerView::HeatExchangerView(HeatExchangerModel& model, CycleModel& cycl
         connect(&m_model, signal, this, &HeatExchangerView::refresh);
     connect(&m_cycle, &CycleModel::resultsChanged, this, &HeatExchangerView::refresh);
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &HeatExchangerView::unitSystemChanged);
-    unitSystemChanged(AppSettings::instance().unitSystemRaw());
-    refresh();
+    unitSystemChanged(m_units);
 }
 
 QToolBar* HeatExchangerView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("exchangerPageToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_exportMenu = new QMenu(QStringLiteral("Export"), this);
     const QStringList items{QStringLiteral("Datasheet (PDF)…"), QStringLiteral("Design values and segments (CSV)…"),
-                            QString(), QStringLiteral("Exchanger image (PNG)…"), QStringLiteral("3-D model (STEP)…"),
+                            QStringLiteral("Exchanger image (PNG)…"), QStringLiteral("3-D model (STEP)…"),
                             QStringLiteral("3-D model (STL)…")};
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i].isEmpty()) {
-            m_exportMenu->addSeparator();
-            continue;
-        }
-        QAction* item = m_exportMenu->addAction(items[i]);
-        connect(item, &QAction::triggered, this, [this, i] { runExport(i); });
-    }
-    auto* exportButton = new QToolButton;
-    exportButton->setObjectName(QStringLiteral("exportButton"));
-    exportButton->setText(QStringLiteral("Export"));
-    exportButton->setIcon(iconOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
-    exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    exportButton->setMenu(m_exportMenu);
-    m_exportAction = m_toolbar->addWidget(exportButton);
-
-    m_designAll = new QAction(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design all"), this);
-    m_designAll->setObjectName(QStringLiteral("designAll"));
-    m_designAll->setShortcuts({designShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // Only the page shown exists, so no other page reacts to the shortcut.
-    m_designAll->setShortcutContext(Qt::WindowShortcut);
-    m_designAll->setToolTip(QStringLiteral("Design all (%1)").arg(designShortcut.toString(QKeySequence::NativeText)));
-    connect(m_designAll, &QAction::triggered, this, [this] {
+    m_exportMenu = m_frame->addExportMenu(items, {2}, [this](int item) { runExport(item); });
+    m_exportAction = m_frame->exportAction();
+    m_designAll = m_frame->addPrimaryAction({QStringLiteral("Design all"), QStringLiteral("designAll")}, {}, [this] {
         if (m_cycle.hasResults() && !m_model.running() && !m_model.iterating()) m_model.takeDuties(m_cycle.results());
     });
-    addAction(m_designAll);
-    m_toolbar->addAction(m_designAll);
-
-    m_toolbar->addSeparator();
-    auto* units = new QWidget;
-    units->setObjectName(QStringLiteral("unitsPicker"));
-    units->setAccessibleName(QStringLiteral("Units"));
-    auto* segments = new QHBoxLayout(units);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(units);
-    group->setExclusive(false);
-    for (UnitSystem system : allUnitSystems) {
-        auto* segment = new QToolButton;
-        const QString raw = QString::fromStdString(rawValue(system));
-        segment->setText(raw);
-        segment->setObjectName(QStringLiteral("units ") + raw);
-        segment->setCheckable(true);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
-        connect(segment, &QToolButton::clicked, this, [this, raw] {
-            AppSettings::instance().setUnitSystemRaw(raw);
-            unitSystemChanged(AppSettings::instance().unitSystemRaw());
-        });
-    }
-    m_toolbar->addWidget(units);
+    m_frame->addUnitsPicker();
+    m_toolbar = m_frame->toolbar();
     return m_toolbar;
 }
 
@@ -349,7 +282,7 @@ QWidget* HeatExchangerView::buildRight()
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(6);
         auto* icon = new QLabel;
-        icon->setPixmap(iconOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style())
+        icon->setPixmap(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style())
                             .pixmap(16, 16));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));
@@ -458,10 +391,7 @@ QWidget* HeatExchangerView::buildDesigned()
     return m_designed;
 }
 
-QAbstractButton* HeatExchangerView::unitsSegment(UnitSystem units) const
-{
-    return units == UnitSystem::si ? m_siSegment : m_usSegment;
-}
+QAbstractButton* HeatExchangerView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
 QAbstractButton* HeatExchangerView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(index(tab))); }
 
@@ -517,11 +447,9 @@ void HeatExchangerView::appearAction()
     m_model.takeDuties(m_cycle.results());
 }
 
-void HeatExchangerView::unitSystemChanged(const QString& raw)
+void HeatExchangerView::unitSystemChanged(UnitSystem units)
 {
-    m_units = exchangerUnits(raw);
-    m_siSegment->setChecked(raw == QString::fromStdString(rawValue(UnitSystem::si)));
-    m_usSegment->setChecked(raw == QString::fromStdString(rawValue(UnitSystem::us)));
+    m_units = units;
     m_all->setUnits(m_units);
     m_form->setUnits(m_units);
     refresh();
@@ -643,9 +571,9 @@ void HeatExchangerView::runExport(int item)
     switch (item) {
     case 0: showExportOutcome(exportExchangerDatasheetPDF(copy, m_units, this)); break;
     case 1: showExportOutcome(exportExchangerCSV(copy, this)); break;
-    case 3: showExportOutcome(exportExchangerPNG(copy, this)); break;
-    case 4: showExportOutcome(exportExchangerSTEP(copy, this)); break;
-    case 5: showExportOutcome(exportExchangerSTL(copy, this)); break;
+    case 2: showExportOutcome(exportExchangerPNG(copy, this)); break;
+    case 3: showExportOutcome(exportExchangerSTEP(copy, this)); break;
+    case 4: showExportOutcome(exportExchangerSTL(copy, this)); break;
     default: break;
     }
 }

@@ -21,6 +21,7 @@ class HeaderKPIs;
 class HeatExchangerModel;
 class LoopPanel;
 class ChecksTable;
+class PageFrame;
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -98,7 +99,7 @@ private:
     QWidget* buildSettingsColumn();
     QWidget* buildRight();
     QWidget* buildDesigned();
-    void unitSystemChanged(const QString& raw);
+    void unitSystemChanged(UnitSystem units);
     void refresh();
     void refreshRoles();
     void refreshTab();
@@ -106,6 +107,7 @@ private:
     void runExport(int item);
 
     HeatExchangerModel& m_model;
+    PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     UnitSystem m_units;
     Tab m_tab = Tab::tq;
@@ -114,8 +116,6 @@ private:
     QMenu* m_exportMenu = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_designAll = nullptr;
-    QAbstractButton* m_siSegment = nullptr;
-    QAbstractButton* m_usSegment = nullptr;
 
     LoopPanel* m_loop = nullptr;
     HXSettingsForm* m_form = nullptr;

@@ -1,5 +1,6 @@
 #include "Kelvara/Expander/ExpanderInputForm.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
@@ -25,12 +26,6 @@
 namespace {
 
 const QString dimensionless = QStringLiteral("—");
-
-QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
 
 } // namespace
 
@@ -121,7 +116,7 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
 
     // Duty
     QGroupBox* duty = addSection(dutyTitle);
-    m_duty = new QPushButton(iconOr(QStringLiteral("arrow.down.doc"), QStyle::SP_ArrowDown, style()),
+    m_duty = new QPushButton(symbolOr(QStringLiteral("arrow.down.doc"), QStyle::SP_ArrowDown, style()),
                              QStringLiteral("Take duty from Brayton Cycle"));
     m_duty->setObjectName(QStringLiteral("takeDuty"));
     m_duty->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -190,7 +185,7 @@ ExpanderInputForm::ExpanderInputForm(TurbineModel& model, CycleModel& cycle, Uni
         QStringLiteral("Set the loss multiplier from test data to calibrate the correlations to your machines.")));
 
     // Design
-    m_design = new QPushButton(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design"));
+    m_design = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design"));
     m_design->setObjectName(QStringLiteral("designButton"));
     m_design->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_design->setMinimumHeight(34);

@@ -1,5 +1,6 @@
 #include "Kelvara/Expander/ExpanderView.hpp"
 
+#include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
 #include "Kelvara/Common/MechanicalTable.hpp"
@@ -11,14 +12,14 @@
 #include "Kelvara/Expander/Datasheet.hpp"
 #include "Kelvara/Expander/ExpanderExports.hpp"
 #include "Kelvara/Expander/ExpanderInputForm.hpp"
-#include "Kelvara/Expander/HeaderKPIs.hpp"
+#include "Kelvara/Common/HeaderKPIs.hpp"
 #include "Kelvara/Expander/LossesView.hpp"
 #include "Kelvara/Expander/RotorExports.hpp"
 #include "Kelvara/Expander/RotorTab.hpp"
 #include "Kelvara/Expander/SectionTab.hpp"
 #include "Kelvara/Expander/StationTable.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -41,30 +42,6 @@
 #include <algorithm>
 
 namespace {
-
-const QKeySequence designShortcut(Qt::CTRL | Qt::Key_Return);
-const QColor errorRed(200, 30, 40);
-
-QIcon iconOr(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& colour, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    return pixmap;
-}
-
-UnitSystem unitsFrom(const QString& raw)
-{
-    return unitSystemFromRaw(raw.toStdString()).value_or(UnitSystem::si);
-}
 
 std::size_t index(ExpanderView::Tab tab) { return static_cast<std::size_t>(tab); }
 
@@ -95,29 +72,13 @@ std::optional<ExpanderView::Tab> ExpanderView::tabFromTitle(const QString& text)
 }
 
 ExpanderView::ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* parent)
-    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(unitsFrom(AppSettings::instance().unitSystemRaw()))
+    : QWidget(parent), m_model(model), m_cycle(cycle), m_units(AppSettings::instance().unitSystem())
 {
     setObjectName(QStringLiteral("expanderView"));
-    setWindowTitle(pageTitle);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(buildInputsColumn(), 0);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildResults(), 1);
-    page->addLayout(body, 1);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("expanderPageToolbar"));
+    buildToolbar();
+    QWidget* inputs = buildInputsColumn();  // first: the results read the inputs' widgets
+    m_frame->layOut(inputs, buildResults());
 
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &ExpanderView::unitSystemChanged);
     connect(&m_model, &TurbineModel::designChanged, this, &ExpanderView::designChanged);
@@ -127,7 +88,6 @@ ExpanderView::ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* pare
     connect(&m_model, &TurbineModel::dutyFromCycleChanged, this, &ExpanderView::refreshKeyFigures);
     connect(&m_model, &TurbineModel::cycleEfficiencyChanged, this, &ExpanderView::refreshKeyFigures);
 
-    unitSystemChanged(AppSettings::instance().unitSystemRaw());
     refreshRunning();
     refreshError();
     designChanged();
@@ -135,102 +95,23 @@ ExpanderView::ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* pare
 
 QToolBar* ExpanderView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("expanderPageToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_exportMenu = new QMenu(QStringLiteral("Export"), this);
     const QStringList items{QStringLiteral("Datasheet (PDF)…"),         QStringLiteral("Design values (CSV)…"),
                             QStringLiteral("Rotor image (PNG)…"),       QStringLiteral("Rotor 3-D model (STEP)…"),
                             QStringLiteral("Rotor 3-D model (STL)…"),   QStringLiteral("Meridional sketch (DXF)…")};
-    for (int i = 0; i < items.size(); ++i) {
-        QAction* item = m_exportMenu->addAction(items[i]);
-        connect(item, &QAction::triggered, this, [this, i] { runExport(i); });
-    }
-    m_exportButton = new QToolButton;
-    m_exportButton->setObjectName(QStringLiteral("exportButton"));
-    m_exportButton->setText(QStringLiteral("Export"));
-    m_exportButton->setIcon(iconOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()));
-    m_exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_exportButton->setPopupMode(QToolButton::InstantPopup);
-    m_exportButton->setMenu(m_exportMenu);
-    m_exportAction = m_toolbar->addWidget(m_exportButton);
-
-    m_designAction = new QAction(iconOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()), QStringLiteral("Design"), this);
-    m_designAction->setObjectName(QStringLiteral("design"));
-    m_designAction->setShortcuts({designShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // While this page is the one shown in its window, wherever the focus is;
-    // only the shown page exists, so no other page reacts.
-    m_designAction->setShortcutContext(Qt::WindowShortcut);
-    m_designAction->setToolTip(QStringLiteral("Design (%1)").arg(designShortcut.toString(QKeySequence::NativeText)));
-    connect(m_designAction, &QAction::triggered, this, [this] {
-        m_form->commitPendingEdits();
-        m_model.runDesign();
-    });
-    addAction(m_designAction);
-    m_toolbar->addAction(m_designAction);
-
-    m_toolbar->addSeparator();
-    auto* units = new QWidget;
-    units->setObjectName(QStringLiteral("unitsPicker"));
-    units->setAccessibleName(QStringLiteral("Units"));
-    units->setToolTip(QStringLiteral("Units"));
-    auto* segments = new QHBoxLayout(units);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(units);
-    group->setExclusive(false);  // an unknown stored text selects no segment
-    for (UnitSystem system : allUnitSystems) {
-        auto* segment = new QToolButton;
-        const QString raw = QString::fromStdString(rawValue(system));
-        segment->setText(raw);
-        segment->setObjectName(QStringLiteral("units ") + raw);
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
-        connect(segment, &QToolButton::clicked, this, [this, raw] {
-            AppSettings::instance().setUnitSystemRaw(raw);
-            unitSystemChanged(AppSettings::instance().unitSystemRaw());
-        });
-    }
-    m_toolbar->addWidget(units);
+    m_exportMenu = m_frame->addExportMenu(items, {}, [this](int item) { runExport(item); });
+    m_exportButton = m_frame->exportButton();
+    m_exportAction = m_frame->exportAction();
+    m_designAction = m_frame->addPrimaryAction({QStringLiteral("Design"), QStringLiteral("design")},
+                                               [this] { m_form->commitPendingEdits(); }, [this] { m_model.runDesign(); });
+    m_frame->addUnitsPicker();
+    m_toolbar = m_frame->toolbar();
     return m_toolbar;
 }
 
 QScrollArea* ExpanderView::buildInputsColumn()
 {
-    m_inputsColumn = new QScrollArea;
-    m_inputsColumn->setObjectName(QStringLiteral("inputsColumn"));
-    m_inputsColumn->setWidgetResizable(true);
-    m_inputsColumn->setFrameShape(QFrame::NoFrame);
-    m_inputsColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_inputsColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_form = new ExpanderInputForm(m_model, m_cycle, m_units);
-    QPalette palette = m_form->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    m_inputsColumn->setPalette(palette);
-    m_inputsColumn->viewport()->setAutoFillBackground(true);
-    m_form->setPalette(palette);
-    m_form->setAutoFillBackground(true);
-    m_inputsColumn->setWidget(m_form);
-    // 345 points, more only where the desktop's fonts need it for the rows.
-    const int scrollBar = m_inputsColumn->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_inputsColumn->setFixedWidth(std::max(inputsColumnWidth, m_form->minimumSizeHint().width() + scrollBar + 2));
+    m_inputsColumn = m_frame->inputsColumn(m_form, QStringLiteral("inputsColumn"), inputsColumnWidth, true);
     return m_inputsColumn;
 }
 
@@ -242,86 +123,17 @@ QWidget* ExpanderView::buildResults()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(6);
-        auto* icon = new QLabel;
-        icon->setPixmap(tinted(iconOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style()),
-                               errorRed, QFontMetrics(font()).height()));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // At most six lines.
-        m_errorText->setMaximumHeight(6 * m_errorText->fontMetrics().lineSpacing() + 2);
-        m_errorText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QPalette red = m_errorText->palette();
-        red.setColor(QPalette::WindowText, errorRed);
-        m_errorText->setPalette(red);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
+    m_errorLine = m_frame->messageLine();
+    m_errorText = m_frame->messageText();
     column->addWidget(m_errorLine);
-
-    m_exportMessage = new QLabel;
-    m_exportMessage->setObjectName(QStringLiteral("exportMessage"));
-    m_exportMessage->setTextFormat(Qt::PlainText);
-    m_exportMessage->setWordWrap(true);
-    m_exportMessage->setContentsMargins(16, 8, 16, 8);
-    {
-        QPalette red = m_exportMessage->palette();
-        red.setColor(QPalette::WindowText, errorRed);
-        m_exportMessage->setPalette(red);
-    }
-    m_exportMessage->hide();
+    m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"), 8);
     column->addWidget(m_exportMessage);
 
     column->addWidget(buildDesigned(), 1);
 
-    m_designing = new QWidget;
-    m_designing->setObjectName(QStringLiteral("designing"));
-    {
-        auto* stack = new QVBoxLayout(m_designing);
-        stack->addStretch(1);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(120, 10);
-        auto* text = new QLabel(designingText);
-        applySecondaryForeground(text);
-        stack->addWidget(spinner, 0, Qt::AlignHCenter);
-        stack->addWidget(text, 0, Qt::AlignHCenter);
-        stack->addStretch(1);
-    }
+    m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designing"));
     column->addWidget(m_designing, 1);
-
-    m_empty = new QWidget;
-    m_empty->setObjectName(QStringLiteral("emptyState"));
-    {
-        auto* stack = new QVBoxLayout(m_empty);
-        stack->setSpacing(8);
-        stack->addStretch(1);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolIcon(QStringLiteral("fanblades")).pixmap(44, 44));
-        icon->setAlignment(Qt::AlignHCenter);
-        auto* heading = new QLabel(emptyTitle);
-        heading->setObjectName(QStringLiteral("emptyTitle"));
-        applyTextStyle(heading, TextStyle::title2, QFont::Bold);
-        heading->setAlignment(Qt::AlignHCenter);
-        auto* description = new QLabel(emptyDescription);
-        description->setObjectName(QStringLiteral("emptyDescription"));
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignHCenter);
-        applySecondaryForeground(description);
-        stack->addWidget(icon);
-        stack->addWidget(heading);
-        stack->addWidget(description);
-        stack->addStretch(1);
-    }
+    m_empty = PageFrame::emptyPanel(QStringLiteral("fanblades"), emptyTitle, emptyDescription, QStringLiteral("emptyState"));
     column->addWidget(m_empty, 1);
     // With an error alone the area is empty below the line.
     column->addStretch(0);
@@ -379,10 +191,7 @@ QWidget* ExpanderView::buildDesigned()
     return m_designed;
 }
 
-QAbstractButton* ExpanderView::unitsSegment(UnitSystem units) const
-{
-    return units == UnitSystem::si ? m_siSegment : m_usSegment;
-}
+QAbstractButton* ExpanderView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
 QAbstractButton* ExpanderView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(tab)); }
 
@@ -440,12 +249,8 @@ void ExpanderView::runExport(int item)
     m_exportMessage->setVisible(failure.has_value());
 }
 
-void ExpanderView::unitSystemChanged(const QString& raw)
+void ExpanderView::unitSystemChanged(UnitSystem units)
 {
-    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
-    m_siSegment->setChecked(chosen == UnitSystem::si);
-    m_usSegment->setChecked(chosen == UnitSystem::us);
-    const UnitSystem units = chosen.value_or(UnitSystem::si);
     if (units == m_units) return;
     m_units = units;
     m_form->setUnits(units);

@@ -22,6 +22,7 @@ class HeaderKPIs;
 class LossesView;
 class MechanicalTable;
 class BaljeView;
+class PageFrame;
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -94,7 +95,7 @@ private:
     QWidget* buildResults();
     QWidget* buildDesigned();
     void runExport(int item);
-    void unitSystemChanged(const QString& raw);
+    void unitSystemChanged(UnitSystem units);
     void refreshState();
     void refreshRunning();
     void refreshError();
@@ -105,6 +106,7 @@ private:
     QWidget* ensureTab(Tab tab);
 
     TurbineModel& m_model;
+    PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     UnitSystem m_units;
     Tab m_tab = Tab::overview;
@@ -115,8 +117,6 @@ private:
     QMenu* m_exportMenu = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_designAction = nullptr;
-    QAbstractButton* m_siSegment = nullptr;
-    QAbstractButton* m_usSegment = nullptr;
 
     QScrollArea* m_inputsColumn = nullptr;
     ExpanderInputForm* m_form = nullptr;

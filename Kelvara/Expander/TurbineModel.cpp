@@ -2,17 +2,12 @@
 
 #include "TurbineDesign/TurbineDesigner.hpp"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
-
 #include <exception>
 #include <variant>
 
 namespace {
 
-using DesignOutcome = std::variant<TurbineDesign, QString>;
-
-DesignOutcome designOrMessage(const TurbineModel::Designer& designer, const TurbineInputs& inputs)
+std::variant<TurbineDesign, QString> designOrMessage(const TurbineModel::Designer& designer, const TurbineInputs& inputs)
 {
     try {
         return designer(inputs);
@@ -38,7 +33,12 @@ std::vector<TurbineModel::ComparisonRow> compareKinds(const TurbineInputs& input
 
 } // namespace
 
-TurbineModel::TurbineModel(QObject* parent) : QObject(parent), m_designer(&TurbineDesigner::design) {}
+TurbineModel::TurbineModel(QObject* parent) : QObject(parent), m_designer(&TurbineDesigner::design)
+{
+    m_designRun.onRunningChanged([this] { emit runningChanged(); });
+    m_designRun.onErrorChanged([this] { emit errorMessageChanged(); });
+    m_compareRun.onRunningChanged([this] { emit comparingChanged(); });
+}
 
 void TurbineModel::setDesigner(Designer designer)
 {
@@ -54,50 +54,20 @@ void TurbineModel::setInputs(const TurbineInputs& inputs)
     emit inputsChanged();
 }
 
-void TurbineModel::setRunning(bool running)
-{
-    if (running == m_running) return;
-    m_running = running;
-    emit runningChanged();
-}
-
-void TurbineModel::setComparing(bool comparing)
-{
-    if (comparing == m_comparing) return;
-    m_comparing = comparing;
-    emit comparingChanged();
-}
-
-void TurbineModel::setErrorMessage(std::optional<QString> message)
-{
-    if (message == m_errorMessage) return;
-    m_errorMessage = std::move(message);
-    emit errorMessageChanged();
-}
-
 void TurbineModel::runDesign()
 {
-    const std::uint64_t run = ++m_designRun;
-    setRunning(true);
-    setErrorMessage(std::nullopt);
-    auto* watcher = new QFutureWatcher<DesignOutcome>(this);
-    connect(watcher, &QFutureWatcher<DesignOutcome>::finished, this, [this, watcher, run] {
-        watcher->deleteLater();
-        if (run != m_designRun) return;  // a newer run owns the result
-        DesignOutcome outcome = watcher->result();
-        if (auto* design = std::get_if<TurbineDesign>(&outcome)) {
-            m_design = std::move(*design);
-            emit designChanged();
-            setErrorMessage(std::nullopt);
-        } else {
-            const bool hadDesign = m_design.has_value();
-            m_design.reset();
-            if (hadDesign) emit designChanged();
-            setErrorMessage(std::get<QString>(outcome));
-        }
-        setRunning(false);
-    });
-    watcher->setFuture(QtConcurrent::run([designer = m_designer, inputs = m_inputs] { return designOrMessage(designer, inputs); }));
+    m_designRun.start([designer = m_designer, inputs = m_inputs] { return designOrMessage(designer, inputs); },
+                      [this](DesignOutcome& outcome) {
+                          if (auto* design = std::get_if<TurbineDesign>(&outcome)) {
+                              m_design = std::move(*design);
+                              emit designChanged();
+                          } else {
+                              const bool hadDesign = m_design.has_value();
+                              m_design.reset();
+                              if (hadDesign) emit designChanged();
+                              m_designRun.setError(std::get<QString>(outcome));
+                          }
+                      });
 }
 
 void TurbineModel::takeDuty(const std::optional<CycleResults>& results)
@@ -123,16 +93,9 @@ void TurbineModel::takeDuty(const std::optional<CycleResults>& results)
 
 void TurbineModel::compare()
 {
-    const std::uint64_t run = ++m_compareRun;
-    setComparing(true);
-    using Rows = std::vector<ComparisonRow>;
-    auto* watcher = new QFutureWatcher<Rows>(this);
-    connect(watcher, &QFutureWatcher<Rows>::finished, this, [this, watcher, run] {
-        watcher->deleteLater();
-        if (run != m_compareRun) return;
-        m_comparison = watcher->result();
-        emit comparisonChanged();
-        setComparing(false);
-    });
-    watcher->setFuture(QtConcurrent::run([inputs = m_inputs] { return compareKinds(inputs); }));
+    m_compareRun.start([inputs = m_inputs] { return compareKinds(inputs); },
+                       [this](std::vector<ComparisonRow>& rows) {
+                           m_comparison = std::move(rows);
+                           emit comparisonChanged();
+                       });
 }

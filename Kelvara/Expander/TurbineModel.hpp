@@ -9,6 +9,8 @@
 //
 // Created once by the main window; the expander page edits it, the CFD,
 // projects and report pages read its design.
+#include "Kelvara/Common/LatestRun.hpp"
+
 #include "BraytonCycle/CycleResults.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class TurbineModel : public QObject {
@@ -38,10 +41,10 @@ public:
     void setInputs(const TurbineInputs& inputs);
 
     const std::optional<TurbineDesign>& design() const { return m_design; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    bool running() const { return m_running; }
+    const std::optional<QString>& errorMessage() const { return m_designRun.error(); }
+    bool running() const { return m_designRun.running(); }
     const std::vector<ComparisonRow>& comparison() const { return m_comparison; }
-    bool comparing() const { return m_comparing; }
+    bool comparing() const { return m_compareRun.running(); }
     std::optional<double> cycleEfficiency() const { return m_cycleEfficiency; }  // fraction
     std::optional<double> cyclePower() const { return m_cyclePower; }            // W
     bool dutyFromCycle() const { return m_dutyFromCycle; }
@@ -71,20 +74,15 @@ signals:
     void dutyFromCycleChanged();
 
 private:
-    void setRunning(bool running);
-    void setComparing(bool comparing);
-    void setErrorMessage(std::optional<QString> message);
+    using DesignOutcome = std::variant<TurbineDesign, QString>;
 
     TurbineInputs m_inputs;
     std::optional<TurbineDesign> m_design;
-    std::optional<QString> m_errorMessage;
-    bool m_running = false;
     std::vector<ComparisonRow> m_comparison;
-    bool m_comparing = false;
     std::optional<double> m_cycleEfficiency;
     std::optional<double> m_cyclePower;
     bool m_dutyFromCycle = false;
     Designer m_designer;
-    std::uint64_t m_designRun = 0;
-    std::uint64_t m_compareRun = 0;
+    LatestRun<DesignOutcome> m_designRun{this};
+    LatestRun<std::vector<ComparisonRow>> m_compareRun{this};
 };

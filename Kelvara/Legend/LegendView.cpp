@@ -1,6 +1,6 @@
 #include "Kelvara/Legend/LegendView.hpp"
 
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
 #include <QAbstractButton>

@@ -15,7 +15,6 @@
 
 namespace {
 
-using BuildOutcome = std::variant<std::shared_ptr<const OffDesignBasis>, QString>;
 
 bool sameNumber(double a, double b) { return a == b; } // a NaN never equals
 
@@ -92,7 +91,12 @@ const std::vector<double>& OffDesignModel::defaultLoads()
     return loads;
 }
 
-OffDesignModel::OffDesignModel(QObject* parent) : QObject(parent), m_solvers(Solvers::real()) {}
+OffDesignModel::OffDesignModel(QObject* parent) : QObject(parent), m_solvers(Solvers::real())
+{
+    m_build.onRunningChanged([this] { emit buildingChanged(); });
+    m_build.onErrorChanged([this] { emit errorMessageChanged(); });
+    m_solve.onRunningChanged([this] { emit solvingChanged(); });
+}
 
 OffDesignModel::~OffDesignModel() = default;
 
@@ -126,13 +130,8 @@ OffDesignModel::DesignUse OffDesignModel::designUse(const CycleResults& r, const
 {
     const double m = r.m_co2;
     const double s = r.layout == CycleLayout::recompression ? r.split : 0.0;
-    double P6 = r.P_lo;
-    for (const CycleStatePoint& state : r.states) {
-        if (state.name.rfind("6 ", 0) == 0) {
-            P6 = state.p;
-            break;
-        }
-    }
+    const CycleStatePoint* coolerInlet = r.state(StateRole::coolerInlet);
+    const double P6 = coolerInlet ? coolerInlet->p : r.P_lo;
     const double flow = design.inputs.massFlow;
     const double p01 = design.inputs.p01;
     if (std::abs(flow - (1 - s) * m) < 0.01 * m && std::abs(p01 - r.P_lo) < 0.02 * r.P_lo)
@@ -143,53 +142,46 @@ OffDesignModel::DesignUse OffDesignModel::designUse(const CycleResults& r, const
 
 void OffDesignModel::rebuild(const std::optional<CycleResults>& results, const std::optional<CompressorDesign>& design)
 {
-    if (!results || m_building) return;
+    if (!results || m_build.running()) return;
     const ShaftArrangement shafts = m_shafts;
-    setBuilding(true);
-    setErrorMessage(std::nullopt);
-    setCycleKey(buildKey(*results, shafts));
-
     const DesignUse use = design ? designUse(*results, *design) : DesignUse::none;
-    setUsedCompressorPage(use == DesignUse::mainCompressor);
-    setUsedRecompressorPage(use == DesignUse::recompressor);
     std::optional<CompressorDesign> main;
     std::optional<CompressorDesign> recompressor;
     if (use == DesignUse::mainCompressor) main = design;
     if (use == DesignUse::recompressor) recompressor = design;
 
-    auto* watcher = new QFutureWatcher<BuildOutcome>(this);
-    connect(watcher, &QFutureWatcher<BuildOutcome>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        BuildOutcome outcome = watcher->result();
-        if (auto* built = std::get_if<std::shared_ptr<const OffDesignBasis>>(&outcome)) {
-            ++m_generation;
-            setBasis(*built);
-            setCondition(OffDesignBasis::designCondition(m_basis->design));
-            setPoint(m_basis->designPoint);
-            setPartLoad({});
-            setSweepPoints({}, m_sweepVariable);
-            setEnvelope({});
-            setInventoryDuty(std::nullopt);
-            resetSweepRange();
-        } else {
-            setBasis(nullptr);
-            setErrorMessage(std::get<QString>(outcome));
-        }
-        setBuilding(false);
-    });
-    watcher->setFuture(QtConcurrent::run([make = m_solvers.make, cycle = *results, main, recompressor,
-                                          shafts]() -> BuildOutcome {
-        try {
-            OffDesignBasis basis = make(cycle, main, recompressor, shafts);
-            // The design condition must exist for the page to hold one.
-            (void)OffDesignBasis::designCondition(basis.design);
-            return std::shared_ptr<const OffDesignBasis>(std::make_shared<OffDesignBasis>(std::move(basis)));
-        } catch (const std::exception& error) {
-            return QString::fromStdString(error.what());
-        } catch (...) {
-            return QStringLiteral("The plant model could not be built.");
-        }
-    }));
+    m_build.start(
+        [make = m_solvers.make, cycle = *results, main, recompressor, shafts]() -> BuildOutcome {
+            try {
+                OffDesignBasis basis = make(cycle, main, recompressor, shafts);
+                // The design condition must exist for the page to hold one.
+                (void)OffDesignBasis::designCondition(basis.design);
+                return std::shared_ptr<const OffDesignBasis>(std::make_shared<OffDesignBasis>(std::move(basis)));
+            } catch (const std::exception& error) {
+                return QString::fromStdString(error.what());
+            } catch (...) {
+                return QStringLiteral("The plant model could not be built.");
+            }
+        },
+        [this](BuildOutcome& outcome) {
+            if (auto* built = std::get_if<std::shared_ptr<const OffDesignBasis>>(&outcome)) {
+                ++m_generation;
+                setBasis(*built);
+                setCondition(OffDesignBasis::designCondition(m_basis->design));
+                setPoint(m_basis->designPoint);
+                setPartLoad({});
+                setSweepPoints({}, m_sweepVariable);
+                setEnvelope({});
+                setInventoryDuty(std::nullopt);
+                resetSweepRange();
+            } else {
+                setBasis(nullptr);
+                m_build.setError(std::get<QString>(outcome));
+            }
+        });
+    setCycleKey(buildKey(*results, shafts));
+    setUsedCompressorPage(use == DesignUse::mainCompressor);
+    setUsedRecompressorPage(use == DesignUse::recompressor);
 }
 
 // ---- Operating point --------------------------------------------------------
@@ -197,18 +189,11 @@ void OffDesignModel::rebuild(const std::optional<CycleResults>& results, const s
 void OffDesignModel::solve()
 {
     if (!m_basis || !m_condition) return;
-    const std::uint64_t run = ++m_newestSolve;
     const std::uint64_t generation = m_generation;
-    setSolving(true);
-    auto* watcher = new QFutureWatcher<OffDesignPoint>(this);
-    connect(watcher, &QFutureWatcher<OffDesignPoint>::finished, this, [this, watcher, run, generation] {
-        watcher->deleteLater();
-        if (run != m_newestSolve) return;  // a newer solve owns the point and the flag
-        if (generation == m_generation) setPoint(watcher->result());
-        setSolving(false);
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [solve = m_solvers.solve, basis = m_basis, condition = *m_condition] { return solve(*basis, condition); }));
+    m_solve.start([solve = m_solvers.solve, basis = m_basis, condition = *m_condition] { return solve(*basis, condition); },
+                  [this, generation](OffDesignPoint& point) {
+                      if (generation == m_generation) setPoint(std::move(point));
+                  });
 }
 
 void OffDesignModel::resetToDesign()
@@ -461,20 +446,6 @@ void OffDesignModel::setBasis(std::shared_ptr<const OffDesignBasis> basis)
     emit basisChanged();
 }
 
-void OffDesignModel::setBuilding(bool building)
-{
-    if (building == m_building) return;
-    m_building = building;
-    emit buildingChanged();
-}
-
-void OffDesignModel::setErrorMessage(std::optional<QString> message)
-{
-    if (message == m_errorMessage) return;
-    m_errorMessage = std::move(message);
-    emit errorMessageChanged();
-}
-
 void OffDesignModel::setCondition(const std::optional<OffDesignCondition>& condition)
 {
     if (condition == m_condition) return;
@@ -494,13 +465,6 @@ void OffDesignModel::setPoint(std::optional<OffDesignPoint> point)
 {
     m_point = std::move(point);
     emit pointChanged();
-}
-
-void OffDesignModel::setSolving(bool solving)
-{
-    if (solving == m_solving) return;
-    m_solving = solving;
-    emit solvingChanged();
 }
 
 void OffDesignModel::setUsedCompressorPage(bool used)

@@ -16,6 +16,8 @@
 // strategies, the loads, the condition) signal only when the stored value
 // really changes (a NaN never counts as equal); basis, point, partLoad,
 // inventoryDuty, sweepPoints and envelope signal on every store.
+#include "Kelvara/Common/LatestRun.hpp"
+
 #include "BraytonCycle/CycleResults.hpp"
 #include "CompressorDesign/CompressorDesignRecord.hpp"
 #include "OffDesign/OffDesignBasis.hpp"
@@ -32,6 +34,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 class OffDesignModel : public QObject {
@@ -137,8 +140,8 @@ public:
     // Counts successful builds; the generation of the present basis.
     std::uint64_t basisGeneration() const { return m_generation; }
 
-    bool building() const { return m_building; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    bool building() const { return m_build.running(); }
+    const std::optional<QString>& errorMessage() const { return m_build.error(); }
 
     const std::optional<OffDesignCondition>& condition() const { return m_condition; }
     void setCondition(const std::optional<OffDesignCondition>& condition);
@@ -146,7 +149,7 @@ public:
     void updateCondition(const std::function<void(OffDesignCondition&)>& edit);
 
     const std::optional<OffDesignPoint>& point() const { return m_point; }
-    bool solving() const { return m_solving; }
+    bool solving() const { return m_solve.running(); }
     bool usedCompressorPage() const { return m_usedCompressorPage; }
     bool usedRecompressorPage() const { return m_usedRecompressorPage; }
 
@@ -211,10 +214,8 @@ signals:
 
 private:
     void setBasis(std::shared_ptr<const OffDesignBasis> basis);
-    void setBuilding(bool building);
-    void setErrorMessage(std::optional<QString> message);
+    using BuildOutcome = std::variant<std::shared_ptr<const OffDesignBasis>, QString>;
     void setPoint(std::optional<OffDesignPoint> point);
-    void setSolving(bool solving);
     void setUsedCompressorPage(bool used);
     void setUsedRecompressorPage(bool used);
     void setCycleKey(const std::string& key);
@@ -232,12 +233,10 @@ private:
 
     std::shared_ptr<const OffDesignBasis> m_basis;
     std::uint64_t m_generation = 0;
-    bool m_building = false;
-    std::optional<QString> m_errorMessage;
+    LatestRun<BuildOutcome> m_build{this};
     std::optional<OffDesignCondition> m_condition;
     std::optional<OffDesignPoint> m_point;
-    bool m_solving = false;
-    std::uint64_t m_newestSolve = 0;
+    LatestRun<OffDesignPoint> m_solve{this};
     bool m_usedCompressorPage = false;
     bool m_usedRecompressorPage = false;
     ShaftArrangement m_shafts = ShaftArrangement::single;

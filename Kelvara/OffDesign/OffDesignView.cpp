@@ -1,5 +1,7 @@
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -13,7 +15,7 @@
 #include "Kelvara/OffDesign/MethodTab.hpp"
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 #include "Kelvara/OffDesign/SweepsTab.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <fmt/printf.h>
 
@@ -40,23 +42,7 @@
 
 namespace {
 
-const QKeySequence solveShortcut(Qt::CTRL | Qt::Key_Return);
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
-}
+const QKeySequence& solveShortcut = PageFrame::primaryShortcut;
 
 QColor red(const QPalette& palette)
 {
@@ -70,15 +56,6 @@ QLabel* secondaryCaption(const QString& text)
     auto* label = FormRows::caption(text);
     label->setWordWrap(true);
     return label;
-}
-
-// The secondary background of the panel: the window colour a shade darker
-// (lighter on a dark palette).
-QPalette secondaryBackground(QPalette palette)
-{
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    return palette;
 }
 
 } // namespace
@@ -109,10 +86,10 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     , m_model(model)
     , m_cycle(cycle)
     , m_compressor(compressor)
-    , m_units(unitSystemFromRaw(AppSettings::instance().unitSystemRaw().toStdString()).value_or(UnitSystem::si))
+    , m_units(AppSettings::instance().unitSystem())
 {
     setObjectName(QStringLiteral("offDesignView"));
-    setWindowTitle(pageTitle);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("offDesignToolbar"));
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +110,7 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     m_panel->setFrameShape(QFrame::NoFrame);
     m_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_panel->setFixedWidth(panelWidth);
-    m_panel->setPalette(secondaryBackground(m_panel->palette()));
+    m_panel->setPalette(PageFrame::secondaryPalette(m_panel->palette()));
     m_panel->viewport()->setAutoFillBackground(true);
     body->addWidget(m_panel, 0);
 
@@ -181,7 +158,6 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     connect(&m_cycle, &CycleModel::plantChanged, this, &OffDesignView::plantChanged);
     connect(&m_cycle, &CycleModel::resultsChanged, this, panelAndArea);
 
-    refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
     rebuildPanel();
     refreshError();
     refreshArea();
@@ -197,92 +173,37 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
 
 QToolBar* OffDesignView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("offDesignToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_export = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+    m_toolbar = m_frame->toolbar();
+    m_export = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
                            QStringLiteral("Export CSV"), this);
     m_export->setObjectName(QStringLiteral("exportCsv"));
     connect(m_export, &QAction::triggered, this, &OffDesignView::exportCsv);
     m_toolbar->addAction(m_export);
 
-    m_rebuild = new QAction(pageIcon(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
+    m_rebuild = new QAction(symbolOr(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
                             QStringLiteral("Rebuild from cycle"), this);
     m_rebuild->setObjectName(QStringLiteral("rebuildFromCycle"));
     connect(m_rebuild, &QAction::triggered, this, &OffDesignView::rebuildFromCycle);
     m_toolbar->addAction(m_rebuild);
 
     // Ctrl+Return solves wherever the focus is on the page.
-    m_solveAction = new QAction(QStringLiteral("Solve operating point"), this);
-    m_solveAction->setObjectName(QStringLiteral("solveOperatingPoint"));
-    m_solveAction->setShortcuts({solveShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    m_solveAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_solveAction, &QAction::triggered, this, [this] {
-        for (NumberRow* row : m_rows) row->commit();
-        m_model.solve();
-        setTab(Tab::point);
-    });
-    addAction(m_solveAction);
-
-    m_toolbar->addSeparator();
-    auto* units = new QWidget;
-    units->setObjectName(QStringLiteral("unitsPicker"));
-    units->setAccessibleName(QStringLiteral("Units"));
-    units->setToolTip(QStringLiteral("Units"));
-    auto* segments = new QHBoxLayout(units);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(units);
-    group->setExclusive(false);  // an unknown stored text selects no segment
-    for (UnitSystem system : allUnitSystems) {
-        auto* segment = new QToolButton;
-        const QString raw = qs(std::string(rawValue(system)));
-        segment->setText(raw);
-        segment->setObjectName(QStringLiteral("units ") + raw);
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
-        connect(segment, &QToolButton::clicked, this, [this, raw] {
-            AppSettings::instance().setUnitSystemRaw(raw);
-            refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
+    m_solveAction = m_frame->addPrimaryAction(
+        {QStringLiteral("Solve operating point"), QStringLiteral("solveOperatingPoint"), {}, false, false},
+        [this] {
+            for (NumberRow* row : m_rows) row->commit();
+        },
+        [this] {
+            m_model.solve();
+            setTab(Tab::point);
         });
-    }
-    m_toolbar->addWidget(units);
+    m_frame->addUnitsPicker();
     return m_toolbar;
 }
 
-QAbstractButton* OffDesignView::unitsSegment(UnitSystem units) const
-{
-    return units == UnitSystem::si ? m_siSegment : m_usSegment;
-}
+QAbstractButton* OffDesignView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
-void OffDesignView::refreshUnitsPicker(const QString& raw)
+void OffDesignView::unitSystemChanged(UnitSystem units)
 {
-    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
-    m_siSegment->setChecked(chosen == UnitSystem::si);
-    m_usSegment->setChecked(chosen == UnitSystem::us);
-}
-
-void OffDesignView::unitSystemChanged(const QString& raw)
-{
-    refreshUnitsPicker(raw);
-    // Only the exact text means US customary; anything else shows SI.
-    const UnitSystem units = unitSystemFromRaw(raw.toStdString()).value_or(UnitSystem::si);
     if (units == m_units) return;
     m_units = units;
     for (NumberRow* row : m_rows) row->refresh();
@@ -342,7 +263,7 @@ QWidget* OffDesignView::buildRightSide()
         row->setSpacing(6);
         const QColor color = red(palette());
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
                                color, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
         m_errorText->setObjectName(QStringLiteral("errorText"));
@@ -674,7 +595,7 @@ void OffDesignView::rebuildPanel()
 
     m_panelContent = new QWidget;
     m_panelContent->setObjectName(QStringLiteral("conditionsContent"));
-    m_panelContent->setPalette(secondaryBackground(palette()));
+    m_panelContent->setPalette(PageFrame::secondaryPalette(palette()));
     m_panelContent->setAutoFillBackground(true);
     auto* stack = new QVBoxLayout(m_panelContent);
     stack->setContentsMargins(14, 14, 14, 14);
@@ -820,7 +741,7 @@ void OffDesignView::rebuildPanel()
         }
     }
 
-    m_solveButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_solveButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                     QStringLiteral("Solve operating point"));
     m_solveButton->setObjectName(QStringLiteral("solveButton"));
     m_solveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -23,6 +23,7 @@ class CompressorModel;
 class CycleModel;
 class NumberRow;
 class OffDesignModel;
+class PageFrame;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -112,7 +113,6 @@ private:
     void refreshArea();
     void refreshToolbar();
     void refreshError();
-    void refreshUnitsPicker(const QString& raw);
     // Puts a new body into a tab in place of its old one.
     void setTabBody(Tab tab, QWidget* body);
     void refreshPointTab();
@@ -122,7 +122,7 @@ private:
     void refreshSweepsTab();
     void plantChanged();
     void runInventoryUpdate();
-    void unitSystemChanged(const QString& raw);
+    void unitSystemChanged(UnitSystem units);
     QGroupBox* box(const QString& title);
     enum class RowKind { temperature, percent, pressure };
     NumberRow* addRow(QVBoxLayout* layout, const QString& label, RowKind kind, double OffDesignCondition::*field,
@@ -130,6 +130,7 @@ private:
     QCheckBox* addToggle(QVBoxLayout* layout, const QString& label, bool OffDesignCondition::*field);
 
     OffDesignModel& m_model;
+    PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     CompressorModel& m_compressor;
     UnitSystem m_units;
@@ -139,8 +140,6 @@ private:
     QAction* m_export = nullptr;
     QAction* m_rebuild = nullptr;
     QAction* m_solveAction = nullptr;
-    QAbstractButton* m_siSegment = nullptr;
-    QAbstractButton* m_usSegment = nullptr;
 
     QScrollArea* m_panel = nullptr;
     QWidget* m_panelContent = nullptr;

@@ -1,5 +1,7 @@
 #include "Kelvara/PID/PIDView.hpp"
 
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
@@ -10,7 +12,7 @@
 #include "Kelvara/PID/PlantTableView.hpp"
 #include "Kelvara/PID/PlantTables.hpp"
 #include "Kelvara/PID/PlantViews.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -39,12 +41,6 @@ std::size_t indexOf(PIDView::PIDTab tab)
     return static_cast<std::size_t>(tab);
 }
 
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
 } // namespace
 
 std::string_view PIDView::rawValue(PIDTab tab)
@@ -59,18 +55,13 @@ std::optional<PIDView::PIDTab> PIDView::tabFromRaw(std::string_view text)
     return std::nullopt;
 }
 
-UnitSystem PIDView::unitSystem(const QString& raw)
-{
-    return raw == QStringLiteral("US customary") ? UnitSystem::us : UnitSystem::si;
-}
-
 PIDView::PIDView(CycleModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_units(unitSystem(AppSettings::instance().unitSystemRaw()))
+    , m_units(AppSettings::instance().unitSystem())
 {
     setObjectName(QStringLiteral("pidView"));
-    setWindowTitle(pageTitle);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("pidPageToolbar"));
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -100,36 +91,18 @@ PIDView::PIDView(CycleModel& model, QWidget* parent)
     connect(&m_model, &CycleModel::plantChanged, this, &PIDView::scheduleRefresh);
     connect(&m_model, &CycleModel::pidChanged, this, &PIDView::scheduleRefresh);
     connect(&m_model, &CycleModel::plantOptionsChanged, this, &PIDView::scheduleRefresh);
-    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, [this](const QString& raw) {
-        refreshUnitsPicker(raw);
-        m_units = unitSystem(raw);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, [this](UnitSystem units) {
+        m_units = units;
         scheduleRefresh();
     });
-    refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
     setTab(PIDTab::pid);
     refresh();
 }
 
 QToolBar* PIDView::buildToolbar()
 {
-    m_toolbar = new QToolBar(pageTitle);
-    m_toolbar->setObjectName(QStringLiteral("pidPageToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setContentsMargins(12, 4, 12, 4);
-
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setTextFormat(Qt::PlainText);
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    m_toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-
-    m_exportPDF = new QAction(pageIcon(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
+    m_toolbar = m_frame->toolbar();
+    m_exportPDF = new QAction(symbolOr(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
                               QStringLiteral("Export PDF"), this);
     m_exportPDF->setObjectName(QStringLiteral("exportPDF"));
     connect(m_exportPDF, &QAction::triggered, this, [this] {
@@ -138,67 +111,21 @@ QToolBar* PIDView::buildToolbar()
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportPDF(*drawing);
     });
     m_toolbar->addAction(m_exportPDF);
-    m_exportSVG = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
+    m_exportSVG = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
                               QStringLiteral("Export SVG"), this);
     m_exportSVG->setObjectName(QStringLiteral("exportSVG"));
     connect(m_exportSVG, &QAction::triggered, this, [this] {
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportSVG(*drawing);
     });
     m_toolbar->addAction(m_exportSVG);
-    m_exportSeparator = m_toolbar->addSeparator();
-
-    auto* units = new QWidget;
-    units->setObjectName(QStringLiteral("unitsPicker"));
-    units->setAccessibleName(QStringLiteral("Units"));
-    units->setToolTip(QStringLiteral("Units"));
-    auto* segments = new QHBoxLayout(units);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(units);
-    group->setExclusive(false);  // an unknown stored text selects no segment
-    for (UnitSystem system : allUnitSystems) {
-        auto* segment = new QToolButton;
-        const QString raw = QString::fromStdString(::rawValue(system));
-        segment->setText(raw);
-        segment->setObjectName(QStringLiteral("units ") + raw);
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        (system == UnitSystem::si ? m_siSegment : m_usSegment) = segment;
-        connect(segment, &QToolButton::clicked, this, [this, raw] {
-            AppSettings::instance().setUnitSystemRaw(raw);
-            refreshUnitsPicker(AppSettings::instance().unitSystemRaw());
-        });
-    }
-    m_toolbar->addWidget(units);
+    m_exportSeparator = m_frame->addUnitsPicker();
     return m_toolbar;
 }
 
 QWidget* PIDView::buildPlaceholder()
 {
-    auto* placeholder = new QWidget;
-    placeholder->setObjectName(QStringLiteral("placeholder"));
-    auto* column = new QVBoxLayout(placeholder);
-    column->setSpacing(8);
-    column->addStretch(1);
-    auto* icon = new QLabel;
-    icon->setPixmap(symbolIcon(QStringLiteral("point.3.connected.trianglepath.dotted")).pixmap(44, 44));
-    icon->setAlignment(Qt::AlignHCenter);
-    auto* title = new QLabel(placeholderTitle);
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    applyTextStyle(title, TextStyle::title2, QFont::Bold);
-    title->setAlignment(Qt::AlignHCenter);
-    auto* description = new QLabel(placeholderDescription);
-    description->setObjectName(QStringLiteral("placeholderDescription"));
-    description->setWordWrap(true);
-    description->setAlignment(Qt::AlignHCenter);
-    applySecondaryForeground(description);
-    column->addWidget(icon);
-    column->addWidget(title);
-    column->addWidget(description);
-    column->addStretch(1);
-    return placeholder;
+    return PageFrame::emptyPanel(QStringLiteral("point.3.connected.trianglepath.dotted"), placeholderTitle,
+                                 placeholderDescription, QStringLiteral("placeholder"), QStringLiteral("placeholder"));
 }
 
 QWidget* PIDView::buildContent()
@@ -272,10 +199,7 @@ QWidget* PIDView::buildContent()
     return content;
 }
 
-QAbstractButton* PIDView::unitsSegment(UnitSystem units) const
-{
-    return units == UnitSystem::si ? m_siSegment : m_usSegment;
-}
+QAbstractButton* PIDView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
 QAbstractButton* PIDView::tabSegment(PIDTab tab) const
 {
@@ -298,13 +222,6 @@ void PIDView::setTab(PIDTab tab)
     m_tab = tab;
     m_tabSegments[indexOf(tab)]->setChecked(true);
     m_stack->setCurrentIndex(static_cast<int>(indexOf(tab)));
-}
-
-void PIDView::refreshUnitsPicker(const QString& raw)
-{
-    const std::optional<UnitSystem> chosen = unitSystemFromRaw(raw.toStdString());
-    m_siSegment->setChecked(chosen == UnitSystem::si);
-    m_usSegment->setChecked(chosen == UnitSystem::us);
 }
 
 void PIDView::scheduleRefresh()

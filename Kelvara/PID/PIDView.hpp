@@ -21,6 +21,7 @@ class CycleModel;
 class InventoryView;
 class PIDCanvas;
 class PlantTableView;
+class PageFrame;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -54,8 +55,6 @@ public:
 
     explicit PIDView(CycleModel& model, QWidget* parent = nullptr);
 
-    // "US customary" gives US units, any other text SI.
-    static UnitSystem unitSystem(const QString& raw);
     UnitSystem units() const { return m_units; }
 
     PIDTab tab() const { return m_tab; }
@@ -94,12 +93,12 @@ private:
     QWidget* buildPlaceholder();
     void scheduleRefresh();
     void refresh();
-    void refreshUnitsPicker(const QString& raw);
     void showMessage(const QString& message);
     void exportTo(const QString& suggested, const QString& filter,
                   const std::function<bool(const QString&, QString*)>& write);
 
     CycleModel& m_model;
+    PageFrame* m_frame = nullptr;
     UnitSystem m_units;
     PIDTab m_tab = PIDTab::pid;
     bool m_refreshScheduled = false;
@@ -108,8 +107,6 @@ private:
     QAction* m_exportPDF = nullptr;
     QAction* m_exportSVG = nullptr;
     QAction* m_exportSeparator = nullptr;
-    QAbstractButton* m_siSegment = nullptr;
-    QAbstractButton* m_usSegment = nullptr;
     QLabel* m_message = nullptr;
     QWidget* m_placeholder = nullptr;
     QWidget* m_content = nullptr;

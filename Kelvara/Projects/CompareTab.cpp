@@ -5,7 +5,7 @@
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Projects/ProjectsText.hpp"
 #include "Kelvara/Projects/ProjectsView.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -189,11 +189,6 @@ std::vector<Bar> bars(const std::vector<Entry>& entries, const QStringList& labe
     return result;
 }
 
-UnitSystem unitSystem(const QString& raw)
-{
-    return raw == QStringLiteral("US customary") ? UnitSystem::us : UnitSystem::si;
-}
-
 } // namespace Compare
 
 // ---- The tab ---------------------------------------------------------------------
@@ -369,7 +364,7 @@ void CompareTab::updateComparison()
     if (entries.empty()) return;
 
     const QStringList labels = Compare::labels(entries);
-    const QList<QStringList> rows = Compare::rows(entries, Compare::unitSystem(ProjectsView::unitSystemRaw()));
+    const QList<QStringList> rows = Compare::rows(entries, AppSettings::instance().unitSystem());
     const QFont callout = textFont(TextStyle::callout);
     const QFont bold = textFont(TextStyle::callout, QFont::Bold);
     const QColor secondary = secondaryTextColor(palette());

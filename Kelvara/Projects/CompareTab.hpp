@@ -72,9 +72,6 @@ struct Bar {
 // A bar per entry with a stored summary, named by its label.
 std::vector<Bar> bars(const std::vector<Entry>& entries, const QStringList& labels);
 
-// "US customary" exactly gives US units; every other text SI.
-UnitSystem unitSystem(const QString& raw);
-
 } // namespace Compare
 
 class CompareTab : public QWidget {

@@ -11,7 +11,7 @@
 // says why in `message`.
 //
 // Lives on the GUI thread; every operation is synchronous.
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QByteArray>
 #include <QHash>

@@ -4,7 +4,7 @@
 // starting point's five optional members are written only when present;
 // every other key is required when reading (the whole file is then
 // unreadable), and keys that are not fields are ignored.
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 // "Save" (Return) hands the copy to `save`, "Cancel" (Escape) calls `cancel`
 // and drops it. The editor checks nothing: every text and number is taken
 // as typed.
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // on the right, with the actions that seed the cycle page, edit, duplicate
 // and delete entries. Changes go through the library store; the editor
 // sheet belongs to the page (ProjectsView::setEditing).
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 // (typed + offset) × scale; an optional field shows its substitute while
 // absent (0 kW, 100 %) and becomes present with any entry. Text that is not
 // a number leaves the stored value as it was.
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QWidget>
 

@@ -13,7 +13,7 @@
 // yields a half-filled record; encoding a number that is not finite throws
 // EncodingError. Documents larger than 64 MB or nested deeper than 64 levels
 // are not read.
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include "BraytonCycle/JsonCoding.hpp"
 

@@ -1,6 +1,6 @@
 #include "Kelvara/Projects/ProjectPanels.hpp"
 
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -6,7 +6,7 @@
 // without any revision summaries (second pass), since a summary missing a
 // newer figure is the usual obstacle. Either pass also keeps the file's
 // optional cycle inputs and its heat source where they decode on their own.
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include <QByteArray>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Projects/ProjectCoding.hpp"
 #include "Kelvara/Projects/ProjectReading.hpp"
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 
 #include "BraytonCycle/CycleResults.hpp"
 

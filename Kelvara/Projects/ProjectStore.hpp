@@ -13,7 +13,7 @@
 //
 // Lives on the GUI thread; every operation is synchronous.
 #include "Kelvara/Projects/ProjectPanels.hpp"
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "Kelvara/Projects/ProjectsText.hpp"
 
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -12,7 +12,7 @@
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Projects/ProjectsTab.hpp"
 #include "Kelvara/Projects/ReportTab.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -87,7 +87,6 @@ bool ProjectsView::confirm(QWidget* parent, const QString& question, const QStri
     return askWithMessageBox(parent, question, detail);
 }
 
-QString ProjectsView::unitSystemRaw() { return AppSettings::instance().unitSystemRaw(); }
 
 ProjectsView::ProjectsView(const Models& models, std::function<void()> goToCycle, QWidget* parent)
     : QWidget(parent)

@@ -10,7 +10,7 @@
 // state (tab, sheets, typed texts, library selection) starts afresh each
 // time the main window builds the page. A tab is built the first time it is
 // shown and kept for the life of the page.
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QString>
 #include <QUuid>
@@ -72,8 +72,6 @@ public:
     const Models& models() const { return m_models; }
     void goToCycle() const;
 
-    // The stored setting "unitSystem".
-    static QString unitSystemRaw();
 
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);

@@ -1,5 +1,6 @@
 #include "Kelvara/Projects/ReportTab.hpp"
 
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
@@ -12,8 +13,8 @@
 #include "Kelvara/Projects/ProjectsText.hpp"
 #include "Kelvara/Projects/ProjectsView.hpp"
 #include "Kelvara/Projects/ReportWriting.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 
 #include <QCheckBox>
 #include <array>
@@ -108,15 +109,6 @@ QWidget* titledBox(const QString& title, QLayout* content)
 bool hasExchangerDesigns(const HeatExchangerModel& hx) { return !hx.designs().empty(); }
 
 bool hasPartLoad(const OffDesignModel& offDesign) { return !offDesign.partLoad().empty(); }
-
-// The symbol drawn in the colour of its row's text.
-QPixmap tinted(QPixmap pixmap, const QColor& colour)
-{
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    return pixmap;
-}
 
 } // namespace
 

@@ -9,7 +9,17 @@
 #include "Kelvara/Projects/ProjectStore.hpp"
 #include "Kelvara/Projects/ProjectsView.hpp"
 #include "Kelvara/Report/ReportWriter.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
+
+namespace {
+
+ReportIdentity reportIdentity(const ProjectStore& store)
+{
+    return ::reportIdentity(store.selectedProject(), store.selectedVariant(), store.loadedRevisionID(),
+                            store.allRevisions());
+}
+
+} // namespace
 
 ReportContent gatherReportContent(const ProjectsView& page)
 {
@@ -35,7 +45,7 @@ ReportTab::WriteOutcome writeReportFromPage(ProjectsView& page, const ReportOpti
 {
     ReportOptions copy = options;
     copy.preparedBy = AppSettings::instance().reportPreparedBy();
-    const UnitSystem units = Compare::unitSystem(ProjectsView::unitSystemRaw());
+    const UnitSystem units = AppSettings::instance().unitSystem();
     QString error;
     const int pages = writeDesignReport(path, gatherReportContent(page), copy, units, &error);
     if (pages <= 0) return {0, error.isEmpty() ? QStringLiteral("the file was not written") : error};

@@ -1,7 +1,7 @@
 #include "Kelvara/Properties/PropertiesView.hpp"
 
 #include "EngineeringUnits/EngineeringFormat.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Properties/SaturationTableView.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -125,7 +125,7 @@ QString PropertiesView::criticalPointText(UnitSystem units)
 
 UnitSystem PropertiesView::units() const
 {
-    return AppSettings::instance().unitSystemRaw() == QStringLiteral("US customary") ? UnitSystem::us : UnitSystem::si;
+    return AppSettings::instance().unitSystem();
 }
 
 PropertiesView::PropertiesView(QWidget* parent) : QWidget(parent)
@@ -150,7 +150,7 @@ PropertiesView::PropertiesView(QWidget* parent) : QWidget(parent)
         toolbar->addWidget(b);
         m_unitButtons[static_cast<size_t>(i)] = b;
         connect(b, &QToolButton::clicked, this, [u] {
-            AppSettings::instance().setUnitSystemRaw(QString::fromStdString(rawValue(u)));
+            AppSettings::instance().setUnitSystem(u);
         });
     }
     outer->addLayout(toolbar);

@@ -1,7 +1,5 @@
 #include "Kelvara/Report/ReportContent.hpp"
 
-#include "Kelvara/Projects/ProjectStore.hpp"
-
 #include <QStringList>
 
 ReportIdentity reportIdentity(const std::optional<Project>& selectedProject,
@@ -26,11 +24,6 @@ ReportIdentity reportIdentity(const std::optional<Project>& selectedProject,
         if (sameProject && sameVariant) identity.revision = loaded->revision;
     }
     return identity;
-}
-
-ReportIdentity reportIdentity(const ProjectStore& store)
-{
-    return reportIdentity(store.selectedProject(), store.selectedVariant(), store.loadedRevisionID(), store.allRevisions());
 }
 
 std::vector<HXDesign> reportExchangers(const std::vector<HXRole>& roles, const std::map<HXRole, HXDesign>& designs)

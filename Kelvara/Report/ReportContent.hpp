@@ -7,7 +7,7 @@
 #include "CompressorDesign/CompressorDesignRecord.hpp"
 #include "HeatExchangers/HXRecords.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/OffDesignRecords.hpp"
 #include "PlantDesign/PIDDrawing.hpp"
@@ -22,8 +22,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class ProjectStore;
 
 struct ReportOptions {
     QString preparedBy = QStringLiteral("Brenmoor LLC");
@@ -72,7 +70,6 @@ struct ReportIdentity {
 ReportIdentity reportIdentity(const std::optional<Project>& selectedProject,
                               const std::optional<ProjectVariant>& selectedVariant,
                               const std::optional<QUuid>& loadedRevisionID, const QList<RevisionEntry>& revisions);
-ReportIdentity reportIdentity(const ProjectStore& store);
 
 // The designs of `roles` in that order, each when `designs` holds one for it.
 std::vector<HXDesign> reportExchangers(const std::vector<HXRole>& roles, const std::map<HXRole, HXDesign>& designs);

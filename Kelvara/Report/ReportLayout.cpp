@@ -1,6 +1,6 @@
 #include "Kelvara/Report/ReportLayout.hpp"
 
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>

@@ -5,7 +5,7 @@
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Legend/LegendContent.hpp"
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 
 #include "BraytonCycle/HeatFluid.hpp"
 
@@ -45,8 +45,7 @@ QString layoutWord(CycleLayout layout)
 
 std::optional<double> turbineInletTemperature(const CycleResults& r)
 {
-    for (const CycleStatePoint& state : r.states)
-        if (state.name.rfind("3 ", 0) == 0) return state.T;
+    if (const CycleStatePoint* inlet = r.state(StateRole::expanderInlet)) return inlet->T;
     return std::nullopt;
 }
 

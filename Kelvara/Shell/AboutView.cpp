@@ -1,9 +1,9 @@
 #include "Kelvara/Shell/AboutView.hpp"
 
 #include "Kelvara/Shell/AgreementText.hpp"
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 #include "Kelvara/Common/DisclosureGroup.hpp"
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "Kelvara/Shell/AgreementSheet.hpp"
 
 #include "Kelvara/Shell/AgreementText.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
 #include <QCloseEvent>

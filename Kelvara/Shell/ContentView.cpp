@@ -2,7 +2,7 @@
 
 #include "Kelvara/Shell/AboutView.hpp"
 #include "Kelvara/Shell/AgreementSheet.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/CFD/CFDModel.hpp"
 #include "Kelvara/CFD/CFDView.hpp"
 #include "Kelvara/Projects/ComponentLibraryStore.hpp"

@@ -1,8 +1,8 @@
 #include "Kelvara/Shell/HelpActions.hpp"
 
-#include "Kelvara/Shell/AppVersion.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
+#include "Kelvara/Common/Resources.hpp"
 
 namespace Help {
 

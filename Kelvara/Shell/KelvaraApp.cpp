@@ -1,7 +1,7 @@
 #include "Kelvara/Shell/KelvaraApp.hpp"
 
 #include "Kelvara/Shell/MainWindow.hpp"
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 #include "Kelvara/Shell/SettingsView.hpp"
 
 #include <QApplication>

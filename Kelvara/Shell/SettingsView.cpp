@@ -1,21 +1,12 @@
 #include "Kelvara/Shell/SettingsView.hpp"
 
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
 
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString raw(UnitSystem system)
-{
-    return QString::fromStdString(rawValue(system));
-}
-
-} // namespace
 
 SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent)
@@ -28,12 +19,9 @@ SettingsView::SettingsView(QWidget* parent)
 
     m_si = new QRadioButton(QStringLiteral("SI (°C, bar, kJ/kg)"));
     m_us = new QRadioButton(QStringLiteral("US customary (°F, psia, Btu/lb)"));
-    m_si->setProperty("unitSystem", raw(UnitSystem::si));
-    m_us->setProperty("unitSystem", raw(UnitSystem::us));
-
     m_group = new QButtonGroup(this);
-    m_group->addButton(m_si);
-    m_group->addButton(m_us);
+    m_group->addButton(m_si, static_cast<int>(UnitSystem::si));
+    m_group->addButton(m_us, static_cast<int>(UnitSystem::us));
 
     auto* options = new QVBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
@@ -41,16 +29,15 @@ SettingsView::SettingsView(QWidget* parent)
     options->addWidget(m_us);
     form->addRow(QStringLiteral("Default unit system"), options);
 
-    connect(m_group, &QButtonGroup::buttonClicked, this, [](QAbstractButton* button) {
-        AppSettings::instance().setUnitSystemRaw(button->property("unitSystem").toString());
-    });
+    connect(m_group, &QButtonGroup::idClicked, this,
+            [](int id) { AppSettings::instance().setUnitSystem(static_cast<UnitSystem>(id)); });
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &SettingsView::showStored);
-    showStored(AppSettings::instance().unitSystemRaw());
+    showStored();
 }
 
-void SettingsView::showStored(const QString& stored)
+void SettingsView::showStored()
 {
-    const std::optional<UnitSystem> system = unitSystemFromRaw(stored.toStdString());
+    const std::optional<UnitSystem> system = AppSettings::instance().storedUnitSystem();
     // An exclusive group cannot show "nothing chosen"; lift it while setting.
     m_group->setExclusive(false);
     m_si->setChecked(system == UnitSystem::si);

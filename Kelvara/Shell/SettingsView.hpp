@@ -17,7 +17,7 @@ public:
 
 private:
     // Shows the stored "unitSystem"; a text that is no unit system selects none.
-    void showStored(const QString& raw);
+    void showStored();
 
     QButtonGroup* m_group = nullptr;
     QRadioButton* m_si = nullptr;

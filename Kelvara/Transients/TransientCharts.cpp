@@ -35,12 +35,6 @@ TimeAxis timeAxis(const TransientResult& result)
     return {QStringLiteral("Time, s"), 1};
 }
 
-UnitSystem displayUnits(const QString& unitSystemRaw)
-{
-    return unitSystemRaw == QString::fromStdString(rawValue(UnitSystem::us)) ? UnitSystem::us
-                                                                                      : UnitSystem::si;
-}
-
 double designNetPowerKW(const OffDesignBasis* basis) { return basis ? basis->designPoint.W_net / 1000 : 0; }
 
 std::vector<Chart> charts(UnitSystem units, double designNetPowerKW)

@@ -57,9 +57,6 @@ struct TimeAxis {
 };
 TimeAxis timeAxis(const TransientResult& result);
 
-// "US customary" selects US customary units; any other text SI.
-UnitSystem displayUnits(const QString& unitSystemRaw);
-
 // The design net power of the plant model in kW; 0 without a plant model.
 double designNetPowerKW(const OffDesignBasis* basis);
 

@@ -1,8 +1,5 @@
 #include "Kelvara/Transients/TransientModel.hpp"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
-
 #include <fmt/format.h>
 
 #include <cmath>
@@ -12,8 +9,6 @@
 #include <variant>
 
 namespace {
-
-using RunOutcome = std::variant<TransientResult, QString>;
 
 TransientResult realRun(const OffDesignBasis& basis, const TransientModel::Sections& sections,
                         TransientScenario scenario, const TransientSettings& settings,
@@ -50,7 +45,11 @@ std::string number(double value, int decimals)
 
 } // namespace
 
-TransientModel::TransientModel(QObject* parent) : QObject(parent), m_runner(&realRun) {}
+TransientModel::TransientModel(QObject* parent) : QObject(parent), m_runner(&realRun)
+{
+    m_runs.onRunningChanged([this] { emit runningChanged(); });
+    m_runs.onErrorChanged([this] { emit errorMessageChanged(); });
+}
 
 TransientModel::~TransientModel() = default;
 
@@ -70,48 +69,13 @@ void TransientModel::setSettings(const TransientSettings& settings)
     emit settingsChanged();
 }
 
-void TransientModel::setRunning(bool running)
-{
-    if (running == m_running) return;
-    m_running = running;
-    emit runningChanged();
-}
-
-void TransientModel::setErrorMessage(std::optional<QString> message)
-{
-    if (message == m_errorMessage) return;
-    m_errorMessage = std::move(message);
-    emit errorMessageChanged();
-}
-
 void TransientModel::run(const OffDesignBasis& basis, const Sections& sections, const Ratings& ratings)
 {
-    if (m_running) return;
-    const std::uint64_t run = ++m_run;
+    if (m_runs.running()) return;
     const TransientScenario scenario = m_scenario;
     m_runScenario = scenario;
-    setRunning(true);
-    setErrorMessage(std::nullopt);
-
-    auto* watcher = new QFutureWatcher<RunOutcome>(this);
-    connect(watcher, &QFutureWatcher<RunOutcome>::finished, this, [this, watcher, run, scenario] {
-        watcher->deleteLater();
-        RunOutcome outcome = watcher->result();
-        // A run started before the results were cleared keeps nothing.
-        if (run > m_clearedAfter) {
-            if (auto* result = std::get_if<TransientResult>(&outcome)) {
-                m_result = *result;
-                emit resultChanged();
-                m_results[scenario] = std::move(*result);
-                emit resultsChanged();
-            } else {
-                setErrorMessage(std::get<QString>(outcome));
-            }
-        }
-        if (run == m_run) setRunning(false);
-    });
     auto copy = std::make_shared<const OffDesignBasis>(basis);
-    watcher->setFuture(QtConcurrent::run(
+    m_runs.start(
         [runner = m_runner, copy, sections, scenario, settings = m_settings, ratings]() -> RunOutcome {
             try {
                 return runner(*copy, sections, scenario, settings, ratings);
@@ -120,7 +84,17 @@ void TransientModel::run(const OffDesignBasis& basis, const Sections& sections, 
             } catch (...) {
                 return QStringLiteral("The transient run failed.");
             }
-        }));
+        },
+        [this, scenario](RunOutcome& outcome) {
+            if (auto* result = std::get_if<TransientResult>(&outcome)) {
+                m_result = *result;
+                emit resultChanged();
+                m_results[scenario] = std::move(*result);
+                emit resultsChanged();
+            } else {
+                m_runs.setError(std::get<QString>(outcome));
+            }
+        });
 }
 
 void TransientModel::selectScenario(TransientScenario scenario)
@@ -137,7 +111,8 @@ void TransientModel::selectScenario(TransientScenario scenario)
 
 void TransientModel::clearResults()
 {
-    m_clearedAfter = m_run;
+    // A run started before the results were cleared keeps nothing.
+    m_runs.dropStarted();
     m_results.clear();
     emit resultsChanged();
     m_result.reset();

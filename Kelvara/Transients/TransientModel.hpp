@@ -7,6 +7,8 @@
 // Created once by the main window. Lives on the GUI thread; the simulator
 // runs on one background task at a time and touches no property. Runs are
 // numbered: a run started before clearResults() drops its result.
+#include "Kelvara/Common/LatestRun.hpp"
+
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/TransientRecords.hpp"
 #include "OffDesign/TransientSimulator.hpp"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class TransientModel : public QObject {
@@ -38,15 +41,15 @@ public:
     const TransientSettings& settings() const { return m_settings; }
     void setSettings(const TransientSettings& settings);
     const std::optional<TransientResult>& result() const { return m_result; }
-    bool running() const { return m_running; }
-    bool isRunning() const { return m_running; }
+    bool running() const { return m_runs.running(); }
+    bool isRunning() const { return m_runs.running(); }
     // The scenario of the run under way (the one taken when it started,
     // whatever the page shows now); none while no run is going.
     std::optional<TransientScenario> runningScenario() const
     {
-        return m_running ? std::optional<TransientScenario>(m_runScenario) : std::nullopt;
+        return m_runs.running() ? std::optional<TransientScenario>(m_runScenario) : std::nullopt;
     }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const std::optional<QString>& errorMessage() const { return m_runs.error(); }
     const std::map<TransientScenario, TransientResult>& results() const { return m_results; }
 
     // Runs the current scenario and settings on copies of the basis and the
@@ -72,17 +75,13 @@ signals:
     void resultsChanged();
 
 private:
-    void setRunning(bool running);
-    void setErrorMessage(std::optional<QString> message);
+    using RunOutcome = std::variant<TransientResult, QString>;
 
     TransientScenario m_scenario = TransientScenario::generatorTrip;
     TransientSettings m_settings;
     std::optional<TransientResult> m_result;
-    bool m_running = false;
     TransientScenario m_runScenario = TransientScenario::generatorTrip;
-    std::optional<QString> m_errorMessage;
     std::map<TransientScenario, TransientResult> m_results;
     Runner m_runner;
-    std::uint64_t m_run = 0;          // number of the newest run
-    std::uint64_t m_clearedAfter = 0; // runs up to this number were started before a clear
+    LatestRun<RunOutcome> m_runs{this};
 };

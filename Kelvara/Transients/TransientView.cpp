@@ -3,6 +3,8 @@
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/OffDesignRecords.hpp"
 
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -10,7 +12,7 @@
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Transients/TransientCharts.hpp"
 
 #include <QAction>
@@ -39,22 +41,6 @@ const QColor orange(0xc2, 0x5e, 0x00);
 QString fromStd(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QIcon pageIcon(const QString& symbol, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    const QIcon icon = symbolIcon(symbol);
-    return icon.isNull() ? style->standardIcon(fallback) : icon;
-}
-
-QPixmap tinted(const QIcon& icon, const QColor& color, int size)
-{
-    QPixmap pixmap = icon.pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
 }
 
 void setTextColor(QWidget* widget, const QColor& color)
@@ -291,7 +277,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     , m_compressor(compressor)
 {
     setObjectName(QStringLiteral("transientView"));
-    setWindowTitle(pageTitle);
+    m_frame = new PageFrame(this, pageTitle, QStringLiteral("transientsToolbar"));
     m_watchedKey = m_cycle.results() ? OffDesignModel::key(*m_cycle.results()) : std::string();
 
     auto* page = new QVBoxLayout(this);
@@ -380,40 +366,11 @@ void TransientView::cycleResultsChanged()
 
 QWidget* TransientView::buildToolbar()
 {
-    auto* toolbar = new QToolBar(pageTitle);
-    toolbar->setObjectName(QStringLiteral("transientsToolbar"));
-    toolbar->setMovable(false);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolbar->setIconSize(QSize(16, 16));
-    toolbar->setContentsMargins(12, 4, 12, 4);
-
-    auto* title = new QLabel(pageTitle);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    applyTextStyle(title, TextStyle::title3, QFont::Bold);
-    title->setContentsMargins(4, 0, 12, 0);
-    toolbar->addWidget(title);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addWidget(spacer);
-
-    m_exportAction = new QAction(pageIcon(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
-                                 QStringLiteral("Export CSV"), this);
-    m_exportAction->setObjectName(QStringLiteral("exportCSV"));
+    m_exportAction = m_frame->addAction(QStringLiteral("Export CSV"), QStringLiteral("exportCSV"),
+                                        QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton);
     connect(m_exportAction, &QAction::triggered, this, &TransientView::exportCSV);
-    toolbar->addAction(m_exportAction);
-
-    m_runAction = new QAction(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                              QStringLiteral("Run"), this);
-    m_runAction->setObjectName(QStringLiteral("run"));
-    m_runAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    // Only the shown page exists, so the shortcut reaches this page alone.
-    m_runAction->setShortcutContext(Qt::WindowShortcut);
-    m_runAction->setToolTip(QStringLiteral("Run (%1)").arg(
-        QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)));
-    connect(m_runAction, &QAction::triggered, this, &TransientView::runScenario);
-    addAction(m_runAction);
-    toolbar->addAction(m_runAction);
-    return toolbar;
+    m_runAction = m_frame->addPrimaryAction({QStringLiteral("Run"), QStringLiteral("run")}, {}, [this] { runScenario(); });
+    return m_frame->toolbar();
 }
 
 QWidget* TransientView::group(const QString& title, QVBoxLayout*& content)
@@ -575,7 +532,7 @@ QScrollArea* TransientView::buildControlPanel()
     content->addWidget(
         note(QStringLiteral("0 = estimated from UA. Enter the Heat Exchangers page masses for the designed units.")));
 
-    m_runButton = new QPushButton(pageIcon(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
+    m_runButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
                                   QStringLiteral("Run"));
     m_runButton->setObjectName(QStringLiteral("runButton"));
     m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -630,7 +587,7 @@ QWidget* TransientView::buildResultArea()
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(6);
         auto* icon = new QLabel;
-        icon->setPixmap(tinted(pageIcon(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning,
+        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning,
                                         style()),
                                red, QFontMetrics(font()).height()));
         m_errorText = new QLabel;
@@ -854,7 +811,7 @@ void TransientView::refreshCharts()
     if (!shown) return;
     const TransientResult& result = *shown;
     const TransientCharts::TimeAxis axis = TransientCharts::timeAxis(result);
-    const auto charts = TransientCharts::charts(TransientCharts::displayUnits(AppSettings::instance().unitSystemRaw()),
+    const auto charts = TransientCharts::charts(AppSettings::instance().unitSystem(),
                                                 TransientCharts::designNetPowerKW(m_offDesign.basis()));
     const std::vector<TransientCharts::Rule> rules = TransientCharts::eventRules(result, axis.divisor);
     for (std::size_t i = 0; i < charts.size() && i < m_charts.size(); ++i) {

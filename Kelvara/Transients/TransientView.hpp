@@ -26,6 +26,7 @@ class CompressorModel;
 class CycleModel;
 class NumberRow;
 class OffDesignModel;
+class PageFrame;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -100,6 +101,7 @@ private:
     void refreshCharts();
 
     TransientModel& m_model;
+    PageFrame* m_frame = nullptr;
     OffDesignModel& m_offDesign;
     CycleModel& m_cycle;
     CompressorModel& m_compressor;

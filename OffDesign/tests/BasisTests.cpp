@@ -18,21 +18,27 @@ std::string errorOf(const std::function<void()>& f) {
     return "no error";
 }
 
-TEST(OffDesignBasis, StateLookupByPrefix) {
+TEST(OffDesignBasis, StateLookupByRole) {
     CycleResults R;
-    for (const char* name : {"1 Compressor inlet", "2 Compressor outlet", "5 Heater inlet", "3 Expander inlet",
-                             "4 Expander outlet"}) {
+    const std::pair<const char*, StateRole> states[] = {{"1 Compressor inlet", StateRole::compressorInlet},
+                                                        {"2 Compressor outlet", StateRole::compressorOutlet},
+                                                        {"5 Heater inlet", StateRole::heaterInlet},
+                                                        {"3 Expander inlet", StateRole::expanderInlet},
+                                                        {"4 Expander outlet", StateRole::expanderOutlet}};
+    for (const auto& [name, role] : states) {
         CycleStatePoint s;
         s.name = name;
+        s.role = role;
         R.states.push_back(s);
     }
-    EXPECT_EQ(OffDesignSolver::cycleState("3 ", R).name, "3 Expander inlet");
-    EXPECT_EQ(errorOf([&] { OffDesignSolver::cycleState("6 ", R); }), "Cycle state 6  missing");
-    // "1" alone would also match "10 ..."; the blank keeps the numbers apart.
-    CycleStatePoint ten;
-    ten.name = "10 Extra";
-    R.states.insert(R.states.begin(), ten);
-    EXPECT_EQ(OffDesignSolver::cycleState("1 ", R).name, "1 Compressor inlet");
+    EXPECT_EQ(OffDesignSolver::cycleState(StateRole::expanderInlet, R).name, "3 Expander inlet");
+    EXPECT_EQ(errorOf([&] { OffDesignSolver::cycleState(StateRole::coolerInlet, R); }), "Cycle state 6  missing");
+    // The label does not matter: a state that only looks like the inlet is not it.
+    CycleStatePoint lookalike;
+    lookalike.name = "1 Compressor inlet";
+    R.states.insert(R.states.begin(), lookalike);
+    R.states[1].name = "Inlet";
+    EXPECT_EQ(OffDesignSolver::cycleState(StateRole::compressorInlet, R).name, "Inlet");
     // Results without the states give an error, not a crash.
     EXPECT_EQ(errorOf([] { OffDesignBasis::designCondition(CycleResults{}); }), "Cycle state 1  missing");
 }

@@ -107,8 +107,13 @@ inline OffDesignBasis handMadeBasis(const CycleResults& R, ShaftArrangement shaf
         [&] { return handMadeMachine(R, CompressorInputs::Duty::recompressor); }, shafts);
 }
 
+// The state of number `prefix` ("1 " … "8 ").
 inline const CycleStatePoint& state(const CycleResults& R, const std::string& prefix) {
-    return OffDesignSolver::cycleState(prefix, R);
+    static const std::map<std::string, StateRole> roles{
+        {"1 ", StateRole::compressorInlet}, {"2 ", StateRole::compressorOutlet}, {"3 ", StateRole::expanderInlet},
+        {"4 ", StateRole::expanderOutlet},  {"5 ", StateRole::heaterInlet},      {"6 ", StateRole::coolerInlet},
+        {"7 ", StateRole::recompressorOutlet}, {"8 ", StateRole::htRecuperatorHotOutlet}};
+    return OffDesignSolver::cycleState(roles.at(prefix), R);
 }
 
 inline bool allFinite(const OffDesignPoint& p) {

@@ -35,7 +35,8 @@ TEST(TurbineDesigner, TakeDuty) {
     p1.p = 1;
     p1.T = 1;
     CycleStatePoint p3;
-    p3.name = "3 Expander inlet";
+    p3.name = "Turbine inlet";  // found by its role, whatever the label
+    p3.role = StateRole::expanderInlet;
     p3.p = 25e6;
     p3.T = 823.15;
     r.states = {p1, p3};
@@ -50,15 +51,15 @@ TEST(TurbineDesigner, TakeDuty) {
         {"Axial turbine", TurbineKind::axial},
         {"Bucket (impulse) turbine", TurbineKind::bucket},
         {"Radial inflow turbine", TurbineKind::radialInflow},
-        {"Screw expander", TurbineKind::axial}, // unchanged from the starting kind
-        {"axial turbine", TurbineKind::axial},  // case-sensitive: no match, unchanged
+        {"Screw expander", TurbineKind::axial},       // not a turbine of the designer: unchanged
+        {"Tesla (disc) turbine", TurbineKind::axial}, // likewise
     };
     for (const auto& c : cases) {
         TurbineInputs in;
         in.kind = TurbineKind::axial;
         in.name = "Mine";
         in.maxRPM = 33333;
-        r.expander.name = c.expander;
+        r.expander = ExpanderType::named(c.expander);
         takeDuty(in, r);
         EXPECT_EQ(in.kind, c.kind) << c.expander;
         EXPECT_EQ(in.p01, 25e6);
@@ -69,7 +70,7 @@ TEST(TurbineDesigner, TakeDuty) {
         EXPECT_EQ(in.maxRPM, 33333);
     }
 
-    // Without a "3 " state point the inlet stays as it was.
+    // Without an expander inlet the inlet stays as it was.
     r.states = {p1};
     TurbineInputs in;
     const double p01 = in.p01, T01 = in.T01;

@@ -2,10 +2,10 @@
 // Shared set-up of the application tests: one QApplication on the offscreen
 // platform, stored settings in a private temporary folder (never the user's),
 // and a recorder in place of the desktop so no browser or mail program starts.
-#include "Kelvara/Shell/AppSettings.hpp"
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 #include "Kelvara/Shell/KelvaraApp.hpp"
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 
 #include <QApplication>
 #include <QSettings>

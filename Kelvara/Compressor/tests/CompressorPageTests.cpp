@@ -15,7 +15,7 @@
 #include "Kelvara/Compressor/tests/CompressorFixtures.hpp"
 #include "Kelvara/Common/RotorModelView.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 #include "BraytonCycle/BraytonDesign.hpp"
 

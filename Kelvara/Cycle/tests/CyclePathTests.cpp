@@ -15,7 +15,7 @@ namespace {
 CycleStatePoint statePoint(int id, std::string name, double T, double p)
 {
     const CO2State state = CO2::stateTP(T, p);
-    return {id, std::move(name), T, p, state.h, state.s, state.rho, "supercritical"};
+    return {id, std::move(name), T, p, state.h, state.s, state.rho, "supercritical", std::nullopt};
 }
 
 // A recompression cycle's eight states in the order of the results; the

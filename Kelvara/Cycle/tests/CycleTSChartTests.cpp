@@ -46,7 +46,8 @@ CycleResults fixtureResults(int stateCount, CycleLayout layout)
     CycleResults results;
     results.layout = layout;
     for (int i = 0; i < stateCount; ++i) {
-        results.states.push_back({i, names[i], 305.0 + 50.0 * i, 8e6, 0, 1300.0 + 150.0 * i, 300, "supercritical"});
+        results.states.push_back(
+            {i, names[i], 305.0 + 50.0 * i, 8e6, 0, 1300.0 + 150.0 * i, 300, "supercritical", std::nullopt});
     }
     return results;
 }

@@ -17,10 +17,10 @@ namespace {
 std::vector<CycleStatePoint> fixtureStates()
 {
     return {
-        {0, "1 Compressor inlet", 304.15, 7.5e6, 310000, 1400, 120, "supercritical"},
-        {1, "2 Compressor outlet", 340, 25e6, 330000, 1420, 700, "supercritical liquid"},
-        {2, "5 Heater inlet (after recuperator)", 450, 24.9e6, 520000, 1900, 290,
-         "two-phase (quality 0.42)"},
+        {0, "1 Compressor inlet", 304.15, 7.5e6, 310000, 1400, 120, "supercritical", StateRole::compressorInlet},
+        {1, "2 Compressor outlet", 340, 25e6, 330000, 1420, 700, "supercritical liquid", StateRole::compressorOutlet},
+        {2, "5 Heater inlet (after recuperator)", 450, 24.9e6, 520000, 1900, 290, "two-phase (quality 0.42)",
+         StateRole::heaterInlet},
     };
 }
 

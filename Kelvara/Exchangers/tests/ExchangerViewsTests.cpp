@@ -54,8 +54,6 @@ TEST(ExchangerTexts, PressuresDimensionsAndUnits)
     g.value = 0.1;
     EXPECT_EQ(dimensionText(g, false), "0.100 m");
     EXPECT_EQ(dimensionText(g, true), "0.33 ft");
-    EXPECT_EQ(exchangerUnits("US customary"), UnitSystem::us);
-    for (const char* raw : {"SI", "us customary", "Imperial", ""}) EXPECT_EQ(exchangerUnits(raw), UnitSystem::si) << raw;
 }
 
 TEST_F(ExchangerViewsTest, KeyFiguresByConstruction)

@@ -5,7 +5,7 @@
 #include "Kelvara/Common/ResultTable.hpp"
 #include "Kelvara/Expander/BaljeView.hpp"
 #include "Kelvara/Expander/CompareView.hpp"
-#include "Kelvara/Expander/HeaderKPIs.hpp"
+#include "Kelvara/Common/HeaderKPIs.hpp"
 #include "Kelvara/Expander/LossesView.hpp"
 #include "Kelvara/Expander/StationTable.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"

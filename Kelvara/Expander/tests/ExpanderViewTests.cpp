@@ -10,7 +10,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Expander/ExpanderExports.hpp"
 #include "Kelvara/Expander/ExpanderInputForm.hpp"
-#include "Kelvara/Expander/HeaderKPIs.hpp"
+#include "Kelvara/Common/HeaderKPIs.hpp"
 #include "Kelvara/Expander/SectionTab.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
 #include "Kelvara/Shell/ContentView.hpp"

@@ -30,13 +30,15 @@ protected:
     static CycleResults outflowCycle()
     {
         CycleResults results;
-        results.states.push_back({0, "1 Compressor inlet", 308.15, 7.7e6, 0, 0, 0, "supercritical"});
-        results.states.push_back({2, "3 Expander inlet", 823.15, 2.0e7, 0, 0, 0, "supercritical"});
+        results.states.push_back({0, "1 Compressor inlet", 308.15, 7.7e6, 0, 0, 0, "supercritical",
+                                  StateRole::compressorInlet});
+        results.states.push_back({2, "3 Expander inlet", 823.15, 2.0e7, 0, 0, 0, "supercritical",
+                                  StateRole::expanderInlet});
         results.P_lo = 7.8e6;
         results.m_co2 = 4.0;
         results.eta_t = 0.85;
         results.W_turbine = 612345.0;
-        results.expander.name = "Radial outflow turbine (ROT)";
+        results.expander = ExpanderType::named("Radial outflow turbine (ROT)");
         return results;
     }
 };

@@ -256,11 +256,13 @@ TEST_F(OffDesignModelTest, CompressorPageDesignIsMatchedStrictly)
         r.P_lo = 1e7;
         CycleStatePoint s1{};
         s1.name = "1 Compressor inlet";
+        s1.role = StateRole::compressorInlet;
         s1.p = 1e7;
         r.states.push_back(s1);
         if (withState6) {
             CycleStatePoint s6{};
             s6.name = "6 Cooler inlet (after recuperator)";
+            s6.role = StateRole::coolerInlet;
             s6.p = 1.05e7;
             r.states.push_back(s6);
         }

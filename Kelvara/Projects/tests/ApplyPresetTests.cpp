@@ -2,7 +2,7 @@
 // their values in the cases that matter, one change per changed field, and
 // results that belong to the applied inputs.
 #include "Kelvara/Cycle/tests/CycleModelTestSupport.hpp"
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 #include <QSignalSpy>
 

@@ -153,12 +153,11 @@ TEST_F(CompareTabTest, RowsCarryFixedUnitsAndTemperaturesFollowTheUnitSystem)
     };
     for (int r = 0; r < 18; ++r) EXPECT_EQ(si[r], expected[r]) << r;
 
-    const QList<QStringList> us = Compare::rows(entries, Compare::unitSystem("US customary"));
+    const QList<QStringList> us = Compare::rows(entries, UnitSystem::us);
     EXPECT_EQ(us[10][1], "1202 °F");
     EXPECT_EQ(us[11][1], "97.97 °F");
     EXPECT_EQ(us[3], si[3]);
     EXPECT_EQ(us[8], si[8]);
-    EXPECT_EQ(Compare::unitSystem("us customary"), UnitSystem::si);
 
     // A revision without summary has no bar.
     const std::vector<Compare::Bar> bars = Compare::bars(entries, Compare::labels(entries));

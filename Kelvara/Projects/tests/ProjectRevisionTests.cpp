@@ -39,19 +39,17 @@ TEST_F(RevisionTest, SummaryOfASolvedCycle)
         std::function<void(const RevisionSummary&)> check;
     };
     const Case cases[] = {
-        {"no numbered states",
+        // States are found by their role: new labels change nothing; states
+        // without roles give no temperatures.
+        {"other labels",
          [](CycleResults& c) { for (auto& p : c.states) p.name = "State " + p.name; },
+         [&](const RevisionSummary& x) {
+             EXPECT_EQ(x.T_turbineIn, s.T_turbineIn);
+             EXPECT_EQ(x.T_compressorIn, s.T_compressorIn);
+         }},
+        {"no roles",
+         [](CycleResults& c) { for (auto& p : c.states) p.role.reset(); },
          [](const RevisionSummary& x) { EXPECT_EQ(x.T_turbineIn, 0); EXPECT_EQ(x.T_compressorIn, 0); }},
-        {"\"3\" without its blank is not state 3",
-         [](CycleResults& c) {
-             for (auto& p : c.states) {
-                 if (p.name.rfind("3 ", 0) == 0) p.name = "3a";
-             }
-             c.states.push_back(c.states.front());
-             c.states.back().name = "3 last";
-             c.states.back().T = 700;
-         },
-         [](const RevisionSummary& x) { EXPECT_EQ(x.T_turbineIn, 700); }},
         {"no available heat", [](CycleResults& c) { c.Q_available = 0; },
          [](const RevisionSummary& x) { EXPECT_EQ(x.heatUsedPct, 100); }},
         {"no heater duty", [](CycleResults& c) { c.Q_heater = 0; },

@@ -5,7 +5,7 @@
 #include "Kelvara/Projects/tests/ProjectTestSupport.hpp"
 
 #include "Kelvara/Cycle/CycleModel.hpp"
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // private projects folder with its own Trash, and Python's json module as an
 // independent reader of every file written.
 #include "Kelvara/Projects/ProjectCoding.hpp"
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include <QByteArray>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
 #include "Kelvara/Shell/AboutView.hpp"
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 #include "Kelvara/Common/DisclosureGroup.hpp"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The Help menu's targets and the version text they carry.
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 #include "Kelvara/Shell/HelpActions.hpp"
 
 #include <QDir>

@@ -35,7 +35,7 @@ TEST_F(SettingsTest, ChoosingStoresTheRawTextAndTellsThePages)
     view.usButton()->click();
     EXPECT_EQ(AppSettings::instance().unitSystemRaw(), QStringLiteral("US customary"));
     ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].toString(), QStringLiteral("US customary"));
+    EXPECT_EQ(changed[0][0].value<UnitSystem>(), UnitSystem::us);
 
     view.siButton()->click();
     EXPECT_EQ(AppSettings::instance().unitSystemRaw(), QStringLiteral("SI"));
@@ -85,4 +85,27 @@ TEST_F(SettingsTest, EveryKeyHasItsOwnSignal)
     settings.remove(AppSettings::reportPreparedByKey);
     ASSERT_EQ(preparedBy.size(), 2);
     EXPECT_EQ(preparedBy[1][0].toString(), QStringLiteral("Brenmoor LLC"));
+}
+
+TEST_F(SettingsTest, PagesReadTheStoredTextAsAUnitSystem)
+{
+    struct Case {
+        const char* stored;
+        std::optional<UnitSystem> chosen;  // what a picker shows
+        UnitSystem shown;                  // what a page converts to
+    };
+    for (const Case& c : {Case{"SI", UnitSystem::si, UnitSystem::si}, Case{"US customary", UnitSystem::us, UnitSystem::us},
+                          Case{"us customary", std::nullopt, UnitSystem::si}, Case{"Imperial", std::nullopt, UnitSystem::si},
+                          Case{"", std::nullopt, UnitSystem::si}}) {
+        SCOPED_TRACE(c.stored);
+        QSignalSpy changed(&AppSettings::instance(), &AppSettings::unitSystemChanged);
+        AppSettings::instance().setUnitSystemRaw(QString::fromUtf8(c.stored));
+        EXPECT_EQ(AppSettings::instance().storedUnitSystem(), c.chosen);
+        EXPECT_EQ(AppSettings::instance().unitSystem(), c.shown);
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_EQ(changed[0][0].value<UnitSystem>(), c.shown);
+    }
+    // Choosing stores the raw text of the choice.
+    AppSettings::instance().setUnitSystem(UnitSystem::us);
+    EXPECT_EQ(AppSettings::instance().unitSystemRaw(), QStringLiteral("US customary"));
 }

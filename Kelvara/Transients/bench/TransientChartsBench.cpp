@@ -11,7 +11,7 @@
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Transients/TransientCharts.hpp"
 #include "Kelvara/Transients/TransientModel.hpp"
 #include "Kelvara/Transients/TransientView.hpp"

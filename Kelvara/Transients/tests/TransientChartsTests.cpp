@@ -149,7 +149,8 @@ TEST_F(TransientChartsTest, SeriesFollowTheUnitSystemOnlyForPressureAndTemperatu
     for (const Case& c : {Case{"SI", "bar", 200, "\u00b0C", 550}, Case{"anything", "bar", 200, "\u00b0C", 550},
                           Case{"US customary", "psia", 2e7 / 6894.757293168361, "\u00b0F", 1022}}) {
         SCOPED_TRACE(c.raw);
-        const auto charts = TransientCharts::charts(TransientCharts::displayUnits(QString::fromUtf8(c.raw)), 5000);
+        AppSettings::instance().setUnitSystemRaw(QString::fromUtf8(c.raw));
+        const auto charts = TransientCharts::charts(AppSettings::instance().unitSystem(), 5000);
         ASSERT_EQ(charts.size(), 7u);
         const auto& pressure = chartTitled(charts, "Pressure");
         EXPECT_EQ(pressure.unit, QString::fromUtf8(c.pressureUnit));

@@ -1,4 +1,4 @@
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include "BraytonCycle/CycleResults.hpp"
 
@@ -29,13 +29,11 @@ CycleUIState CycleUIState::readerDefaults()
 
 namespace {
 
-// T of the first state point whose name starts with `prefix`; 0 without one.
-double stateTemperature(const CycleResults& r, const std::string& prefix)
+// T of the state of `role`; 0 without one.
+double stateTemperature(const CycleResults& r, StateRole role)
 {
-    for (const CycleStatePoint& point : r.states) {
-        if (point.name.rfind(prefix, 0) == 0) return point.T;
-    }
-    return 0;
+    const CycleStatePoint* point = r.state(role);
+    return point ? point->T : 0;
 }
 
 } // namespace
@@ -59,8 +57,8 @@ RevisionSummary::RevisionSummary(const CycleResults& r)
     Q_recuperator = r.Q_recuperator;
     Q_cooler = r.Q_cooler;
     heatUsedPct = r.Q_available > 0 ? 100 * r.Q_heater / r.Q_available : 100;
-    T_turbineIn = stateTemperature(r, "3 ");
-    T_compressorIn = stateTemperature(r, "1 ");
+    T_turbineIn = stateTemperature(r, StateRole::expanderInlet);
+    T_compressorIn = stateTemperature(r, StateRole::compressorInlet);
     // A zero approach makes a conductance infinite: that figure is absent.
     if (const double ua = (r.UA_heater + r.UA_recuperator) + r.UA_cooler; std::isfinite(ua)) UA_total = ua;
     if (r.fired) {

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/DesktopServices.hpp"
+#include "Kelvara/Common/DesktopServices.hpp"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "Kelvara/Projects/LibraryRecords.hpp"
+#include "Kelvara/Common/LibraryRecords.hpp"
 
 LibraryItem LibraryItem::newProduct()
 {

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/AppSettings.hpp"
+#include "Kelvara/Common/AppSettings.hpp"
 
 AppSettings::AppSettings()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope,
@@ -21,6 +21,15 @@ void AppSettings::setUnitSystemRaw(const QString& raw)
 {
     store(unitSystemKey, raw);
 }
+
+UnitSystem AppSettings::unitSystem() const { return storedUnitSystem().value_or(UnitSystem::si); }
+
+std::optional<UnitSystem> AppSettings::storedUnitSystem() const
+{
+    return unitSystemFromRaw(unitSystemRaw().toStdString());
+}
+
+void AppSettings::setUnitSystem(UnitSystem units) { setUnitSystemRaw(QString::fromStdString(rawValue(units))); }
 
 int AppSettings::acceptedAgreementVersion() const
 {
@@ -71,7 +80,7 @@ void AppSettings::store(const QString& key, const QVariant& value)
 
 void AppSettings::emitChanged(const QString& key)
 {
-    if (key == unitSystemKey) emit unitSystemChanged(unitSystemRaw());
+    if (key == unitSystemKey) emit unitSystemChanged(unitSystem());
     else if (key == acceptedAgreementVersionKey) emit acceptedAgreementVersionChanged(acceptedAgreementVersion());
     else if (key == reportPreparedByKey) emit reportPreparedByChanged(reportPreparedBy());
     else if (key == su2PathKey) emit su2PathChanged(su2Path());

@@ -1,4 +1,4 @@
-#include "Kelvara/Expander/HeaderKPIs.hpp"
+#include "Kelvara/Common/HeaderKPIs.hpp"
 
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/FittedLabel.hpp"

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/Resources.hpp"
+#include "Kelvara/Common/Resources.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

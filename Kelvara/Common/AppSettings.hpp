@@ -3,9 +3,13 @@
 // QSettings itself does not tell anyone when a value changes, so every write
 // goes through here and emits the signal of its key; pages connect to the
 // signal of each key they read and redraw.
+#include "EngineeringUnits/UnitSystem.hpp"
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
+
+#include <optional>
 
 class AppSettings : public QObject {
     Q_OBJECT
@@ -26,9 +30,15 @@ public:
     static AppSettings& instance();
 
     // "unitSystem": the raw text of a UnitSystem ("SI" or "US customary"), or
-    // whatever text was stored; readers decide what an unknown text means.
+    // whatever text was stored.
     QString unitSystemRaw() const;
     void setUnitSystemRaw(const QString& raw);
+    // The unit system pages show: the stored one, SI for an unknown text.
+    UnitSystem unitSystem() const;
+    // The stored unit system; none for an unknown text (pickers then show no
+    // choice).
+    std::optional<UnitSystem> storedUnitSystem() const;
+    void setUnitSystem(UnitSystem units);
 
     // "acceptedAgreementVersion": a stored text that is not a whole number
     // counts as never stored.
@@ -47,7 +57,7 @@ public:
     void remove(const QString& key);
 
 signals:
-    void unitSystemChanged(const QString& raw);
+    void unitSystemChanged(UnitSystem units);
     void acceptedAgreementVersionChanged(int version);
     void reportPreparedByChanged(const QString& name);
     void su2PathChanged(const QString& path);

@@ -1,4 +1,4 @@
-#include "Kelvara/Shell/AppVersion.hpp"
+#include "Kelvara/Common/AppVersion.hpp"
 
 namespace {
 

@@ -1,0 +1,165 @@
+// The frame every page is built in, over every page: the title, the primary
+// action on Ctrl+Return, the units picker that always shows the stored
+// choice, the message line and the state a page shows before it has results.
+#include "Kelvara/Common/tests/TestSupport.hpp"
+
+#include "Kelvara/CFD/CFDModel.hpp"
+#include "Kelvara/CFD/CFDView.hpp"
+#include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Compressor/CompressorModel.hpp"
+#include "Kelvara/Compressor/CompressorView.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Cycle/CycleView.hpp"
+#include "Kelvara/Exchangers/HeatExchangerModel.hpp"
+#include "Kelvara/Exchangers/HeatExchangerView.hpp"
+#include "Kelvara/Expander/ExpanderView.hpp"
+#include "Kelvara/Expander/TurbineModel.hpp"
+#include "Kelvara/OffDesign/OffDesignModel.hpp"
+#include "Kelvara/OffDesign/OffDesignView.hpp"
+#include "Kelvara/PID/PIDView.hpp"
+#include "Kelvara/Transients/TransientModel.hpp"
+#include "Kelvara/Transients/TransientView.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Models {
+    CycleModel cycle;
+    CompressorModel compressor;
+    TurbineModel turbine;
+    HeatExchangerModel exchangers;
+    OffDesignModel offDesign;
+    TransientModel transients;
+    CFDModel cfd;
+};
+
+struct Page {
+    const char* name;
+    std::function<QWidget*(Models&)> make;
+    const char* toolbarName;
+    const char* primaryName;
+    bool unitsPicker;
+    bool messageLine;      // the frame's own message line
+    const char* emptyName;  // what a page without results shows ("" for none of the frame's)
+};
+
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> all{
+        {"Brayton Cycle", [](Models& m) { return new CycleView(m.cycle); }, "cyclePageToolbar", "calculate", true, false,
+         ""},
+        {"P&ID", [](Models& m) { return new PIDView(m.cycle); }, "pidPageToolbar", nullptr, true, false, "placeholder"},
+        {"Compressor", [](Models& m) { return new CompressorView(m.compressor, m.cycle); }, "compressorPageToolbar",
+         "designAction", true, true, "emptyArea"},
+        {"Expander", [](Models& m) { return new ExpanderView(m.turbine, m.cycle); }, "expanderPageToolbar", "design", true,
+         true, "emptyState"},
+        {"Heat Exchangers", [](Models& m) { return new HeatExchangerView(m.exchangers, m.cycle); },
+         "exchangerPageToolbar", "designAll", true, false, ""},
+        {"Off-Design", [](Models& m) { return new OffDesignView(m.offDesign, m.cycle, m.compressor); },
+         "offDesignToolbar", "solveOperatingPoint", true, false, ""},
+        {"Transients", [](Models& m) { return new TransientView(m.transients, m.offDesign, m.cycle, m.compressor); },
+         "transientsToolbar", "run", false, false, ""},
+        {"CFD", [](Models& m) { return new CFDView(m.cfd, m.turbine, [] {}); }, "cfdPageToolbar", "run", false, false, ""},
+    };
+    return all;
+}
+
+class PageFrameTest : public AppTest {};
+
+} // namespace
+
+TEST_F(PageFrameTest, EveryPageStandsInTheSameFrame)
+{
+    for (const Page& p : pages()) {
+        SCOPED_TRACE(p.name);
+        Models models;
+        std::unique_ptr<QWidget> page(p.make(models));
+        auto* frame = page->findChild<PageFrame*>();
+        ASSERT_NE(frame, nullptr);
+
+        // The title names the page, in the toolbar of the page's name.
+        EXPECT_EQ(frame->toolbar()->objectName(), QString::fromUtf8(p.toolbarName));
+        EXPECT_EQ(frame->titleLabel()->text(), page->windowTitle());
+        EXPECT_FALSE(page->windowTitle().isEmpty());
+
+        // The primary action answers Ctrl+Return (and Ctrl+Enter) wherever the
+        // focus is in the window.
+        if (p.primaryName) {
+            QAction* primary = frame->primaryAction();
+            ASSERT_NE(primary, nullptr);
+            EXPECT_EQ(primary->objectName(), QString::fromUtf8(p.primaryName));
+            EXPECT_TRUE(primary->shortcuts().contains(PageFrame::primaryShortcut));
+            EXPECT_TRUE(primary->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Enter)));
+            EXPECT_EQ(primary->shortcutContext(), Qt::WindowShortcut);
+            EXPECT_TRUE(page->actions().contains(primary));
+        } else {
+            EXPECT_EQ(frame->primaryAction(), nullptr);
+        }
+
+        // The empty state before any results.
+        if (*p.emptyName) {
+            auto* empty = page->findChild<QWidget*>(QString::fromUtf8(p.emptyName));
+            ASSERT_NE(empty, nullptr);
+            EXPECT_TRUE(empty->isVisibleTo(page.get()));
+        }
+
+        // The message line shows a text and hides again without one.
+        if (p.messageLine) {
+            ASSERT_NE(frame->messageLineWidget(), nullptr);
+            EXPECT_FALSE(frame->messageLineWidget()->isVisibleTo(page.get()));
+            frame->setMessage(QStringLiteral("The duty could not be met."));
+            EXPECT_TRUE(frame->messageLineWidget()->isVisibleTo(page.get()));
+            EXPECT_EQ(frame->messageText()->text(), QStringLiteral("The duty could not be met."));
+            frame->setMessage(QString());
+            EXPECT_FALSE(frame->messageLineWidget()->isVisibleTo(page.get()));
+        }
+    }
+}
+
+TEST_F(PageFrameTest, EveryUnitsPickerShowsTheStoredChoice)
+{
+    for (const Page& p : pages()) {
+        if (!p.unitsPicker) continue;
+        SCOPED_TRACE(p.name);
+        AppSettings::instance().remove(AppSettings::unitSystemKey);
+        Models models;
+        std::unique_ptr<QWidget> page(p.make(models));
+        auto* frame = page->findChild<PageFrame*>();
+        ASSERT_NE(frame, nullptr);
+        QAbstractButton* si = frame->unitsSegment(UnitSystem::si);
+        QAbstractButton* us = frame->unitsSegment(UnitSystem::us);
+        ASSERT_NE(si, nullptr);
+        ASSERT_NE(us, nullptr);
+        EXPECT_TRUE(si->isChecked());
+        EXPECT_FALSE(us->isChecked());
+
+        struct Step {
+            std::function<void()> act;
+            bool siChecked;
+            bool usChecked;
+        };
+        const std::vector<Step> steps{
+            {[us] { us->click(); }, false, true},
+            // A click on the chosen segment keeps it chosen.
+            {[us] { us->click(); }, false, true},
+            // Stored elsewhere: the picker follows; an unknown text selects none.
+            {[] { AppSettings::instance().setUnitSystemRaw(QStringLiteral("metric")); }, false, false},
+            {[si] { si->click(); }, true, false},
+        };
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            steps[i].act();
+            EXPECT_EQ(si->isChecked(), steps[i].siChecked);
+            EXPECT_EQ(us->isChecked(), steps[i].usChecked);
+        }
+        EXPECT_EQ(AppSettings::instance().unitSystem(), UnitSystem::si);
+    }
+}

@@ -1,0 +1,20 @@
+cmake_minimum_required(VERSION 3.20)
+# Fails when a source of the application folder FOLDER includes a header of an
+# application folder outside ALLOWED (itself and what it builds on); writes
+# STAMP when every include points down. Run by the build (cmake -P).
+set(bad)
+foreach(file IN LISTS FILES)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"Kelvara/[A-Za-z0-9_]+/")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"Kelvara/([A-Za-z0-9_]+)/.*$" "\\1" included "${line}")
+    if(NOT included IN_LIST ALLOWED)
+      file(RELATIVE_PATH shown "${CMAKE_CURRENT_LIST_DIR}/.." "${file}")
+      list(APPEND bad "  ${shown}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "Kelvara/${FOLDER} may include only from ${ALLOWED}; these point elsewhere:\n${text}")
+endif()
+file(WRITE "${STAMP}" "")
