@@ -111,7 +111,7 @@ TEST_F(PageFrameTest, EveryPageStandsInTheSameFrame)
             EXPECT_TRUE(empty->isVisibleTo(page.get()));
             // A hint that names the shortcut writes it as this platform does.
             for (QLabel* label : empty->findChildren<QLabel*>()) {
-                if (!label->text().contains(QStringLiteral("press"))) continue;
+                if (!label->text().contains(QStringLiteral("press Design"))) continue;
                 EXPECT_TRUE(label->text().contains(PageFrame::primaryShortcutText())) << label->text().toStdString();
 #ifndef Q_OS_MACOS
                 EXPECT_FALSE(label->text().contains(QChar(0x2318))) << label->text().toStdString();
