@@ -48,6 +48,13 @@ QString dropUnit(UnitSystem units, bool pascalsUnit)
 
 } // namespace
 
+QString pressurePairText(double high, double low, UnitSystem units)
+{
+    return fixedText(toDisplay(units, Quantity::pressure, high), 0) + QStringLiteral(" / ") +
+           fixedText(toDisplay(units, Quantity::pressure, low), 0) + QLatin1Char(' ') +
+           QString::fromStdString(unitLabel(units, Quantity::pressure));
+}
+
 QString pressureDropText(double pascals, UnitSystem units)
 {
     const bool pascalsUnit = dropInPascals(pascals);

@@ -20,6 +20,10 @@ QString fixedText(double value, int decimals);
 // blank and the unit label ("100.00 bar", "295.6 °C", "— mm").
 QString quantityText(double si, Quantity quantity, UnitSystem units, int digits);
 
+// A cycle's high and low pressure in whole display units: "248 / 88 bar",
+// "3594 / 1272 psia".
+QString pressurePairText(double high, double low, UnitSystem units);
+
 // A pressure drop: in SI from 10000 Pa up "%.2f bar", below "%.0f Pa"; in US
 // customary psi (a difference, never psia) to three significant digits.
 QString pressureDropText(double pascals, UnitSystem units);
