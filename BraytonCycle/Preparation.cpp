@@ -11,6 +11,7 @@
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "BraytonCycle/Combustion.hpp"
 #include "BraytonCycle/ExpanderCatalogue.hpp"
+#include "EngineeringUnits/NumberText.hpp"
 #include "BraytonCycle/HeatFluid.hpp"
 #include "CO2Properties/CO2.hpp"
 
@@ -221,6 +222,11 @@ std::vector<std::string> inputWarnings(const CycleInputs& in) {
                                         *r.value, r.lowest, r.highest));
     }
 
+    // Up to 100 it reads as a percentage typed for a fraction; beyond that no
+    // such slip explains it, so the message gives the value and the range.
+    if (in.recuperatorEffectiveness > 100)
+        throw CycleError("Recuperator effectiveness " + NumberText::shortest(in.recuperatorEffectiveness) +
+                         " is not a fraction from 0 to 1");
     if (in.recuperatorEffectiveness > 1)
         throw CycleError("Recuperator effectiveness is a fraction: enter 0.90, not 90");
     if (in.recuperatorEffectiveness > 0.97)

@@ -12,7 +12,7 @@ struct QuantityText {
 
 // In the order of the enumeration. Labels are UTF-8: degree sign, superscript
 // two and three, middle dot and micro sign (U+00B5).
-constexpr std::array<QuantityText, 20> quantityTexts = {{
+constexpr std::array<QuantityText, 21> quantityTexts = {{
     {"temperature", "°C", "°F"},
     {"temperatureDifference", "K", "°F"},
     {"pressure", "bar", "psia"},
@@ -33,6 +33,7 @@ constexpr std::array<QuantityText, 20> quantityTexts = {{
     {"conductance", "kW/K", "Btu/(h·°F)"},
     {"volumeFlow", "m³/h", "ft³/min"},
     {"heatFlow", "kW", "kW"},
+    {"pressureDifference", "bar", "psi"},
 }};
 
 const QuantityText& textOf(Quantity quantity) {
@@ -69,6 +70,7 @@ double siDisplay(Quantity quantity, double x) {
     case Quantity::conductance: return x / 1000.0;
     case Quantity::volumeFlow: return x * 3600.0;
     case Quantity::heatFlow: return x / 1000.0;
+    case Quantity::pressureDifference: return x / 100000.0;
     }
     return x;
 }
@@ -95,6 +97,7 @@ double usDisplay(Quantity quantity, double x) {
     case Quantity::conductance: return x / 0.52752793;
     case Quantity::volumeFlow: return x * 2118.880003;
     case Quantity::heatFlow: return x / 1000.0;
+    case Quantity::pressureDifference: return x / psi;
     }
     return x;
 }
@@ -126,6 +129,7 @@ double siInternal(Quantity quantity, double d) {
     case Quantity::conductance: return d * 1000.0;
     case Quantity::volumeFlow: return d / 3600.0;
     case Quantity::heatFlow: return d * 1000.0;
+    case Quantity::pressureDifference: return d * 100000.0;
     }
     return d;
 }
@@ -152,6 +156,7 @@ double usInternal(Quantity quantity, double d) {
     case Quantity::conductance: return d * 0.52752793;
     case Quantity::volumeFlow: return d / 2118.880003;
     case Quantity::heatFlow: return d * 1000.0;
+    case Quantity::pressureDifference: return d * psi;
     }
     return d;
 }

@@ -30,10 +30,11 @@ enum class Quantity {
     conductance,            // W/K
     volumeFlow,             // m³/s
     heatFlow,               // W
+    pressureDifference,     // Pa, a drop or a margin: psi, never psia
 };
 
 // Every quantity kind in declaration order.
-inline constexpr std::array<Quantity, 20> allQuantities = {
+inline constexpr std::array<Quantity, 21> allQuantities = {
     Quantity::temperature,    Quantity::temperatureDifference,
     Quantity::pressure,       Quantity::density,
     Quantity::specificVolume, Quantity::specificEnergy,
@@ -44,6 +45,7 @@ inline constexpr std::array<Quantity, 20> allQuantities = {
     Quantity::power,          Quantity::heatRate,
     Quantity::length,         Quantity::conductance,
     Quantity::volumeFlow,     Quantity::heatFlow,
+    Quantity::pressureDifference,
 };
 
 // The raw text is the case name itself ("temperature", "kinematicViscosity").

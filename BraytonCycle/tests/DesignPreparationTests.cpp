@@ -158,6 +158,8 @@ TEST(InputWarnings, ErrorsStopTheChecks) {
              in.recuperatorEffectiveness = 90;
          },
          "Recuperator effectiveness is a fraction: enter 0.90, not 90"},
+        {"effectiveness 1e30", [](CycleInputs& in) { in.recuperatorEffectiveness = 1e30; },
+         "Recuperator effectiveness 1e+30 is not a fraction from 0 to 1"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);

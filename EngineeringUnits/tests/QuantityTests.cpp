@@ -41,6 +41,7 @@ const UnitCase unitCases[] = {
     {Quantity::conductance, 1000.0, "kW/K", 1.0, "Btu/(h·°F)", 1895.6342273668809},
     {Quantity::volumeFlow, 1.0, "m³/h", 3600.0, "ft³/min", 2118.880003},
     {Quantity::heatFlow, 2.5e6, "kW", 2500.0, "kW", 2500.0},
+    {Quantity::pressureDifference, 1e5, "bar", 1.0, "psi", 14.503773773021683},
 };
 
 void expectClose(double actual, double expected, const std::string& what) {

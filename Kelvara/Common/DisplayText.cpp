@@ -29,6 +29,45 @@ QString quantityText(double si, Quantity quantity, UnitSystem units, int digits)
            + QString::fromStdString(unitLabel(units, quantity));
 }
 
+namespace {
+
+bool dropInPascals(double pascals) { return !(pascals >= 10000); }
+
+QString dropNumber(double pascals, UnitSystem units, bool pascalsUnit)
+{
+    if (units == UnitSystem::us)
+        return QString::fromStdString(EngineeringFormat::format(toDisplay(units, Quantity::pressureDifference, pascals), 3));
+    return pascalsUnit ? fixedText(pascals, 0) : fixedText(pascals / 100000, 2);
+}
+
+QString dropUnit(UnitSystem units, bool pascalsUnit)
+{
+    if (units == UnitSystem::us) return QString::fromStdString(unitLabel(units, Quantity::pressureDifference));
+    return pascalsUnit ? QStringLiteral("Pa") : QStringLiteral("bar");
+}
+
+} // namespace
+
+QString pressurePairText(double high, double low, UnitSystem units)
+{
+    return fixedText(toDisplay(units, Quantity::pressure, high), 0) + QStringLiteral(" / ") +
+           fixedText(toDisplay(units, Quantity::pressure, low), 0) + QLatin1Char(' ') +
+           QString::fromStdString(unitLabel(units, Quantity::pressure));
+}
+
+QString pressureDropText(double pascals, UnitSystem units)
+{
+    const bool pascalsUnit = dropInPascals(pascals);
+    return dropNumber(pascals, units, pascalsUnit) + QLatin1Char(' ') + dropUnit(units, pascalsUnit);
+}
+
+QString pressureDropPairText(double first, double second, UnitSystem units)
+{
+    const bool pascalsUnit = dropInPascals(first) && dropInPascals(second);
+    return dropNumber(first, units, pascalsUnit) + QStringLiteral(" / ") + dropNumber(second, units, pascalsUnit) +
+           QLatin1Char(' ') + dropUnit(units, pascalsUnit);
+}
+
 QString valueText(const GeometryItem& item, UnitSystem units)
 {
     switch (item.kind) {

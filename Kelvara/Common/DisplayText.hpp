@@ -20,6 +20,17 @@ QString fixedText(double value, int decimals);
 // blank and the unit label ("100.00 bar", "295.6 °C", "— mm").
 QString quantityText(double si, Quantity quantity, UnitSystem units, int digits);
 
+// A cycle's high and low pressure in whole display units: "248 / 88 bar",
+// "3594 / 1272 psia".
+QString pressurePairText(double high, double low, UnitSystem units);
+
+// A pressure drop: in SI from 10000 Pa up "%.2f bar", below "%.0f Pa"; in US
+// customary psi (a difference, never psia) to three significant digits.
+QString pressureDropText(double pascals, UnitSystem units);
+// Two drops side by side ("hot / cold") in the one unit the larger of them
+// takes: "0.10 / 0.69 bar", "1.45 / 10.0 psi".
+QString pressureDropPairText(double first, double second, UnitSystem units);
+
 // The value of one dimension row by its kind: lengths in mm or in (4
 // significant digits), areas in mm² or in², angles in degrees, counts,
 // ratios and text as they are. The one rule for dimension values on every

@@ -238,6 +238,20 @@ QString NumberRow::formatNumber(double value, int significantDigits, const QLoca
     if (value == 0.0) return QStringLiteral("0");
     const int digits = std::max(1, significantDigits);
     const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+    if (magnitude > largestWholeDigits) {
+        // A mistyped 1e30 reads "1e+30", not as a 31-digit integer.
+        QString text = locale.toString(value, 'e', digits - 1);
+        const qsizetype exponentAt = text.indexOf(locale.exponential(), 0, Qt::CaseInsensitive);
+        const QString point = locale.decimalPoint();
+        const qsizetype pointAt = text.lastIndexOf(point, exponentAt);
+        if (exponentAt > 0 && pointAt >= 0) {
+            qsizetype end = exponentAt;
+            while (end > pointAt + point.size() && text.at(end - 1) == locale.zeroDigit().at(0)) --end;
+            if (end == pointAt + point.size()) end = pointAt;
+            text.remove(end, exponentAt - end);
+        }
+        return text.replace(QLatin1Char('E'), QLatin1Char('e'));
+    }
     const int decimals = std::clamp(digits - magnitude, 0, 30);
     double shown = value;
     if (digits < magnitude) {

@@ -102,6 +102,8 @@ public:
     // notation, with the locale's decimal and grouping separators and no
     // trailing zeros; "—" for a non-finite value.
     static QString formatNumber(double value, int significantDigits, const QLocale& locale = QLocale());
+    // Whole numbers with more digits than this show in exponent form.
+    static constexpr int largestWholeDigits = 15;
 
 signals:
     // Return was pressed and the typed text (if any) was committed.

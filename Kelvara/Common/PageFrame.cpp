@@ -1,6 +1,7 @@
 #include "Kelvara/Common/PageFrame.hpp"
 
 #include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/FocusedWheel.hpp"
 #include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,6 +23,8 @@
 
 const QKeySequence PageFrame::primaryShortcut(Qt::CTRL | Qt::Key_Return);
 const QColor PageFrame::errorRed(200, 30, 40);
+
+QString PageFrame::primaryShortcutText() { return primaryShortcut.toString(QKeySequence::NativeText); }
 
 namespace {
 
@@ -45,6 +49,7 @@ PageFrame::PageFrame(QWidget* page, const QString& title, const QString& toolbar
     : QObject(page), m_page(page)
 {
     setObjectName(QStringLiteral("pageFrame"));
+    FocusedWheel::install();
     page->setWindowTitle(title);
     m_toolbar = new QToolBar(title);
     m_toolbar->setObjectName(toolbarName);
@@ -239,16 +244,32 @@ QWidget* PageFrame::messageLine(int margin)
     setRed(m_messageText);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(m_messageText, 1);
+    auto* action = new QPushButton;
+    action->setObjectName(QStringLiteral("messageAction"));
+    action->hide();
+    connect(action, &QPushButton::clicked, this, [this] {
+        // Copied first: acting may set another message and its action.
+        if (const std::function<void()> act = m_act) act();
+    });
+    m_messageAction = action;
+    row->addWidget(action, 0, Qt::AlignTop);
     m_messageLine->hide();
     return m_messageLine;
 }
 
-void PageFrame::setMessage(const QString& text)
+void PageFrame::setMessage(const QString& text) { setMessage(text, QString(), {}); }
+
+void PageFrame::setMessage(const QString& text, const QString& actionText, std::function<void()> act)
 {
     if (!m_messageLine) return;
     m_messageText->setText(text);
+    m_act = std::move(act);
+    m_messageAction->setText(actionText);
+    m_messageAction->setVisible(!actionText.isEmpty() && m_act);
     m_messageLine->setVisible(!text.isEmpty());
 }
+
+QAbstractButton* PageFrame::messageAction() const { return m_messageAction; }
 
 QLabel* PageFrame::outcomeLabel(const QString& objectName, int verticalMargin)
 {

@@ -37,6 +37,8 @@ class PageFrame : public QObject {
 public:
     // Ctrl+Return (⌘↩ on a Mac) runs the primary action; Ctrl+Enter too.
     static const QKeySequence primaryShortcut;
+    // The shortcut as the platform writes it in texts: "Ctrl+Return", "⌘↩".
+    static QString primaryShortcutText();
     // The red of the message line.
     static const QColor errorRed;
     // The input column's width when its rows ask for no more.
@@ -108,6 +110,10 @@ public:
     QLabel* messageText() const { return m_messageText; }
     // Shows `text` on the line, or hides the line for an empty text.
     void setMessage(const QString& text);
+    // Shows `text` with a button `actionText` after it that calls `act` (one
+    // click mends what the text says); named "messageAction".
+    void setMessage(const QString& text, const QString& actionText, std::function<void()> act);
+    QAbstractButton* messageAction() const;
     // A red one-line label for the outcome of an export, hidden at first.
     static QLabel* outcomeLabel(const QString& objectName, int verticalMargin = 6);
 
@@ -134,4 +140,6 @@ private:
     std::map<UnitSystem, QAbstractButton*> m_segments;
     QWidget* m_messageLine = nullptr;
     QLabel* m_messageText = nullptr;
+    QAbstractButton* m_messageAction = nullptr;
+    std::function<void()> m_act;
 };

@@ -1,7 +1,6 @@
 #include "Kelvara/Common/TrianglesView.hpp"
 
 #include "Kelvara/Common/DisplayText.hpp"
-#include "Kelvara/Common/FittedLabel.hpp"
 #include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
@@ -167,7 +166,11 @@ TrianglesView::TrianglesView(QWidget* parent) : QWidget(parent)
         cell.name = new QLabel;
         cell.name->setAlignment(Qt::AlignHCenter);
         applyTextStyle(cell.name, TextStyle::caption, QFont::Bold);
-        cell.speeds = new FittedLabel;
+        // Where the cell is narrow the line breaks between the speeds rather
+        // than cutting the last one off.
+        cell.speeds = new QLabel;
+        cell.speeds->setTextFormat(Qt::PlainText);
+        cell.speeds->setWordWrap(true);
         cell.speeds->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         applyTextStyle(cell.speeds, TextStyle::caption2);
         applySecondaryForeground(cell.speeds);
@@ -189,6 +192,20 @@ TrianglesView::TrianglesView(QWidget* parent) : QWidget(parent)
     column->addStretch(1);
 }
 
+namespace {
+
+// Each speed ("w 390 ft/s") kept on one line; the line may break only at the
+// " · " between them.
+QString unbreakableSpeeds(QString line)
+{
+    const QString separator = QStringLiteral(" \u00B7 ");
+    QStringList parts = line.split(separator);
+    for (QString& part : parts) part.replace(QLatin1Char(' '), QChar(0x00A0));
+    return parts.join(separator);
+}
+
+} // namespace
+
 void TrianglesView::setTriangles(const std::vector<VelocityTriangle>& triangles, UnitSystem units)
 {
     m_shown = Triangles::shown(triangles);
@@ -197,7 +214,7 @@ void TrianglesView::setTriangles(const std::vector<VelocityTriangle>& triangles,
         const bool present = i < m_shown.size();
         if (present) {
             cell.name->setText(QString::fromStdString(m_shown[i].name));
-            cell.speeds->setText(Triangles::speedLine(m_shown[i], units));
+            cell.speeds->setText(unbreakableSpeeds(Triangles::speedLine(m_shown[i], units)));
             cell.canvas->update();
         }
         cell.box->setVisible(present);
@@ -207,5 +224,8 @@ void TrianglesView::setTriangles(const std::vector<VelocityTriangle>& triangles,
 
 int TrianglesView::cellCount() const { return static_cast<int>(m_shown.size()); }
 QString TrianglesView::cellName(int index) const { return m_cells.at(static_cast<std::size_t>(index)).name->text(); }
-QString TrianglesView::cellSpeeds(int index) const { return m_cells.at(static_cast<std::size_t>(index)).speeds->text(); }
+QString TrianglesView::cellSpeeds(int index) const
+{
+    return m_cells.at(static_cast<std::size_t>(index)).speeds->text().replace(QChar(0x00A0), QLatin1Char(' '));
+}
 bool TrianglesView::noteShown() const { return !m_note->isHidden(); }

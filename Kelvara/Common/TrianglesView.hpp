@@ -17,7 +17,6 @@ class QLabel;
 class QPainter;
 class QPointF;
 class QRectF;
-class FittedLabel;
 
 namespace Triangles {
 
@@ -61,7 +60,7 @@ private:
         QWidget* box = nullptr;
         QWidget* canvas = nullptr;
         QLabel* name = nullptr;
-        FittedLabel* speeds = nullptr;
+        QLabel* speeds = nullptr;
     };
 
     std::vector<VelocityTriangle> m_shown;

@@ -77,8 +77,14 @@ std::vector<CompressorKPIs::Tile> CompressorKPIs::tiles(const CompressorDesign& 
                      fixedText(d.specificSpeed, 3) + QStringLiteral(" / ") + fixedText(d.specificDiameter, 2));
     const std::optional<double>& margin = d.nearCritical.pressureMargin;
     out.emplace_back(QStringLiteral("Two-phase margin"),
-                     margin ? (fixedText(*margin / 100000, 1) + QStringLiteral(" bar")) : QStringLiteral("none"));
+                     margin ? marginText(*margin, units) : QStringLiteral("none"));
     return out;
+}
+
+QString CompressorKPIs::marginText(double margin, UnitSystem units)
+{
+    return fixedText(toDisplay(units, Quantity::pressureDifference, margin), 1) + QLatin1Char(' ') +
+           qtext(unitLabel(units, Quantity::pressureDifference));
 }
 
 void CompressorKPIs::setDesign(const CompressorDesign& d, UnitSystem units, std::optional<double> cycleEta)

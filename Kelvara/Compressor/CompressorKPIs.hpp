@@ -32,6 +32,9 @@ public:
     static std::vector<Tile> tiles(const CompressorDesign& d, UnitSystem units, std::optional<double> cycleEta);
     // (eulerWork + parasitic) × massFlow of the design point, W.
     static double shaftPower(const CompressorDesign& d);
+    // The inducer's margin above the two-phase dome, a pressure difference
+    // with one decimal ("0.9 bar", "13.1 psi").
+    static QString marginText(double margin, UnitSystem units);
 
     const std::vector<Tile>& shown() const { return m_shown; }
 

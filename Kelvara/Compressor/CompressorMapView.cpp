@@ -87,6 +87,10 @@ Axes resetChart(QChart* chart, const QString& yTitle)
     auto* y = new QValueAxis;
     y->setTitleText(yTitle);
     y->setLabelFormat(QStringLiteral("%.2f"));
+    // Short tick labels in a short chart: Qt Charts would elide every one
+    // of them to "…" although there is room to draw them whole.
+    x->setTruncateLabels(false);
+    y->setTruncateLabels(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     return {x, y};

@@ -1,5 +1,7 @@
 #include "Kelvara/Compressor/CompressorModel.hpp"
 
+#include "Kelvara/Common/DutyNotice.hpp"
+
 #include "CompressorDesign/CompressorDesigner.hpp"
 
 #include <QFutureWatcher>
@@ -81,6 +83,8 @@ void CompressorModel::takeDuty(const std::optional<CycleResults>& results)
     if (!results) return;
     // Taking the duty always tells the views, even when it changes nothing.
     m_inputs.takeDuty(*results, m_duty);
+    m_taken = m_inputs;
+    m_takenFor = m_duty;
     emit inputsChanged();
     if (m_cycleEfficiency != results->eta_c) {
         m_cycleEfficiency = results->eta_c;
@@ -91,6 +95,18 @@ void CompressorModel::takeDuty(const std::optional<CycleResults>& results)
         emit dutyFromCycleChanged();
     }
     runDesign();
+}
+
+std::optional<QString> CompressorModel::dutyNotice(const std::optional<CycleResults>& results) const
+{
+    if (!results || !m_taken) return std::nullopt;
+    if (m_duty != m_takenFor && results->layout == CycleLayout::recompression) {
+        return m_duty == Duty::recompressor ? stillMainText : stillRecompressorText;
+    }
+    CompressorInputs now = *m_taken;
+    now.takeDuty(*results, m_takenFor);
+    if (now != *m_taken) return DutyNotice::otherCycleText;
+    return std::nullopt;
 }
 
 void CompressorModel::runDesign()

@@ -54,6 +54,15 @@ public:
     // records the cycle's compressor efficiency and designs; without results
     // nothing happens.
     void takeDuty(const std::optional<CycleResults>& results);
+    // What the message line says when the duty on the page is not the one
+    // `results` give for the chosen compressor: the results changed since the
+    // duty was taken, or the other compressor was chosen and its duty not yet
+    // taken. Nothing for a duty never taken from the cycle.
+    std::optional<QString> dutyNotice(const std::optional<CycleResults>& results) const;
+    static inline const QString stillMainText = QStringLiteral(
+        "The duty is still the main compressor's: take duty to design the recompressor.");
+    static inline const QString stillRecompressorText = QStringLiteral(
+        "The duty is still the recompressor's: take duty to design the main compressor.");
     void runDesign();
     // The map of the current design, in the background.
     void computeMap();
@@ -85,6 +94,8 @@ private:
     bool m_mapRunning = false;
     std::optional<double> m_cycleEfficiency;
     bool m_dutyFromCycle = false;
+    std::optional<CompressorInputs> m_taken;  // the inputs as the last take of the duty left them
+    Duty m_takenFor = Duty::main;
     Designer m_designer;
     Mapper m_mapper;
     LatestRun<DesignOutcome> m_designRun{this};

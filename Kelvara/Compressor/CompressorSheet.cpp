@@ -60,7 +60,7 @@ DatasheetParts::MachineSheet sheet(const CompressorDesign& d, UnitSystem units, 
                 {QStringLiteral("Specific speed / diameter"),
                  fixedText(d.specificSpeed, 3) + QStringLiteral(" / ") + fixedText(d.specificDiameter, 2)},
                 {QStringLiteral("Two-phase margin"),
-                 margin ? fixedText(*margin / 100000, 1) + QStringLiteral(" bar") : QStringLiteral("—")}}};
+                 margin ? CompressorKPIs::marginText(*margin, units) : QStringLiteral("—")}}};
     s.profile = d.profile;
     s.image = std::move(image);
     s.dimensions = dimensionRows(d, units);

@@ -1,5 +1,7 @@
 #include "Kelvara/Compressor/CompressorView.hpp"
 
+#include "Kelvara/Common/DutyNotice.hpp"
+
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
@@ -69,6 +71,11 @@ std::optional<CompressorView::Tab> CompressorView::tabFromTitle(const QString& t
     return std::nullopt;
 }
 
+QString CompressorView::emptyDescription()
+{
+    return QStringLiteral("Take the duty from the Brayton Cycle page or enter it, then press Design (") + PageFrame::primaryShortcutText() + QStringLiteral(").");
+}
+
 CompressorView::CompressorView(CompressorModel& model, CycleModel& cycle, QWidget* parent)
     : QWidget(parent), m_model(model), m_cycle(cycle), m_units(AppSettings::instance().unitSystem())
 {
@@ -82,6 +89,10 @@ CompressorView::CompressorView(CompressorModel& model, CycleModel& cycle, QWidge
     connect(&m_model, &CompressorModel::designChanged, this, &CompressorView::designChanged);
     connect(&m_model, &CompressorModel::runningChanged, this, &CompressorView::refreshRunning);
     connect(&m_model, &CompressorModel::errorMessageChanged, this, &CompressorView::refreshError);
+    // A duty taken from other cycle results, or the other compressor's.
+    connect(&m_model, &CompressorModel::inputsChanged, this, &CompressorView::refreshError);
+    connect(&m_model, &CompressorModel::dutyChanged, this, &CompressorView::refreshError);
+    connect(&m_cycle, &CycleModel::resultsChanged, this, &CompressorView::refreshError);
     connect(&m_model, &CompressorModel::dutyFromCycleChanged, this, &CompressorView::refreshKeyFigures);
     connect(&m_model, &CompressorModel::cycleEfficiencyChanged, this, &CompressorView::refreshKeyFigures);
     connect(&m_model, &CompressorModel::mapRunningChanged, this, [this] {
@@ -133,7 +144,7 @@ QWidget* CompressorView::buildResults()
     column->addWidget(m_designed, 1);
     m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designingArea"));
     column->addWidget(m_designing, 1);
-    m_empty = PageFrame::emptyPanel(QStringLiteral("tornado"), emptyTitle, emptyDescription, QStringLiteral("emptyArea"));
+    m_empty = PageFrame::emptyPanel(QStringLiteral("tornado"), emptyTitle, emptyDescription(), QStringLiteral("emptyArea"));
     column->addWidget(m_empty, 1);
     // Holds the column's height when nothing shows below the error line.
     column->addStretch(0);
@@ -348,8 +359,13 @@ void CompressorView::refreshRunning()
 
 void CompressorView::refreshError()
 {
-    const std::optional<QString>& message = m_model.errorMessage();
-    m_frame->setMessage(message.value_or(QString()));
+    if (const std::optional<QString>& message = m_model.errorMessage()) {
+        m_frame->setMessage(*message);
+    } else if (const std::optional<QString> notice = m_model.dutyNotice(m_cycle.results())) {
+        m_frame->setMessage(*notice, DutyNotice::takeDutyText, [this] { m_model.takeDuty(m_cycle.results()); });
+    } else {
+        m_frame->setMessage(QString());
+    }
     refreshState();
 }
 

@@ -53,8 +53,8 @@ public:
 
     static inline const QString pageTitle = QStringLiteral("Compressor");
     static inline const QString emptyTitle = QStringLiteral("No compressor designed yet");
-    static inline const QString emptyDescription =
-        QStringLiteral("Take the duty from the Brayton Cycle page or enter it, then press Design (⌘↩).");
+    // Names the primary shortcut as this platform writes it.
+    static QString emptyDescription();
     static inline const QString designingText = QStringLiteral("Designing…");
     static constexpr int inputsColumnWidth = 345;
 

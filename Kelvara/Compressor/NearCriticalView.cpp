@@ -31,8 +31,7 @@ std::vector<NearCriticalView::Row> NearCriticalView::stateRows(const CompressorD
                       quantityText(c.dTfromCritical, Quantity::temperatureDifference, units, 3));
     // A pressure difference, not an absolute pressure.
     rows.emplace_back(QStringLiteral("Inlet pressure above critical (73.77 bar)"),
-                      quantityText(c.dPfromCritical, Quantity::pressure, units, 3)
-                          .replace(QStringLiteral("psia"), QStringLiteral("psi")));
+                      quantityText(c.dPfromCritical, Quantity::pressureDifference, units, 3));
     if (c.pseudoCriticalT)
         rows.emplace_back(QStringLiteral("Pseudo-critical temperature at inlet pressure (cp peak)"),
                           quantityText(*c.pseudoCriticalT, Quantity::temperature, units, 4));

@@ -341,10 +341,13 @@ std::vector<FigureRow> CycleResultsView::firedRows(const CycleResults& r, UnitSy
     if (!r.fired) return {};
     const FiredSummary& f = *r.fired;
     const double electric = r.netElectricPower();
-    const QString heatRate =
-        electric > 0 ? fixed(3600 * f.fuelInput / electric, 0) + QStringLiteral(" kJ/kWh") : QStringLiteral("—");
-    const double perHour = 3600 * f.co2Emission;
+    const QString heatRate = electric > 0 ? fixed(toDisplay(units, Quantity::heatRate, 3600 * f.fuelInput / electric), 0) +
+                                                QLatin1Char(' ') + QString::fromStdString(unitLabel(units, Quantity::heatRate))
+                                          : QStringLiteral("—");
+    // kg or lb: an hour's emission in the display mass flow, per MWh as well.
+    const double perHour = toDisplay(units, Quantity::massFlow, f.co2Emission);
     const double perMWh = electric > 0 ? perHour / (electric / 1e6) : 0.0;
+    const bool us = units == UnitSystem::us;
     return {
         {QStringLiteral("Fuel input (LHV)"), kW(f.fuelInput)},
         {QStringLiteral("Fuel flow"), quantity(f.fuelFlow, Quantity::massFlow, 5, units)},
@@ -357,8 +360,9 @@ std::vector<FigureRow> CycleResultsView::firedRows(const CycleResults& r, UnitSy
         {QStringLiteral("Heat to CO₂"), fixed(100 * f.furnaceEfficiency, 1) + QStringLiteral(" % of fuel")},
         {QStringLiteral("Heat rate (fuel, electric)"), heatRate},
         {QStringLiteral("O₂ in dry flue"), percent(100 * f.combustion.dryO2Fraction(), 1)},
-        {QStringLiteral("CO₂ emitted"), fixed(perHour, 0) + QStringLiteral(" kg/h (") + fixed(perMWh, 0)
-                                            + QStringLiteral(" kg/MWh electric)")},
+        {QStringLiteral("CO₂ emitted"), fixed(perHour, 0) + (us ? QStringLiteral(" lb/h (") : QStringLiteral(" kg/h ("))
+                                            + fixed(perMWh, 0)
+                                            + (us ? QStringLiteral(" lb/MWh electric)") : QStringLiteral(" kg/MWh electric)"))},
     };
 }
 

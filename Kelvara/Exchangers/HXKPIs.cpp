@@ -22,7 +22,7 @@ std::vector<HeaderKPIs::Figure> figures(const HXDesign& d, UnitSystem units)
     out.push_back({QStringLiteral("Pinch"), quantityText(d.pinch, Quantity::temperatureDifference, units, 3)});
     if (!fired) out.push_back({QStringLiteral("Effectiveness"), fixedText(d.effectiveness * 100, 1) + QStringLiteral(" %")});
     out.push_back({QStringLiteral("Area"), fixedText(d.area, 1) + QStringLiteral(" m²")});
-    out.push_back({QStringLiteral("ΔP hot / cold"), pressureText(d.dpHot) + QStringLiteral(" / ") + pressureText(d.dpCold)});
+    out.push_back({QStringLiteral("ΔP hot / cold"), pressureDropPairText(d.dpHot, d.dpCold, units)});
     out.push_back({QStringLiteral("Mass (est.)"), fixedText(d.mass, 0) + QStringLiteral(" kg")});
     if (!fired) {
         out.push_back({QStringLiteral("CO₂ inventory"), fixedText(d.co2Inventory, 1) + QStringLiteral(" kg")});

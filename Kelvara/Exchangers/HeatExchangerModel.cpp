@@ -141,10 +141,11 @@ void HeatExchangerModel::setIterating(bool iterating)
     emit iteratingChanged();
 }
 
-void HeatExchangerModel::setStatus(std::optional<std::string> status)
+void HeatExchangerModel::setStatus(std::optional<std::string> status, std::string cycleKey)
 {
-    if (status == m_status) return;
+    if (status == m_status && cycleKey == m_statusCycleKey) return;
     m_status = std::move(status);
+    m_statusCycleKey = std::move(cycleKey);
     emit statusChanged();
 }
 
@@ -424,7 +425,7 @@ void HeatExchangerModel::finishLoop(std::uint64_t run, CycleModel* cycle, const 
     setLossesFromDesigns(HXCycleLink::pressureLosses(o.designs, o.designedFor));
     std::string text = loopStatusText(o.hp, o.lp, o.passes, o.results.W_net, o.results.efficiency);
     if (!o.settled) text += " The losses had not settled after 5 passes.";
-    setStatus(text);
+    setStatus(text, cycleLinkKey(o.results));
     setIterating(false);
 }
 

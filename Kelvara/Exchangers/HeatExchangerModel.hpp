@@ -63,6 +63,9 @@ public:
     bool iterating() const { return m_iterating; }
     // The loop's last progress, result or failure text.
     const std::optional<std::string>& status() const { return m_status; }
+    // The key of the cycle results a status speaks of ("Net power now …"),
+    // empty for a status that holds whatever the cycle.
+    const std::string& statusCycleKey() const { return m_statusCycleKey; }
     // Losses the taken cycle was solved with, or that the loop last wrote
     // into the cycle inputs.
     LossPair lossesInCycle() const { return m_lossesInCycle; }
@@ -158,7 +161,7 @@ private:
     void setDesigns(DesignMap designs, std::map<HXRole, std::string> keys);
     void setErrors(const ErrorMap& errors);
     void setIterating(bool iterating);
-    void setStatus(std::optional<std::string> status);
+    void setStatus(std::optional<std::string> status, std::string cycleKey = {});
     void setLossesInCycle(LossPair losses);
     void setLossesFromDesigns(std::optional<HXCycleLink::Losses> losses);
     void storeLosses(const CycleResults& results);
@@ -173,6 +176,7 @@ private:
     HXRole m_selected = HXRole::recuperator;
     bool m_iterating = false;
     std::optional<std::string> m_status;
+    std::string m_statusCycleKey;
     LossPair m_lossesInCycle{0, 0};
     std::optional<HXCycleLink::Losses> m_lossesFromDesigns;
     std::string m_cycleKey;

@@ -104,7 +104,11 @@ void LoopPanel::refresh()
             m_table->addWidget(label, r, c);
         }
 
-    const auto& status = m_model.status();
+    // A loop's outcome names the net power of the cycle it solved; once the
+    // cycle holds other results (recalculated, another revision) it is gone.
+    auto status = m_model.status();
+    const std::string& about = m_model.statusCycleKey();
+    if (!about.empty() && (!m_cycle.results() || cycleLinkKey(*m_cycle.results()) != about)) status.reset();
     m_status->setVisible(status.has_value());
     m_status->setText(status ? qtext(*status) : QString());
     const auto [hp, lp] = m_model.lossesInCycle();

@@ -24,8 +24,7 @@ QString TQView::pressureCell(const HXStream& s, double outletPressure, UnitSyste
         return quantityText(s.pIn, Quantity::pressure, units, 5) + QStringLiteral(" → ") +
                quantityText(outletPressure, Quantity::pressure, units, 5);
     const double dp = s.pIn - outletPressure;
-    if (dp < 10000) return QStringLiteral("ΔP ") + fixedText(dp, 0) + QStringLiteral(" Pa");
-    return QStringLiteral("ΔP ") + fixedText(dp / 100000, 2) + QStringLiteral(" bar");
+    return QStringLiteral("ΔP ") + pressureDropText(dp, units);
 }
 
 std::vector<QStringList> TQView::streamRows(const HXDesign& d, UnitSystem units)

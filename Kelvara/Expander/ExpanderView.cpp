@@ -1,5 +1,7 @@
 #include "Kelvara/Expander/ExpanderView.hpp"
 
+#include "Kelvara/Common/DutyNotice.hpp"
+
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
@@ -71,6 +73,11 @@ std::optional<ExpanderView::Tab> ExpanderView::tabFromTitle(const QString& text)
     return std::nullopt;
 }
 
+QString ExpanderView::emptyDescription()
+{
+    return QStringLiteral("Take the duty from the Brayton Cycle page or enter it, choose a turbine type, then press Design (") + PageFrame::primaryShortcutText() + QStringLiteral(").");
+}
+
 ExpanderView::ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* parent)
     : QWidget(parent), m_model(model), m_cycle(cycle), m_units(AppSettings::instance().unitSystem())
 {
@@ -84,6 +91,9 @@ ExpanderView::ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* pare
     connect(&m_model, &TurbineModel::designChanged, this, &ExpanderView::designChanged);
     connect(&m_model, &TurbineModel::runningChanged, this, &ExpanderView::refreshRunning);
     connect(&m_model, &TurbineModel::errorMessageChanged, this, &ExpanderView::refreshError);
+    // A duty taken from other cycle results.
+    connect(&m_model, &TurbineModel::inputsChanged, this, &ExpanderView::refreshError);
+    connect(&m_cycle, &CycleModel::resultsChanged, this, &ExpanderView::refreshError);
     // The cycle's efficiency shows in the key figures only.
     connect(&m_model, &TurbineModel::dutyFromCycleChanged, this, &ExpanderView::refreshKeyFigures);
     connect(&m_model, &TurbineModel::cycleEfficiencyChanged, this, &ExpanderView::refreshKeyFigures);
@@ -133,7 +143,7 @@ QWidget* ExpanderView::buildResults()
 
     m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designing"));
     column->addWidget(m_designing, 1);
-    m_empty = PageFrame::emptyPanel(QStringLiteral("fanblades"), emptyTitle, emptyDescription, QStringLiteral("emptyState"));
+    m_empty = PageFrame::emptyPanel(QStringLiteral("fanblades"), emptyTitle, emptyDescription(), QStringLiteral("emptyState"));
     column->addWidget(m_empty, 1);
     // With an error alone the area is empty below the line.
     column->addStretch(0);
@@ -265,14 +275,19 @@ void ExpanderView::refreshRunning()
 
 void ExpanderView::refreshError()
 {
-    m_errorText->setText(m_model.errorMessage().value_or(QString()));
+    if (const std::optional<QString>& message = m_model.errorMessage()) {
+        m_frame->setMessage(*message);
+    } else if (const std::optional<QString> notice = m_model.dutyNotice(m_cycle.results())) {
+        m_frame->setMessage(*notice, DutyNotice::takeDutyText, [this] { m_model.takeDuty(m_cycle.results()); });
+    } else {
+        m_frame->setMessage(QString());
+    }
     refreshState();
 }
 
 void ExpanderView::refreshState()
 {
     const State s = state();
-    m_errorLine->setVisible(m_model.errorMessage().has_value());
     m_designed->setVisible(s == State::designed);
     m_designing->setVisible(s == State::designing);
     m_empty->setVisible(s == State::empty);

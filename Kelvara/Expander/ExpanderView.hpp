@@ -48,8 +48,8 @@ public:
 
     static inline const QString pageTitle = QStringLiteral("Expander (Turbine)");
     static inline const QString emptyTitle = QStringLiteral("No turbine designed yet");
-    static inline const QString emptyDescription = QStringLiteral(
-        "Take the duty from the Brayton Cycle page or enter it, choose a turbine type, then press Design (⌘↩).");
+    // Names the primary shortcut as this platform writes it.
+    static QString emptyDescription();
     static inline const QString designingText = QStringLiteral("Designing…");
     static constexpr int inputsColumnWidth = 345;
 

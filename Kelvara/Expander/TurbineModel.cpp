@@ -1,5 +1,7 @@
 #include "Kelvara/Expander/TurbineModel.hpp"
 
+#include "Kelvara/Common/DutyNotice.hpp"
+
 #include "TurbineDesign/TurbineDesigner.hpp"
 
 #include <exception>
@@ -75,6 +77,7 @@ void TurbineModel::takeDuty(const std::optional<CycleResults>& results)
     if (!results) return;
     TurbineInputs inputs = m_inputs;
     ::takeDuty(inputs, *results);
+    m_taken = inputs;
     setInputs(inputs);
     if (m_cycleEfficiency != results->eta_t) {
         m_cycleEfficiency = results->eta_t;
@@ -89,6 +92,17 @@ void TurbineModel::takeDuty(const std::optional<CycleResults>& results)
         emit dutyFromCycleChanged();
     }
     runDesign();
+}
+
+std::optional<QString> TurbineModel::dutyNotice(const std::optional<CycleResults>& results) const
+{
+    if (!results || !m_taken) return std::nullopt;
+    TurbineInputs now = *m_taken;
+    ::takeDuty(now, *results);
+    const bool same = now.p01 == m_taken->p01 && now.T01 == m_taken->T01 && now.pExit == m_taken->pExit &&
+                      now.massFlow == m_taken->massFlow && now.kind == m_taken->kind;
+    if (!same) return DutyNotice::otherCycleText;
+    return std::nullopt;
 }
 
 void TurbineModel::compare()

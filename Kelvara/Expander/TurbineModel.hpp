@@ -54,6 +54,9 @@ public:
     // Copies the cycle's expander duty into the inputs, records the cycle's
     // figures and designs; without results nothing happens.
     void takeDuty(const std::optional<CycleResults>& results);
+    // What the message line says when `results` give another duty than the
+    // one last taken; nothing for a duty never taken from the cycle.
+    std::optional<QString> dutyNotice(const std::optional<CycleResults>& results) const;
     // Designs all four kinds for the current inputs in the background.
     void compare();
 
@@ -82,6 +85,7 @@ private:
     std::optional<double> m_cycleEfficiency;
     std::optional<double> m_cyclePower;
     bool m_dutyFromCycle = false;
+    std::optional<TurbineInputs> m_taken;  // the inputs as the last take of the duty left them
     Designer m_designer;
     LatestRun<DesignOutcome> m_designRun{this};
     LatestRun<std::vector<ComparisonRow>> m_compareRun{this};

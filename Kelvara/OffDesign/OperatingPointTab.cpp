@@ -1,5 +1,7 @@
 #include "Kelvara/OffDesign/OperatingPointTab.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
+
 #include "EngineeringUnits/EngineeringFormat.hpp"
 #include "EngineeringUnits/Quantity.hpp"
 #include "Kelvara/Common/AdaptiveGridLayout.hpp"
@@ -44,6 +46,14 @@ Row valueRow(const QString& label, double design, double point, const char* unit
     return {label, c("%.2f %s", design, unit), c("%.2f %s", point, unit), change};
 }
 
+// A flow or a pressure in the page's units; the change stays a percentage.
+Row quantityRow(const QString& label, double design, double point, Quantity quantity, UnitSystem units)
+{
+    const int digits = quantity == Quantity::massFlow ? 4 : 5;  // as the key figures
+    const QString change = design == 0 ? QStringLiteral("\u2014") : c("%+.1f %%", (point / design - 1) * 100);
+    return {label, quantityText(design, quantity, digits, units), quantityText(point, quantity, digits, units), change};
+}
+
 Row temperatureRow(const QString& label, double design, double point, UnitSystem units)
 {
     return {label, quantityText(design, Quantity::temperature, 4, units),
@@ -60,7 +70,7 @@ std::vector<Figure> keyFigures(const OffDesignPoint& p, const OffDesignBasis& ba
         {QStringLiteral("Net power"), c("%.1f kW (%.0f %%)", p.W_net / 1000, W_d > 0 ? p.W_net / W_d * 100 : 0.0)},
         {QStringLiteral("Efficiency"), c("%.2f %%", p.efficiency * 100)},
         {QStringLiteral("CO\u2082 flow"), quantityText(p.m, Quantity::massFlow, 4, units)},
-        {QStringLiteral("Pressures"), c("%.0f / %.0f bar", p.P_hi / 1e5, p.P_lo / 1e5)},
+        {QStringLiteral("Pressures"), pressurePairText(p.P_hi, p.P_lo, units)},
         {QStringLiteral("Surge margin"), c("%.0f %%", p.surgeMargin * 100)},
     };
     if (basis.layout == CycleLayout::recompression)
@@ -86,9 +96,9 @@ std::vector<Row> comparisonRows(const OffDesignPoint& p, const OffDesignBasis& b
         valueRow(QStringLiteral("Recuperator duty"), d.Q_recuperator / 1000, p.Q_recuperator / 1000, "kW"),
         valueRow(QStringLiteral("Cooler duty"), d.Q_cooler / 1000, p.Q_cooler / 1000, "kW"),
         valueRow(QStringLiteral("Efficiency"), d.efficiency * 100, p.efficiency * 100, "%"),
-        valueRow(QStringLiteral("CO\u2082 flow"), d.m, p.m, "kg/s"),
-        valueRow(QStringLiteral("High pressure"), d.P_hi / 1e5, p.P_hi / 1e5, "bar"),
-        valueRow(QStringLiteral("Low pressure"), d.P_lo / 1e5, p.P_lo / 1e5, "bar"),
+        quantityRow(QStringLiteral("CO\u2082 flow"), d.m, p.m, Quantity::massFlow, units),
+        quantityRow(QStringLiteral("High pressure"), d.P_hi, p.P_hi, Quantity::pressure, units),
+        quantityRow(QStringLiteral("Low pressure"), d.P_lo, p.P_lo, Quantity::pressure, units),
         temperatureRow(QStringLiteral("Compressor inlet T1"), d.T1, p.T1, units),
         temperatureRow(QStringLiteral("Compressor outlet T2"), d.T2, p.T2, units),
         temperatureRow(QStringLiteral("Heater inlet T5"), d.T5, p.T5, units),
@@ -109,8 +119,8 @@ std::vector<Row> comparisonRows(const OffDesignPoint& p, const OffDesignBasis& b
     }
     if (basis.shafts == ShaftArrangement::split) {
         rows.push_back(valueRow(QStringLiteral("Compressor spool speed"), d.compressorSpeed * 100, p.compressorSpeed * 100, "%"));
-        rows.push_back(valueRow(QStringLiteral("Drive / power turbine split"), d.intermediatePressure / 1e5,
-                                p.intermediatePressure / 1e5, "bar"));
+        rows.push_back(quantityRow(QStringLiteral("Drive / power turbine split"), d.intermediatePressure,
+                                   p.intermediatePressure, Quantity::pressure, units));
         rows.push_back(valueRow(QStringLiteral("Power-turbine output"), d.W_powerTurbine / 1000, p.W_powerTurbine / 1000, "kW"));
     }
     return rows;

@@ -1,5 +1,7 @@
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 
+#include "Kelvara/Common/AdaptiveGridLayout.hpp"
+
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
 
@@ -255,16 +257,25 @@ PartLoadTab::PartLoadTab(OffDesignModel& model, const OffDesignBasis& basis, con
     stack->setSpacing(14);
 
     // 1. Strategies and the button.
+    // The boxes go onto more rows where the width is short, so the button
+    // beside them always shows its whole text.
     auto* controls = new QHBoxLayout;
     controls->setSpacing(12);
+    auto* boxes = new QWidget;
+    boxes->setObjectName(QStringLiteral("strategyBoxes"));
+    int widestBox = 0;
     for (ControlStrategy s : allControlStrategies) {
         auto* box = new QCheckBox(QString::fromStdString(std::string(rawValue(s))));
         box->setChecked(model.strategies().count(s) > 0);
         connect(box, &QCheckBox::toggled, &model, [&model, s](bool on) { model.setStrategySelected(s, on); });
-        controls->addWidget(box);
+        widestBox = std::max(widestBox, box->sizeHint().width());
         m_boxes.push_back(box);
     }
-    controls->addStretch(1);
+    auto* grid = new AdaptiveGridLayout(widestBox, 12, 4, true, boxes);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (QCheckBox* box : m_boxes) grid->addWidget(box);
+    boxes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    controls->addWidget(boxes, 1);
     const bool running = model.partLoadRunning();
     m_run = new QPushButton(running ? QStringLiteral("Running…") : QStringLiteral("Run comparison"));
     m_run->setObjectName(QStringLiteral("runComparison"));
@@ -280,7 +291,8 @@ PartLoadTab::PartLoadTab(OffDesignModel& model, const OffDesignBasis& basis, con
                                       p.color(QPalette::Window).name()));
     }
     connect(m_run, &QPushButton::clicked, &model, &OffDesignModel::runPartLoad);
-    controls->addWidget(m_run);
+    m_run->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    controls->addWidget(m_run, 0, Qt::AlignTop);
     stack->addLayout(controls);
 
     // 2. Progress.

@@ -1,5 +1,7 @@
 #include "Kelvara/OffDesign/SweepsTab.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
+
 #include "EngineeringUnits/EngineeringFormat.hpp"
 #include "EngineeringUnits/Quantity.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
@@ -91,8 +93,8 @@ QStringList row(const OffDesignPoint& p, OffDesignVariable variable, UnitSystem 
     return {c("%.1f ", displayValue(variable, units, p.x)) + unit(variable, units),
             p.converged ? c("%.1f kW", p.W_net / 1000) : QStringLiteral("\u2014"),
             c("%.2f %%", p.efficiency * 100),
-            c("%.2f kg/s", p.m),
-            c("%.0f / %.0f bar", p.P_hi / 1e5, p.P_lo / 1e5),
+            quantityText(p.m, Quantity::massFlow, units, 4),
+            pressurePairText(p.P_hi, p.P_lo, units),
             temperature(p.T1, units),
             temperature(p.T3, units),
             c("%.0f %%", 100 * p.surgeMargin),

@@ -152,9 +152,9 @@ PlantTable controlValveTable(const std::vector<ControlValve>& valves, UnitSystem
                  bold(column("Cv valve (≈70 %)", 80, 110)),
                  lines(column("Notes", 160, 300), 2, PlantTint::secondary)};
     for (const ControlValve& v : valves) {
-        // The drop carries the absolute-pressure label too (bar or psia).
-        const std::string drop = EngineeringFormat::format(toDisplay(u, Quantity::pressure, v.pressureDrop), 4) +
-                                 " " + unitLabel(u, Quantity::pressure);
+        // A drop is a difference: bar or psi, never psia.
+        const std::string drop = EngineeringFormat::format(toDisplay(u, Quantity::pressureDifference, v.pressureDrop), 4) +
+                                 " " + unitLabel(u, Quantity::pressureDifference);
         std::string required = plantDash;
         if (v.cvRequired > 0) required = EngineeringFormat::format(v.cvRequired, 3) + (v.choked ? " (choked)" : "");
         t.rows.push_back({v.tag, v.service, v.fluid, massFlow(u, v.massFlow),

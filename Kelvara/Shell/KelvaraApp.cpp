@@ -1,6 +1,7 @@
 #include "Kelvara/Shell/KelvaraApp.hpp"
 
 #include "Kelvara/Shell/MainWindow.hpp"
+#include "Kelvara/Common/FocusedWheel.hpp"
 #include "Kelvara/Common/Resources.hpp"
 #include "Kelvara/Shell/SettingsView.hpp"
 
@@ -21,6 +22,7 @@ void KelvaraApp::configureApplication()
     // second guard.
     std::setlocale(LC_NUMERIC, "C");
     initKelvaraResources();
+    FocusedWheel::install();
 }
 
 KelvaraApp::KelvaraApp()

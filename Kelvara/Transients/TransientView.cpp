@@ -325,6 +325,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     connect(&m_offDesign, &OffDesignModel::basisChanged, this, [this] {
         refreshPlant();
         refreshRunState();
+        refreshResultState();
         refreshCharts(); // the demand line follows the design net power
     });
     connect(&m_offDesign, &OffDesignModel::buildingChanged, this, [this] {
@@ -681,6 +682,16 @@ void TransientView::refreshResultState()
         // The case being run, which the picker may no longer show.
         const TransientScenario running = m_model.runningScenario().value_or(m_model.scenario());
         m_simulatingText->setText(QStringLiteral("Simulating ") + lowerTitle(running) + QStringLiteral("\u2026"));
+    }
+    if (state == ResultState::noRun) {
+        // Run is disabled while the plant cannot be simulated: the hint says
+        // why instead of asking for a press that does nothing.
+        if (auto* hint = m_states->findChild<QLabel*>(QStringLiteral("noRunDescription"))) {
+            const std::optional<QString> unavailable = availabilityMessage();
+            hint->setText(unavailable ? *unavailable + QStringLiteral(" Run is not available for it.")
+                                      : QStringLiteral("Choose a case on the left and press Run."));
+            hint->setMinimumHeight(hint->heightForWidth(hint->width()));
+        }
     }
     m_states->setCurrentIndex(static_cast<int>(state));
 }

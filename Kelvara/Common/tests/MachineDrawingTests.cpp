@@ -10,6 +10,8 @@
 
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -154,6 +156,35 @@ TEST_F(MachineDrawingTest, TrianglesShareOneScaleAndPrintThreeSignificantDigits)
     view.setTriangles({five.begin(), five.begin() + 3}, UnitSystem::si);
     EXPECT_EQ(view.cellCount(), 3);
     EXPECT_FALSE(view.noteShown());
+}
+
+// In a narrow cell the speeds go onto more lines, broken only between two
+// speeds, and are never cut off ("w …").
+TEST_F(MachineDrawingTest, TriangleSpeedsStayWholeInANarrowCell)
+{
+    const std::vector<VelocityTriangle> shown{{0, "Impeller exit", 697, 487, 390}, {1, "Inducer hub", 96.9, 108, 90}};
+    for (UnitSystem units : allUnitSystems) {
+        for (int width : {240, 320, 700}) {
+            SCOPED_TRACE(width);
+            TrianglesView view;
+            view.setTriangles(shown, units);
+            view.resize(width, 600);
+            view.show();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < view.cellCount(); ++i) {
+                EXPECT_EQ(view.cellSpeeds(i), Triangles::speedLine(shown[static_cast<std::size_t>(i)], units));
+                auto* label = view.findChildren<QLabel*>().at(0);
+                for (QLabel* candidate : view.findChildren<QLabel*>()) {
+                    if (candidate->text().replace(QChar(0x00A0), QLatin1Char(' ')) == view.cellSpeeds(i)) label = candidate;
+                }
+                ASSERT_TRUE(label->wordWrap());
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                // Every speed fits the width on its own line.
+                for (const QString& speed : label->text().split(QStringLiteral(" \u00B7 ")))
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(speed), label->width()) << speed.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MachineDrawingTest, DimensionValuesByKindAndUnitSystem)

@@ -119,6 +119,11 @@ TEST_F(NumberRowTest, FormatsToSixSignificantDigitsWithTheLocaleSeparators)
         {9.9999996, "10", "10"},
         {-40, "-40", "-40"},
         {notANumber, "—", "—"},
+        // Past fifteen whole digits the exponent form, never a long integer.
+        {123456789012345.0, "123,457,000,000,000", "123.457.000.000.000"},
+        {1e30, "1e+30", "1e+30"},
+        {-2.5e20, "-2.5e+20", "-2,5e+20"},
+        {6.894757293168e33, "6.89476e+33", "6,89476e+33"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -139,6 +144,8 @@ TEST_F(NumberRowTest, ParsesTheUsersDecimalSeparatorAndRejectsEverythingElse)
     EXPECT_EQ(NumberRow::parseNumber("1.5", german), 1.5);
     EXPECT_EQ(NumberRow::parseNumber("−3", us), -3.0);
     EXPECT_EQ(NumberRow::parseNumber("1e3", us), 1000.0);
+    EXPECT_EQ(NumberRow::parseNumber("1e+30", us), 1e30);
+    EXPECT_EQ(NumberRow::parseNumber("-2,5e+20", german), -2.5e20);
     for (const char* bad : {"", "  ", "abc", "12abc", "1..2", "nan", "inf", "-inf", "1e999"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(NumberRow::parseNumber(QString::fromUtf8(bad), us).has_value());

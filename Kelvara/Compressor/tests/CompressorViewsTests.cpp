@@ -544,7 +544,9 @@ TEST_F(CompressorViewsTest, DatasheetRowsAndLines)
     for (UnitSystem units : allUnitSystems) {
         const DatasheetParts::MachineSheet s = CompressorSheet::sheet(d, units, std::nullopt);
         EXPECT_EQ(s.title, QStringLiteral("Compressor datasheet — K-101 main compressor"));
-        EXPECT_EQ(s.right.rows.back(), (DatasheetParts::Row{QStringLiteral("Two-phase margin"), QStringLiteral("2.5 bar")}));
+        EXPECT_EQ(s.right.rows.back(), (DatasheetParts::Row{QStringLiteral("Two-phase margin"),
+                                                            units == UnitSystem::si ? QStringLiteral("2.5 bar")
+                                                                                    : QStringLiteral("36.3 psi")}));
         EXPECT_EQ(s.right.rows[0].value, QStringLiteral("128.0 kW"));
         // The exit pressure is the one reached, in the sheet's units.
         EXPECT_EQ(s.left.rows[3].value, units == UnitSystem::si ? QStringLiteral("245.00 bar") : QStringLiteral("3553.4 psia"));

@@ -216,13 +216,17 @@ TEST_F(CycleResultsViewTest, FiredDesignAddsTilesRowsAndABox)
     EXPECT_EQ(tiles[4], (FigureRow{"Fuel to shaft", "20.0 %"}));
     EXPECT_EQ(tiles[5], (FigureRow{"Fuel to electric", "19.2 %"}));
 
-    // The fuel heat rate stays in kJ/kWh in US customary units too.
+    // The fuel heat rate and the emission follow the unit system: 18750
+    // kJ/kWh is 17772 Btu/kWh; 86.4 kg/h is 190 lb/h, 900 kg/MWh 1984 lb/MWh.
     std::vector<FigureRow> rows = CycleResultsView::firedRows(r, UnitSystem::us);
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(value(rows, "Fuel input (LHV)"), "500.0 kW");
-    EXPECT_EQ(value(rows, "Heat rate (fuel, electric)"), "18750 kJ/kWh");
+    EXPECT_EQ(value(rows, "Heat rate (fuel, electric)"), "17772 Btu/kWh");
     EXPECT_EQ(value(rows, "Heat to CO₂"), "80.0 % of fuel");
-    EXPECT_EQ(value(rows, "CO₂ emitted"), "86 kg/h (900 kg/MWh electric)");
+    EXPECT_EQ(value(rows, "CO₂ emitted"), "190 lb/h (1984 lb/MWh electric)");
+    const std::vector<FigureRow> siRows = CycleResultsView::firedRows(r, UnitSystem::si);
+    EXPECT_EQ(value(siRows, "Heat rate (fuel, electric)"), "18750 kJ/kWh");
+    EXPECT_EQ(value(siRows, "CO₂ emitted"), "86 kg/h (900 kg/MWh electric)");
     EXPECT_EQ(value(rows, "Combustion air"), "1587.3 lb/h at 59.00 °F");
 
     // Auxiliaries above the electric output.

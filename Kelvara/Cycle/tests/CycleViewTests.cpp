@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <QXYSeries>
@@ -335,4 +336,67 @@ TEST_F(CycleViewTest, ARecalculationLeavesTheResultsWhereTheReaderScrolledThem)
     EXPECT_FALSE(shown(page->runningLine()));
     EXPECT_EQ(bar->value(), 300);
     EXPECT_EQ(stateBoxTop(), before);
+}
+
+namespace {
+
+void turnWheel(QWidget* widget, int notches)
+{
+    const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent turn(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &turn);
+}
+
+QString shownValue(QWidget* widget)
+{
+    if (auto* picker = qobject_cast<QComboBox*>(widget)) return picker->currentText();
+    return static_cast<QAbstractSpinBox*>(widget)->text();
+}
+
+} // namespace
+
+// Scrolling the form with the pointer over a picker or a number box leaves it
+// alone (the Layout picker once went from Recuperated to Recompression); once
+// the user has clicked into it, the wheel steps it as usual.
+TEST_F(CycleViewTest, TheWheelStepsPickersAndNumberBoxesOnlyWhenTheyHaveTheFocus)
+{
+    CycleModel model;
+    CycleView page(model);
+    page.resize(1230, 900);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.setFocus();
+
+    std::vector<QWidget*> steppers;
+    for (QComboBox* picker : page.inputsForm()->findChildren<QComboBox*>()) steppers.push_back(picker);
+    for (QAbstractSpinBox* box : page.inputsForm()->findChildren<QAbstractSpinBox*>()) steppers.push_back(box);
+    auto* layoutPicker = [&]() -> QComboBox* {
+        for (QWidget* widget : steppers) {
+            auto* picker = qobject_cast<QComboBox*>(widget);
+            if (picker && picker->findText(QStringLiteral("Recompression")) >= 0) return picker;
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(layoutPicker, nullptr);
+    layoutPicker->setCurrentIndex(0);
+
+    for (QWidget* widget : steppers) {
+        if (!widget->isVisibleTo(&page) || !widget->isEnabled()) continue;
+        SCOPED_TRACE(widget->objectName().toStdString() + " " + shownValue(widget).toStdString());
+        EXPECT_NE(widget->focusPolicy(), Qt::WheelFocus);
+        const QString before = shownValue(widget);
+        turnWheel(widget, 1);
+        turnWheel(widget, -1);
+        turnWheel(widget, 1);
+        EXPECT_EQ(shownValue(widget), before);
+        EXPECT_FALSE(widget->hasFocus());
+    }
+    EXPECT_EQ(layoutPicker->currentIndex(), 0);
+
+    layoutPicker->setFocus();
+    ASSERT_TRUE(layoutPicker->hasFocus());
+    turnWheel(layoutPicker, 1);
+    EXPECT_EQ(layoutPicker->currentIndex(), 1);
 }

@@ -18,6 +18,7 @@
 #include "HeatExchangers/HXDesigner.hpp"
 #include "HeatExchangers/tests/HXFixtures.hpp"
 #include "Kelvara/Common/tests/TestSupport.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 
 #include <QChart>
@@ -48,6 +49,24 @@ TEST(ExchangerTexts, PressuresDimensionsAndUnits)
     const std::pair<double, const char*> pressures[] = {
         {9999.4, "9999 Pa"}, {9999.6, "10000 Pa"}, {10000, "0.10 bar"}, {250000, "2.50 bar"}};
     for (const auto& [p, text] : pressures) EXPECT_EQ(pressureText(p), QString::fromUtf8(text));
+    // A drop is a difference in the page's units: psi in US customary, and a
+    // pair of drops shares one unit.
+    struct Drop {
+        double first, second;
+        UnitSystem units;
+        const char* one;
+        const char* pair;
+    };
+    for (const Drop& d : {Drop{9993, 69000, UnitSystem::si, "9993 Pa", "0.10 / 0.69 bar"},
+                          Drop{250, 900, UnitSystem::si, "250 Pa", "250 / 900 Pa"},
+                          Drop{250000, 9999.4, UnitSystem::si, "2.50 bar", "2.50 / 0.10 bar"},
+                          Drop{9993, 69000, UnitSystem::us, "1.45 psi", "1.45 / 10.0 psi"},
+                          Drop{250000, 250, UnitSystem::us, "36.3 psi", "36.3 / 0.0363 psi"}}) {
+        SCOPED_TRACE(d.pair);
+        EXPECT_EQ(pressureDropText(d.first, d.units), QString::fromUtf8(d.one));
+        EXPECT_EQ(pressureDropPairText(d.first, d.second, d.units), QString::fromUtf8(d.pair));
+        EXPECT_FALSE(pressureDropPairText(d.first, d.second, d.units).contains(QStringLiteral("psia")));
+    }
     GeometryItem g{"Block", "Length", 0.05, GeometryKind::length, ""};
     EXPECT_EQ(dimensionText(g, false), "50.00 mm");
     EXPECT_EQ(dimensionText(g, true), "1.9685 in");
@@ -98,6 +117,7 @@ TEST_F(ExchangerViewsTest, StreamTableAndCaptions)
     oil.pIn = 400000;
     EXPECT_EQ(TQView::pressureCell(oil, 400000 - 250, UnitSystem::si), "ΔP 250 Pa");
     EXPECT_EQ(TQView::pressureCell(oil, 400000 - 12000, UnitSystem::si), "ΔP 0.12 bar");
+    EXPECT_EQ(TQView::pressureCell(oil, 400000 - 12000, UnitSystem::us), "ΔP 1.74 psi");
     HXStream co2;
     co2.pIn = 2.5e7;
     EXPECT_EQ(TQView::pressureCell(co2, 2.49e7, UnitSystem::si), "250.00 bar → 249.00 bar");

@@ -117,7 +117,7 @@ TEST_F(OperatingPointTabTest, ChangesAgainstTheDesign)
               QString::fromStdString(fmt::format("{:.1f} kW (80 %)", p.W_net / 1000)));
 }
 
-TEST_F(OperatingPointTabTest, UsUnitsOnlyOnTemperaturesAndTheFlowTile)
+TEST_F(OperatingPointTabTest, UsUnitsOnTemperaturesFlowsAndPressures)
 {
     const OffDesignBasis& B = handMade(Plant::recuperated, ShaftArrangement::single);
     OffDesignPoint p = B.designPoint;
@@ -130,8 +130,21 @@ TEST_F(OperatingPointTabTest, UsUnitsOnlyOnTemperaturesAndTheFlowTile)
     for (std::size_t i = 0; i < si.size(); ++i) {
         SCOPED_TRACE(si[i].label.toStdString());
         const bool temperature = si[i].label.contains(QRegularExpression(QStringLiteral(" T[1-8]$")));
-        EXPECT_EQ(si[i].point == us[i].point, !temperature);
+        const bool dimensional = temperature || si[i].label.contains(QStringLiteral("flow")) ||
+                                 si[i].label.contains(QStringLiteral("pressure"));
+        EXPECT_EQ(si[i].point == us[i].point, !dimensional || si[i].label == QStringLiteral("Cooling flow"));
+        // Percentages and kW read the same in both systems; nothing in US
+        // customary keeps a metric unit.
+        for (const QString& metric : {QStringLiteral(" bar"), QStringLiteral("kg/"), QStringLiteral("°C")})
+            EXPECT_FALSE(us[i].point.contains(metric) || us[i].design.contains(metric)) << us[i].point.toStdString();
     }
+    auto row = [](const std::vector<Row>& rows, const QString& label) {
+        return *std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.label == label; });
+    };
+    EXPECT_EQ(row(si, QStringLiteral("CO\u2082 flow")).point, QStringLiteral("7200 kg/h"));
+    EXPECT_EQ(row(us, QStringLiteral("CO\u2082 flow")).point, QStringLiteral("15873 lb/h"));
+    EXPECT_EQ(row(si, QStringLiteral("CO\u2082 flow")).change, row(us, QStringLiteral("CO\u2082 flow")).change);
+    EXPECT_TRUE(row(us, QStringLiteral("High pressure")).point.endsWith(QStringLiteral(" psia")));
     EXPECT_EQ(si[10].point, QStringLiteral("35.00 °C"));
     EXPECT_EQ(us[10].point, QStringLiteral("95.00 °F"));
     EXPECT_TRUE(us[10].change.endsWith(QStringLiteral(" °F")));
@@ -139,8 +152,10 @@ TEST_F(OperatingPointTabTest, UsUnitsOnlyOnTemperaturesAndTheFlowTile)
     const auto tilesUS = keyFigures(p, B, UnitSystem::us);
     EXPECT_EQ(tilesSI[2].value, QStringLiteral("7200 kg/h"));
     EXPECT_EQ(tilesUS[2].value, QStringLiteral("15873 lb/h"));
+    EXPECT_TRUE(tilesSI[3].value.endsWith(QStringLiteral(" bar")));
+    EXPECT_TRUE(tilesUS[3].value.endsWith(QStringLiteral(" psia")));
     for (std::size_t i = 0; i < tilesSI.size(); ++i) {
-        if (i != 2) {
+        if (i != 2 && i != 3) {
             EXPECT_EQ(tilesSI[i].value, tilesUS[i].value);
         }
     }

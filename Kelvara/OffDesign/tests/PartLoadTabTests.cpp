@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -166,6 +167,36 @@ TEST_F(PartLoadTabTest, StatesOfTheTab)
     const auto boxes = tab.findChildren<QGroupBox*>();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.front()->title(), QStringLiteral("Turbine bypass"));
+}
+
+// At the results' width in the smallest window, and wider, the Run button
+// and every strategy box show their whole text (the button once read "Ru").
+TEST_F(PartLoadTabTest, TheButtonAndTheBoxesKeepTheirWholeTextAtEveryWidth)
+{
+    OffDesignModel model;
+    fakeBuild(model, Plant::recuperated, instantPartLoad());
+    model.rebuild(OffDesignTest::cycle(Plant::recuperated), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return !model.building(); }));
+    PartLoadTab tab(model, *model.basis(), std::nullopt);
+    tab.show();
+    // The results column of the smallest window is about 480 px wide; the
+    // tab must fit in it, or its right edge (the button) is cut off.
+    EXPECT_LE(tab.minimumSizeHint().width(), 420);
+    for (int width : {420, 480, 560, 900}) {
+        SCOPED_TRACE(width);
+        tab.resize(width, 600);
+        QCoreApplication::processEvents();
+        QPushButton* run = tab.runButton();
+        EXPECT_GE(run->width(), run->sizeHint().width());
+        EXPECT_LE(run->geometry().right(), tab.width());
+        for (ControlStrategy s : allControlStrategies) {
+            QCheckBox* box = tab.strategyBox(s);
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            // Clear of the button.
+            const QRect boxArea(box->mapTo(&tab, QPoint(0, 0)), box->size());
+            EXPECT_FALSE(boxArea.intersects(run->geometry())) << box->text().toStdString();
+        }
+    }
 }
 
 TEST_F(PartLoadTabTest, TankDutyReachesThePlantAndComesToRest)

@@ -95,6 +95,15 @@ TEST_F(SweepsTabTest, Conversions)
     EXPECT_EQ(si[1], QStringLiteral("123.5 kW"));
     EXPECT_EQ(si[5], QStringLiteral("35.00 °C"));
     EXPECT_EQ(si[6], QStringLiteral("550.0 °C"));
+    // Flow and pressures follow the unit system too.
+    p.m = 2.0;
+    p.P_hi = 25e6;
+    p.P_lo = 8e6;
+    const QStringList us = row(p, T, UnitSystem::us);
+    EXPECT_EQ(row(p, T, UnitSystem::si)[3], QStringLiteral("7200 kg/h"));
+    EXPECT_EQ(us[3], QStringLiteral("15873 lb/h"));
+    EXPECT_EQ(row(p, T, UnitSystem::si)[4], QStringLiteral("250 / 80 bar"));
+    EXPECT_EQ(us[4], QStringLiteral("3626 / 1160 psia"));
     p.converged = false;
     p.x = 0.4;
     EXPECT_EQ(row(p, flow, UnitSystem::si)[0], QStringLiteral("40.0 %"));

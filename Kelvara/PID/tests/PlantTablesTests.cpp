@@ -159,7 +159,7 @@ TEST(PlantTables, ValvesLoopsAndInventory)
     EXPECT_EQ(cell(valves, 1, "Cv required"), "—");
     EXPECT_EQ(cell(valves, 1, "Cv valve (≈70 %)"), "17.6");
     // Both parts carry the absolute-pressure label.
-    EXPECT_EQ(cell(controlValveTable({sized}, UnitSystem::us), 0, "Inlet / ΔP"), "1160 psia / 21.76 psia");
+    EXPECT_EQ(cell(controlValveTable({sized}, UnitSystem::us), 0, "Inlet / ΔP"), "1160 psia / 21.76 psi");
 
     ControlLoop loop{};
     loop.tag = "TIC-101";

@@ -109,6 +109,14 @@ TEST_F(PageFrameTest, EveryPageStandsInTheSameFrame)
             auto* empty = page->findChild<QWidget*>(QString::fromUtf8(p.emptyName));
             ASSERT_NE(empty, nullptr);
             EXPECT_TRUE(empty->isVisibleTo(page.get()));
+            // A hint that names the shortcut writes it as this platform does.
+            for (QLabel* label : empty->findChildren<QLabel*>()) {
+                if (!label->text().contains(QStringLiteral("press Design"))) continue;
+                EXPECT_TRUE(label->text().contains(PageFrame::primaryShortcutText())) << label->text().toStdString();
+#ifndef Q_OS_MACOS
+                EXPECT_FALSE(label->text().contains(QChar(0x2318))) << label->text().toStdString();
+#endif
+            }
         }
 
         // The message line shows a text and hides again without one.
@@ -122,6 +130,13 @@ TEST_F(PageFrameTest, EveryPageStandsInTheSameFrame)
             EXPECT_FALSE(frame->messageLineWidget()->isVisibleTo(page.get()));
         }
     }
+}
+
+TEST_F(PageFrameTest, TheShortcutIsNamedAsThePlatformWritesIt)
+{
+#ifndef Q_OS_MACOS
+    EXPECT_EQ(PageFrame::primaryShortcutText(), QStringLiteral("Ctrl+Return"));
+#endif
 }
 
 TEST_F(PageFrameTest, EveryUnitsPickerShowsTheStoredChoice)

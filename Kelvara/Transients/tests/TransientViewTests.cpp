@@ -214,6 +214,9 @@ TEST_F(TransientViewTest, AvailabilityTextsAndTheirPrecedence)
     EXPECT_TRUE(page.visible("availabilityMessage"));
     EXPECT_EQ(page.text("availabilityMessage"), recompression);
     EXPECT_FALSE(page.runButton()->isEnabled());
+    // The empty results say why Run is off rather than asking for a press.
+    EXPECT_FALSE(page.text("noRunDescription").contains("press Run"));
+    EXPECT_TRUE(page.text("noRunDescription").startsWith(recompression));
 }
 
 TEST_F(TransientViewTest, RunRuleOverRunningNoBasisMessageAndBuilding)
