@@ -180,6 +180,17 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
     TransientShared shared;
     std::optional<TransientStep> last;
     correctPressures(last, dp, x, sides, shared);
+    // The masses the run tracks are those of the initial state at its own
+    // machine outlet temperatures, not the design point's: on a start-up the
+    // turbine stands with its exhaust at the heater outlet temperature and the
+    // compressor barely heats the CO2, and a charge counted at the design's
+    // hot exhaust would be short by the dense CO2 that fills those lines, so
+    // that the first correction drops the pressures by tens of bar.
+    if (const std::optional<TransientStep> initial = plantDerivatives(x, u, B, d, shared)) {
+        x.M_hi = 0;
+        x.M_lo = 0;
+        correctPressures(initial, dp, x, sides, shared);
+    }
     shared.inventoryRate = settings.inventoryRate.value_or((x.M_hi + x.M_lo) / 900);
 
     bool disturbed = false;

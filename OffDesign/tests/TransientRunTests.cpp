@@ -1,6 +1,7 @@
 // The six scenarios on the recuperated example (and the simple one for the
 // full-load cases), each run once per test binary at default settings.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -161,8 +162,8 @@ TEST(TransientRun, LossOfHeatTripsOnReversePowerAfterFifteenSeconds) {
 }
 
 TEST(TransientRun, StartUpSequence) {
-    for (Plant plant : {Plant::recuperated, Plant::simple}) {
-        SCOPED_TRACE(plant == Plant::simple ? "simple" : "recuperated");
+    for (Plant plant : {Plant::recuperated, Plant::simple, Plant::fired}) {
+        SCOPED_TRACE(plant == Plant::simple ? "simple" : plant == Plant::fired ? "fired" : "recuperated");
         const TransientResult& r = result(TransientScenario::startUp, plant);
         const OffDesignPoint& dp = basis(plant).designPoint;
         const double duration = (dp.T3 - dp.T1) / (3.0 / 60) + 900;
@@ -226,6 +227,45 @@ TEST(TransientRun, StrideAndSummary) {
     EXPECT_EQ(stopped.events[0].t, -120);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(stopped.summary[i].second, "\u2014");
     EXPECT_EQ(stopped.summary[4].second, "0.60 s");
+}
+
+// The charge the run tracks is the CO2 the loop sections hold at the state it
+// starts from. A start-up is the hard case: its turbine stands with the
+// exhaust at the heater outlet temperature, far from the design's. A charge
+// counted at other temperatures shows at the first stored step, before any
+// pressure correction, and the corrections then throw the pressures about
+// (the fired plant's went to 332 bar and tripped within seconds).
+TEST(TransientRun, StartUpTracksTheChargeItStartsWith) {
+    for (Plant plant : {Plant::recuperated, Plant::simple, Plant::fired}) {
+        SCOPED_TRACE("plant " + std::to_string(static_cast<int>(plant)));
+        const OffDesignBasis& B = basis(plant);
+        const std::vector<LoopSection> loop = loopSections(B.design);
+        const SectionsBySide sides = splitSections(loop);
+        TransientSettings settings;
+        settings.duration = 5; // every step stored
+        const TransientResult r = run(B, loop, TransientScenario::startUp, settings);
+        ASSERT_GT(r.samples.size(), 40u);
+        const TransientSample& first = r.samples.front();
+        ASSERT_LT(first.t, 1);
+        TransientState state;
+        state.T1 = first.T1;
+        state.T3 = first.T3;
+        state.T5 = first.T5;
+        state.T6 = first.T6;
+        const std::array<double, 10> T = stateTemperatures(state, first.T2, first.T4);
+        const double held = sideMass(sides.high, T, first.P_hi).first + sideMass(sides.low, T, first.P_lo).first;
+        EXPECT_NEAR(first.loopMass, held, 0.005 * held);
+        // Warm circulation holds its pressures through the corrections: they
+        // only take up the drift of the cooling loop (about 1 % a second),
+        // where a miscounted charge moved them by 8 % and more.
+        for (std::size_t i = 1; i < r.samples.size(); ++i) {
+            const TransientSample& a = r.samples[i - 1];
+            const TransientSample& b = r.samples[i];
+            ASSERT_NEAR(b.P_hi, a.P_hi, 0.03 * a.P_hi) << "t " << b.t;
+            ASSERT_NEAR(b.P_lo, a.P_lo, 0.03 * a.P_lo) << "t " << b.t;
+        }
+        EXPECT_FALSE(r.tripped);
+    }
 }
 
 // Heat in less shaft work less heat rejected plus the tank's enthalpy is
