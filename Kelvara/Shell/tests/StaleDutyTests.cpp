@@ -12,7 +12,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Expander/ExpanderView.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
-#include "Kelvara/Projects/ProjectRecords.hpp"
+#include "Kelvara/Common/ProjectRecords.hpp"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
