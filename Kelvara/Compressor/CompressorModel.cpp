@@ -105,7 +105,11 @@ std::optional<QString> CompressorModel::dutyNotice(const std::optional<CycleResu
     }
     CompressorInputs now = *m_taken;
     now.takeDuty(*results, m_takenFor);
-    if (now != *m_taken) return DutyNotice::otherCycleText;
+    using DutyNotice::sameFigure;
+    const bool same = sameFigure(now.p01, m_taken->p01) && sameFigure(now.T01, m_taken->T01) &&
+                      sameFigure(now.p03, m_taken->p03) && sameFigure(now.massFlow, m_taken->massFlow) &&
+                      now.name == m_taken->name;
+    if (!same) return DutyNotice::otherCycleText;
     return std::nullopt;
 }
 

@@ -99,8 +99,10 @@ std::optional<QString> TurbineModel::dutyNotice(const std::optional<CycleResults
     if (!results || !m_taken) return std::nullopt;
     TurbineInputs now = *m_taken;
     ::takeDuty(now, *results);
-    const bool same = now.p01 == m_taken->p01 && now.T01 == m_taken->T01 && now.pExit == m_taken->pExit &&
-                      now.massFlow == m_taken->massFlow && now.kind == m_taken->kind;
+    using DutyNotice::sameFigure;
+    const bool same = sameFigure(now.p01, m_taken->p01) && sameFigure(now.T01, m_taken->T01) &&
+                      sameFigure(now.pExit, m_taken->pExit) && sameFigure(now.massFlow, m_taken->massFlow) &&
+                      now.kind == m_taken->kind;
     if (!same) return DutyNotice::otherCycleText;
     return std::nullopt;
 }
