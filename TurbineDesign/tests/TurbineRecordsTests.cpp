@@ -1,7 +1,6 @@
 #include "TurbineDesign/TurbineRecords.hpp"
 
 #include <cmath>
-#include <unordered_set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
