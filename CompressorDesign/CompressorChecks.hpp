@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CompressorDesign/NearCritical.hpp"
-#include "TurbineDesign/TurbineRecords.hpp"
+#include "MachineCommon/MachineRecords.hpp"
 
 struct CompressorCheckValues {
     double U2 = 0;            // m/s, tip speed

@@ -25,14 +25,14 @@ constexpr const char* noStage = "No converged stage for this duty; check the spe
 
 // Every input in its physical range, before any state or size is formed.
 void checkInputs(const CompressorInputs& in) {
-    using InputChecks::requireFinite;
-    using InputChecks::requirePositive;
-    using InputChecks::requireRange;
+    constexpr auto requireFinite = &InputChecks::requireFinite<CompressorError>;
+    constexpr auto requirePositive = &InputChecks::requirePositive<CompressorError>;
+    constexpr auto requireRange = &InputChecks::requireRange<CompressorError>;
     requireFinite(in.p01, "Inlet total pressure");
     requireFinite(in.T01, "Inlet total temperature");
     requireFinite(in.p03, "Exit total pressure");
     requireFinite(in.massFlow, "Mass flow");
-    if (!(in.massFlow > 0)) throw TurbineError::invalid("Mass flow must be greater than zero.");
+    if (!(in.massFlow > 0)) throw CompressorError::invalid("Mass flow must be greater than zero.");
     requireFinite(in.rpm, "Shaft speed (rpm)");
     if (in.speedMode == SpeedMode::fixed) requirePositive(in.rpm, "Shaft speed (rpm)");
     requirePositive(in.maxRPM, "Shaft speed limit (rpm)");
@@ -49,7 +49,7 @@ void checkInputs(const CompressorInputs& in) {
     requireRange(in.tipClearance, "Tip clearance", in.tipClearance >= 0, "0 or more");
     requireRange(in.diffuserRadiusRatio, "Diffuser radius ratio", in.diffuserRadiusRatio > 1, "above 1");
     requireRange(in.localAcceleration, "Local acceleration", in.localAcceleration >= 0, "0 or more");
-    if (in.mainBlades < 1) throw TurbineError::invalid("Main blades must be at least 1.");
+    if (in.mainBlades < 1) throw CompressorError::invalid("Main blades must be at least 1.");
 }
 
 // The main blades must leave open passages at the inducer hub, where their
@@ -61,7 +61,7 @@ void checkBladePitch(const CompressorInputs& in, const Inducer& ind, double r2) 
     const double circumference = 2 * pi * r;
     if (in.mainBlades * thickness < circumference) return;
     const int fit = std::max(0, static_cast<int>(std::ceil(circumference / thickness)) - 1);
-    throw TurbineError::invalid(fmt::format(
+    throw CompressorError::invalid(fmt::format(
         "Main blades must fit the inducer hub: {} blades of {:.2f} mm need {:.1f} mm of a {:.1f} mm hub "
         "circumference; use at most {} blades.",
         in.mainBlades, thickness * 1000, in.mainBlades * thickness * 1000, circumference * 1000, fit));
@@ -222,7 +222,7 @@ CompressorDesign design(const CompressorInputs& in) {
     const CO2Thermo exit = CO2::thermoPS(in.p03, s01);
     const double dhIs = exit.h - h01;
     if (!(dhIs > 100))
-        throw TurbineError::invalid("The exit pressure must be above the inlet pressure.");
+        throw CompressorError::invalid("The exit pressure must be above the inlet pressure.");
     const double Q = in.massFlow / rho01;
     // The designer's stages never test choke; the inlet flux is kept for the
     // record of the inlet only, so it is left at 0 here.
@@ -289,8 +289,8 @@ CompressorDesign design(const CompressorInputs& in) {
     if (!scan.found) {
         const double needed = in.p03 / in.p01;
         if (in.speedMode == SpeedMode::fixed) {
-            if (!anyConverged) throw TurbineError::invalid(noStage);
-            throw TurbineError::invalid(fmt::format(
+            if (!anyConverged) throw CompressorError::invalid(noStage);
+            throw CompressorError::invalid(fmt::format(
                 "One stage at {:.0f} rpm reaches at most a pressure ratio of {:.2f} (needed {:.2f}). {}",
                 omega * toRPM, (in.p03 + eBest) / in.p01, needed,
                 "Try a lower speed (a larger wheel), lower the exit flow coefficient, or use two stages."));
@@ -321,8 +321,8 @@ CompressorDesign design(const CompressorInputs& in) {
             anyConverged = anyConverged || tried.converged;
         }
         if (!lowered) {
-            if (!anyConverged) throw TurbineError::invalid(noStage);
-            throw TurbineError::invalid(fmt::format(
+            if (!anyConverged) throw CompressorError::invalid(noStage);
+            throw CompressorError::invalid(fmt::format(
                 "One stage at {:.0f} rpm reaches at most a pressure ratio of {:.2f} (needed {:.2f}). {}",
                 bestOmega * toRPM, (in.p03 + eBest) / in.p01, needed,
                 "Raise the speed or tip-speed limit, change the backsweep, or use two stages."));
@@ -351,7 +351,7 @@ CompressorDesign design(const CompressorInputs& in) {
     // Final stage
     checkBladePitch(in, inducer, r2);
     const auto final = search.stage(inducer, r2, phi, omega);
-    if (!final) throw TurbineError::invalid(noStage);
+    if (!final) throw CompressorError::invalid(noStage);
     const double U2 = omega * r2;
     if (U2 > in.maxTipSpeed)
         warnings.push_back(fmt::format("Tip speed {:.0f} m/s exceeds the {:.0f} m/s limit; raise the speed limit or "

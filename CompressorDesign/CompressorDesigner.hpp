@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CompressorDesign/CompressorDesignRecord.hpp"
+#include "CompressorDesign/CompressorError.hpp"
 #include "CompressorDesign/InducerSizing.hpp"
 #include "CompressorDesign/NearCritical.hpp"
 #include "CompressorDesign/StageModel.hpp"
@@ -16,7 +17,7 @@ namespace CompressorDesigner {
 // speed cut, the inducer, the tip radius that just reaches p03 (with lower
 // exit flow coefficients and, at optimum speed, lower speeds as fallbacks),
 // the final stage and the result, with a warning when the design flow lies
-// left of the surge point of its own design speed line. Throws TurbineError
+// left of the surge point of its own design speed line. Throws CompressorError
 // with the sentence the user reads (also for an input outside its physical
 // range, naming the input and the range), or passes a CO2Error of the inlet,
 // exit or station states on. The map comes back empty.

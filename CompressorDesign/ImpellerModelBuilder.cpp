@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "TurbineDesign/StepWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
 
 namespace ImpellerModelBuilder {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CompressorDesign/CompressorDesignRecord.hpp"
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 namespace ImpellerModelBuilder {
 

@@ -13,7 +13,7 @@
 #include "HeatExchangers/FiredHeaterDesigner.hpp"
 #include "HeatExchangers/HXMaterial.hpp"
 #include "HeatExchangers/HXSettings.hpp"
-#include "TurbineDesign/TurbineRecords.hpp"
+#include "MachineCommon/MachineRecords.hpp"
 
 namespace FiredHeaterDesigner {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "TurbineDesign/StepWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
 
 namespace HXModelBuilder {
 

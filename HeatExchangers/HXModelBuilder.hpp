@@ -7,7 +7,7 @@
 #include <string>
 
 #include "HeatExchangers/HXRecords.hpp"
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 namespace HXModelBuilder {
 

@@ -20,7 +20,7 @@
 #include "HeatExchangers/HXFluid.hpp"
 #include "HeatExchangers/HXMaterial.hpp"
 #include "HeatExchangers/HXSettings.hpp"
-#include "TurbineDesign/TurbineRecords.hpp"
+#include "MachineCommon/MachineRecords.hpp"
 
 // One side of a duty.
 struct HXStream {
@@ -220,17 +220,8 @@ struct HXDesign {
 };
 
 // The one error of the exchanger designers; the message names the role first.
-class HXError : public std::exception {
+class HXError : public MachineError {
 public:
-    enum class Case { invalid };
-
-    explicit HXError(std::string message) : message_(std::move(message)) {}
+    explicit HXError(std::string message) : MachineError(std::move(message)) {}
     static HXError invalid(std::string message) { return HXError(std::move(message)); }
-
-    Case kind() const noexcept { return Case::invalid; }
-    const std::string& message() const noexcept { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
 };

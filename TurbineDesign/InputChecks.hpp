@@ -1,8 +1,8 @@
 #pragma once
 // Input guards shared by the turbine and compressor designers: a value that
 // would make a count, height or radius infinite or undefined, or a loss or
-// margin meaningless, is refused with a TurbineError naming the input and its
-// range, before anything is formed from it.
+// margin meaningless, is refused with the designer's error (TurbineError unless
+// given) naming the input and its range, before anything is formed from it.
 #include <cmath>
 #include <string_view>
 
@@ -12,24 +12,28 @@
 
 namespace InputChecks {
 
+template <class Error = TurbineError>
 inline void requireFinite(double x, std::string_view label) {
-    if (!std::isfinite(x)) throw TurbineError::invalid(fmt::format("{} must be a finite number.", label));
+    if (!std::isfinite(x)) throw Error(fmt::format("{} must be a finite number.", label));
 }
 
+template <class Error = TurbineError>
 inline void requirePositive(double x, std::string_view label) {
-    requireFinite(x, label);
-    if (!(x > 0)) throw TurbineError::invalid(fmt::format("{} must be greater than zero.", label));
+    requireFinite<Error>(x, label);
+    if (!(x > 0)) throw Error(fmt::format("{} must be greater than zero.", label));
 }
 
 // A finite value for which `inRange` holds; otherwise "<label> must be <range>."
+template <class Error = TurbineError>
 inline void requireRange(double x, std::string_view label, bool inRange, std::string_view range) {
-    requireFinite(x, label);
-    if (!inRange) throw TurbineError::invalid(fmt::format("{} must be {}.", label, range));
+    requireFinite<Error>(x, label);
+    if (!inRange) throw Error(fmt::format("{} must be {}.", label, range));
 }
 
 // A whole number within [lo, hi]; otherwise "<label> must be between lo and hi."
+template <class Error = TurbineError>
 inline void requireCount(int n, std::string_view label, int lo, int hi) {
-    if (n < lo || n > hi) throw TurbineError::invalid(fmt::format("{} must be between {} and {}.", label, lo, hi));
+    if (n < lo || n > hi) throw Error(fmt::format("{} must be between {} and {}.", label, lo, hi));
 }
 
 // The largest flow a single machine of this program is designed for; beyond

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "MachineCommon/StepWriter.hpp"
+
 namespace RotorModelBuilder {
 namespace {
 
@@ -287,3 +289,11 @@ std::optional<RotorMesh> displayMesh(const TurbineDesign& design) {
 }
 
 std::optional<RotorMesh> stepMesh(const TurbineDesign& design) { return rotorMesh(design, MeshDetail::step); }
+
+std::optional<std::string> stepText(const TurbineDesign& design, std::string_view fileName,
+                                    std::optional<std::string> timeStamp) {
+    if (!design.rotor) return std::nullopt;
+    const RotorMesh mesh = RotorModelBuilder::mesh(*design.rotor, MeshDetail::step);
+    const std::string product = "Brenmoor Kelvara " + std::string(rawValue(design.inputs.kind)) + " rotor";
+    return StepWriter::write(mesh, product, fileName, "Brenmoor LLC", std::move(timeStamp));
+}

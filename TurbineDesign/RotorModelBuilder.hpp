@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
 
 namespace RotorModelBuilder {
@@ -46,3 +46,6 @@ std::optional<RotorMesh> rotorMesh(const TurbineDesign& design, MeshDetail detai
 std::optional<RotorMesh> displayMesh(const TurbineDesign& design);
 // Coarse mesh for the STEP export.
 std::optional<RotorMesh> stepMesh(const TurbineDesign& design);
+// The STEP text of a design's rotor at STEP detail, or nothing without a rotor.
+std::optional<std::string> stepText(const TurbineDesign& design, std::string_view fileName,
+                                    std::optional<std::string> timeStamp = std::nullopt);

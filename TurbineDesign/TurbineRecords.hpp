@@ -2,8 +2,9 @@
 // Shared records of the turbine design: the design inputs of an expander, the
 // turbine kinds and speed modes, the rotor alloys and the pieces of a design
 // result. All four turbine designers fill the same TurbineDesign; the
-// compressor and exchanger designs reuse stations, triangles, losses,
-// dimension rows, checks, profile lines, materials and the error type.
+// compressor and exchanger designs reuse stations, triangles, losses and
+// profile lines. Dimension rows, checks, materials and the error base are in
+// MachineCommon/MachineRecords.hpp.
 //
 // Units are SI base units (Pa, K, kg/s, J/kg, J/(kg·K), kg/m³, m, m², m/s, W,
 // s) unless a field says degrees, rpm or a fraction.
@@ -18,7 +19,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/MachineRecords.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 // ---------------------------------------------------------------------------
 // Enumerations. The raw value is the display label, the identity and the
@@ -47,40 +49,6 @@ void to_json(nlohmann::json& j, TurbineKind kind);
 void from_json(const nlohmann::json& j, TurbineKind& kind);
 void to_json(nlohmann::json& j, SpeedMode mode);
 void from_json(const nlohmann::json& j, SpeedMode& mode);
-
-// Unit kind of a dimension row; the raw value is the word.
-enum class GeometryKind { length, angle, count, area, ratio, text };
-
-std::string_view rawValue(GeometryKind kind);
-std::optional<GeometryKind> geometryKindFromRaw(std::string_view text);
-
-// ---------------------------------------------------------------------------
-// Rotor alloys
-
-struct RotorMaterial {
-    std::string name;
-    double density = 0;        // kg/m³
-    double yield20 = 0;        // Pa, yield strength at 293.15 K
-    double yieldAtMax = 0;     // Pa, yield strength at maxTemperature
-    double maxTemperature = 0; // K, maximum service temperature
-    double modulus = 0;        // Pa, Young's modulus
-
-    bool operator==(const RotorMaterial&) const = default;
-
-    // The fixed table of five alloys, in display order.
-    static const std::vector<RotorMaterial>& all();
-    // The row whose name equals the text exactly (case-sensitive); "Inconel 718"
-    // when none does.
-    static const RotorMaterial& named(std::string_view name);
-    // Yield strength at a metal temperature T (K), interpolated linearly
-    // between 293.15 K and maxTemperature and held constant outside.
-    double yieldAt(double T) const;
-};
-
-template <>
-struct std::hash<RotorMaterial> {
-    std::size_t operator()(const RotorMaterial& m) const noexcept;
-};
 
 // ---------------------------------------------------------------------------
 // Inputs
@@ -179,27 +147,6 @@ struct LossItem {
     bool operator==(const LossItem&) const = default;
 };
 
-struct GeometryItem {
-    std::string group;   // "Nozzle", "Rotor", "Shaft", ...
-    std::string name;
-    double value = 0;    // m, degrees, count, m² or plain number by kind
-    GeometryKind kind = GeometryKind::length;
-    std::string text;    // shown for text rows; "" otherwise
-
-    bool operator==(const GeometryItem&) const = default;
-    std::string id() const { return group + name; }
-};
-
-struct MechanicalCheck {
-    std::string name;
-    std::string value;   // formatted result
-    std::string limit;   // formatted limit or rule
-    bool ok = false;
-    std::string note;    // "" when none
-
-    bool operator==(const MechanicalCheck&) const = default;
-};
-
 struct ProfileLine {
     int id = 0;
     std::string layer;   // "ROTOR-HUB", "CENTERLINE", ...
@@ -261,19 +208,10 @@ struct TurbineDesign {
 // ---------------------------------------------------------------------------
 // Error
 
-// The designers' error: one case, `invalid`, carrying the sentence the user
-// reads.
-class TurbineError : public std::exception {
+// The turbine designers' error: one case, `invalid`, carrying the sentence the
+// user reads.
+class TurbineError : public MachineError {
 public:
-    enum class Case { invalid };
-
-    explicit TurbineError(std::string message) : message_(std::move(message)) {}
+    explicit TurbineError(std::string message) : MachineError(std::move(message)) {}
     static TurbineError invalid(std::string message) { return TurbineError(std::move(message)); }
-
-    Case kind() const noexcept { return Case::invalid; }
-    const std::string& message() const noexcept { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
 };

@@ -14,6 +14,7 @@
 #include "BraytonCycle/CycleInputs.hpp"
 #include "CompressorDesign/CompressorChecks.hpp"
 #include "CompressorDesign/CompressorDesigner.hpp"
+#include "TurbineDesign/TurbineRecords.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ using CompressorDesigner::design;
 std::string errorOf(const CompressorInputs& in) {
     try {
         design(in);
-    } catch (const TurbineError& e) {
+    } catch (const CompressorError& e) {
         return e.message();
     }
     return "";
@@ -52,6 +53,27 @@ TEST(CompressorDesigner, Errors) {
         CompressorInputs in;
         change(in);
         EXPECT_EQ(errorOf(in), message);
+    }
+}
+
+// The compressor refuses with its own error, which a caller can also catch as
+// the designers' common base; it is no turbine error.
+TEST(CompressorDesigner, RefusesWithItsOwnError) {
+    const std::vector<std::pair<std::function<void(CompressorInputs&)>, std::string>> cases{
+        {[](auto& i) { i.p03 = i.p01; }, "The exit pressure must be above the inlet pressure."},
+        {[](auto& i) { i.massFlow = 0; }, "Mass flow must be greater than zero."},
+    };
+    for (const auto& [change, message] : cases) {
+        CompressorInputs in;
+        change(in);
+        try {
+            design(in);
+            ADD_FAILURE() << message;
+        } catch (const MachineError& e) {
+            EXPECT_EQ(e.message(), message);
+            EXPECT_NE(dynamic_cast<const CompressorError*>(&e), nullptr) << message;
+            EXPECT_EQ(dynamic_cast<const TurbineError*>(&e), nullptr) << message;
+        }
     }
 }
 

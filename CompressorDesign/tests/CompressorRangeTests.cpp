@@ -27,7 +27,7 @@ using Change = std::function<void(CompressorInputs&)>;
 std::string errorOf(const CompressorInputs& in) {
     try {
         design(in);
-    } catch (const TurbineError& e) {
+    } catch (const CompressorError& e) {
         return e.message();
     }
     return "";

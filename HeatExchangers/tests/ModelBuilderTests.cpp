@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "HeatExchangers/HXModelBuilder.hpp"
-#include "TurbineDesign/StepWriter.hpp"
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 //
 // Scene coordinates: a mesh point (x, y, z) becomes (x, z, −y), so the
 // machine axis (the mesh's z) stands vertical on screen (+y up).
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 #include <QByteArray>
 #include <QColor>

@@ -6,7 +6,7 @@
 #include "CompressorDesign/CompressorCSV.hpp"
 #include "CompressorDesign/ImpellerModelBuilder.hpp"
 #include "TurbineDesign/DXFWriter.hpp"
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 #include <QFileInfo>
 

@@ -5,7 +5,7 @@
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/RotorScene.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 namespace {
 

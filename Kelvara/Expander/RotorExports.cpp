@@ -4,8 +4,8 @@
 #include "Kelvara/Common/SaveDialog.hpp"
 
 #include "TurbineDesign/RotorModelBuilder.hpp"
-#include "TurbineDesign/StepWriter.hpp"
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 #include <QFileInfo>
 

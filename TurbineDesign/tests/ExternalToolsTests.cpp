@@ -2,8 +2,8 @@
 // admesh for the STL (connectivity, volume, winding) and FreeCAD's OpenCASCADE
 // kernel for the STEP solids. Each check runs only where its tool is installed.
 #include "TurbineDesign/RotorModelBuilder.hpp"
-#include "TurbineDesign/StepWriter.hpp"
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "TurbineDesign/RotorModelBuilder.hpp"
-#include "TurbineDesign/StepWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -174,6 +174,22 @@ TEST(RotorModelBuilder, DesignWithoutRotorHasNoMesh) {
     design.rotor = RotorSpec(radialSpec());
     ASSERT_TRUE(displayMesh(design));
     EXPECT_EQ(*displayMesh(design), RotorModelBuilder::mesh(*design.rotor, MeshDetail::display));
+}
+
+TEST(StepWriter, DesignStepTextNamesKindAndBodies) {
+    TurbineDesign design;
+    design.inputs.kind = TurbineKind::bucket;
+    RotorSpec::Bucket b;
+    b.R = 0.12; b.height = 0.02; b.chord = 0.018; b.buckets = 3; b.bucketAngle = 0.35;
+    b.diskThickness = 0.012; b.shaftD = 0.03; b.shaftLength = 0.1;
+    design.rotor = RotorSpec(b);
+    const auto text = stepText(design, "Kelvara-rotor.step", "t");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("PRODUCT('Brenmoor Kelvara Bucket / impulse (Brenmoor) rotor'"), std::string::npos);
+    EXPECT_NE(text->find("FILE_NAME('Kelvara-rotor.step','t',('Brenmoor LLC')"), std::string::npos);
+    for (const char* n : {"'Hub'", "'Blade 1'", "'Blade 2'", "'Blade 3'", "'Shaft'"})
+        EXPECT_NE(text->find(std::string("MANIFOLD_SOLID_BREP(") + n), std::string::npos) << n;
+    EXPECT_EQ(text->find("'Blade 4'"), std::string::npos);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "BraytonCycle/BraytonDesign.hpp"
 
 #include "Kelvara/Common/tests/TestSupport.hpp"
+#include "CompressorDesign/CompressorError.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -66,7 +67,7 @@ struct Stubs {
             }
             ++designs;
             if (holdDesign) designWait.wait();
-            if (fail) throw TurbineError("The exit pressure must exceed the inlet pressure.");
+            if (fail) throw CompressorError("The exit pressure must exceed the inlet pressure.");
             CompressorDesign d = designed();
             d.inputs = in;
             return d;

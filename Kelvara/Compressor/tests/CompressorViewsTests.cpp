@@ -20,6 +20,7 @@
 #include "BraytonCycle/BraytonDesign.hpp"
 
 #include "Kelvara/Common/tests/TestSupport.hpp"
+#include "CompressorDesign/CompressorError.hpp"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -218,7 +219,7 @@ TEST_F(CompressorViewsTest, TakeDutyNeedsASolvedCycle)
     int designs = 0;
     model.setDesigner([&designs](const CompressorInputs&) -> CompressorDesign {
         ++designs;
-        throw TurbineError("stub");
+        throw CompressorError("stub");
     });
     CycleModel cycle;
     CompressorInputForm form(model, cycle, UnitSystem::si);
@@ -247,7 +248,7 @@ TEST_F(CompressorViewsTest, ReturnDesignsEvenWhileADesignRuns)
     model.setDesigner([&designs, gate](const CompressorInputs&) -> CompressorDesign {
         ++designs;
         gate.wait();
-        throw TurbineError("stub");
+        throw CompressorError("stub");
     });
     CycleModel cycle;
     CompressorInputForm form(model, cycle, UnitSystem::si);

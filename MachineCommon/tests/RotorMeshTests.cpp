@@ -1,4 +1,4 @@
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 #include <cmath>
 #include <limits>

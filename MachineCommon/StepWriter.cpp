@@ -1,11 +1,10 @@
-#include "TurbineDesign/StepWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fmt/format.h>
 
-#include "TurbineDesign/RotorModelBuilder.hpp"
 
 namespace StepWriter {
 namespace {
@@ -220,11 +219,3 @@ std::string write(const RotorMesh& mesh, std::string_view productName, std::stri
 }
 
 } // namespace StepWriter
-
-std::optional<std::string> stepText(const TurbineDesign& design, std::string_view fileName,
-                                    std::optional<std::string> timeStamp) {
-    if (!design.rotor) return std::nullopt;
-    const RotorMesh mesh = RotorModelBuilder::mesh(*design.rotor, MeshDetail::step);
-    const std::string product = "Brenmoor Kelvara " + std::string(rawValue(design.inputs.kind)) + " rotor";
-    return StepWriter::write(mesh, product, fileName, "Brenmoor LLC", std::move(timeStamp));
-}

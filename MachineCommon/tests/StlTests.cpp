@@ -1,4 +1,4 @@
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 #include <cmath>
 #include <cstring>

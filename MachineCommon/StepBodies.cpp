@@ -1,6 +1,6 @@
 // Turning a triangle soup into STEP bodies: welded vertices, no degenerate or
 // repeated triangles, one body per piece connected through shared edges, consistent outward winding.
-#include "TurbineDesign/StepWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TurbineDesign/RotorMesh.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 class StlError : public std::runtime_error {
 public:

@@ -1,4 +1,4 @@
-#include "TurbineDesign/StepWriter.hpp"
+#include "MachineCommon/StepWriter.hpp"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -232,22 +232,6 @@ TEST(StepWriter, TimeStampIsIsoUtc) {
     EXPECT_EQ(t[4], '-');
     EXPECT_EQ(t[10], 'T');
     EXPECT_EQ(t[19], 'Z');
-}
-
-TEST(StepWriter, DesignStepTextNamesKindAndBodies) {
-    TurbineDesign design;
-    design.inputs.kind = TurbineKind::bucket;
-    RotorSpec::Bucket b;
-    b.R = 0.12; b.height = 0.02; b.chord = 0.018; b.buckets = 3; b.bucketAngle = 0.35;
-    b.diskThickness = 0.012; b.shaftD = 0.03; b.shaftLength = 0.1;
-    design.rotor = RotorSpec(b);
-    const auto text = stepText(design, "Kelvara-rotor.step", "t");
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find("PRODUCT('Brenmoor Kelvara Bucket / impulse (Brenmoor) rotor'"), std::string::npos);
-    EXPECT_NE(text->find("FILE_NAME('Kelvara-rotor.step','t',('Brenmoor LLC')"), std::string::npos);
-    for (const char* n : {"'Hub'", "'Blade 1'", "'Blade 2'", "'Blade 3'", "'Shaft'"})
-        EXPECT_NE(text->find(std::string("MANIFOLD_SOLID_BREP(") + n), std::string::npos) << n;
-    EXPECT_EQ(text->find("'Blade 4'"), std::string::npos);
 }
 
 } // namespace

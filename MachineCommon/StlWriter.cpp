@@ -1,4 +1,4 @@
-#include "TurbineDesign/StlWriter.hpp"
+#include "MachineCommon/StlWriter.hpp"
 
 #include <algorithm>
 #include <bit>

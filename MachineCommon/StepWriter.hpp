@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TurbineDesign/RotorMesh.hpp"
-#include "TurbineDesign/TurbineRecords.hpp"
+#include "MachineCommon/RotorMesh.hpp"
 
 namespace StepWriter {
 
@@ -72,7 +71,3 @@ std::string write(const RotorMesh& mesh, std::string_view productName, std::stri
 std::string currentTimeStamp();
 
 } // namespace StepWriter
-
-// The STEP text of a design's rotor at STEP detail, or nothing without a rotor.
-std::optional<std::string> stepText(const TurbineDesign& design, std::string_view fileName,
-                                    std::optional<std::string> timeStamp = std::nullopt);
