@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,17 @@ inline QApplication& testApplication()
     }();
     return *application;
 }
+
+// The test application is never destroyed, so nothing waits for background
+// runs a test left going (the application's own QApplication waits for them
+// when it ends). Without this wait the process could exit with a design still
+// running and reading the engines' process-wide tables as they are destroyed.
+class BackgroundWorkDrain : public ::testing::Environment {
+public:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+};
+inline ::testing::Environment* const backgroundWorkDrain =
+    ::testing::AddGlobalTestEnvironment(new BackgroundWorkDrain);
 
 // Fixture: a running application with every stored setting at its default.
 class AppTest : public ::testing::Test {
