@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 JOBS="${KELVARA_JOBS:-$(nproc)}"
 start=$(date +%s)
 
-ENGINE_FOLDERS=(EngineeringUnits CO2Properties BraytonCycle PlantDesign TurbineDesign CompressorDesign
+ENGINE_FOLDERS=(EngineeringUnits CO2Properties BraytonCycle PlantDesign MachineCommon TurbineDesign CompressorDesign
                 HeatExchangers OffDesign CFD)
 # The application's tests of project files and the project store.
 STORE_TESTS=(Kelvara_ProjectCodingTests Kelvara_ProjectReadingTests Kelvara_ProjectStoreTests
