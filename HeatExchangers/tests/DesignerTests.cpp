@@ -17,18 +17,9 @@ using namespace HXDesigner;
 
 namespace {
 
-const HXDuty& recuperator() {
-    static const HXDuty d = HXFixtures::duty(HXFixtures::recuperated(), HXRole::recuperator);
-    return d;
-}
-const HXDuty& waterCooler() {
-    static const HXDuty d = HXFixtures::duty(HXFixtures::recuperated(), HXRole::cooler);
-    return d;
-}
-const HXDuty& airCooler() {
-    static const HXDuty d = HXFixtures::duty(HXFixtures::airCooled(), HXRole::cooler);
-    return d;
-}
+using HXFixtures::airCooler;
+using HXFixtures::recuperator;
+using HXFixtures::waterCooler;
 
 // A heater whose hot side is a gas at 1 atm (air or steam) from 750 K.
 HXDuty gasHeater(const char* fluid) {

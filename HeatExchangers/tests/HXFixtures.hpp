@@ -62,4 +62,18 @@ inline HXDuty duty(const CycleResults& cycle, HXRole role) {
     return *it;
 }
 
+// The duties the designer tests use most, each solved once.
+inline const HXDuty& recuperator() {
+    static const HXDuty d = duty(recuperated(), HXRole::recuperator);
+    return d;
+}
+inline const HXDuty& waterCooler() {
+    static const HXDuty d = duty(recuperated(), HXRole::cooler);
+    return d;
+}
+inline const HXDuty& airCooler() {
+    static const HXDuty d = duty(airCooled(), HXRole::cooler);
+    return d;
+}
+
 } // namespace HXFixtures

@@ -15,18 +15,9 @@
 
 namespace {
 
-const HXDuty& recuperator() {
-    static const HXDuty d = HXFixtures::duty(HXFixtures::recuperated(), HXRole::recuperator);
-    return d;
-}
-const HXDuty& waterCooler() {
-    static const HXDuty d = HXFixtures::duty(HXFixtures::recuperated(), HXRole::cooler);
-    return d;
-}
-const HXDuty& airCooler() {
-    static const HXDuty d = HXFixtures::duty(HXFixtures::airCooled(), HXRole::cooler);
-    return d;
-}
+using HXFixtures::airCooler;
+using HXFixtures::recuperator;
+using HXFixtures::waterCooler;
 
 std::string message(const HXDuty& d, const HXSettings& s) {
     try {
