@@ -94,11 +94,11 @@ struct EyeModel {
         if (!f0) return {cm, true};
         double F0 = *f0 - rho0;
         double rho1 = *f0; // the plain substitution step gains M² a pass
-        for (int pass = 0; pass < 30 && !(std::fabs(F0) < 1e-11 * rho0); ++pass) {
+        for (int pass = 0; pass < 30 && !(std::fabs(F0) < 1e-10 * rho0); ++pass) {
             const auto f1 = staticDensity(A, rho1, cm);
             if (!f1) return {cm, true};
             const double F1 = *f1 - rho1;
-            if (std::fabs(F1) < 1e-11 * rho1 || F1 == F0) break;
+            if (std::fabs(F1) < 1e-10 * rho1 || F1 == F0) break;
             double next = rho1 - F1 * (rho1 - rho0) / (F1 - F0);
             // The static density lies below the total one; a secant step
             // that leaves (0, ρ01] falls back to the half step.
