@@ -73,8 +73,8 @@ struct EyeModel {
 
     // The same fixed point by secant steps on rho − ρ(h01 − cm²/2, s01): its
     // slope is 1 − M², so the half steps above close only about half the gap
-    // each pass (28 passes a radius on the defaults), the secant in four to
-    // six. The searches need the velocity at many radii, not the last digit
+    // each pass (28 flashes a radius on the defaults), the secant needs about
+    // five. The searches need the velocity at many radii, not the last digits
     // of a stopped iteration.
     InducerFlowCache::Entry converged(double r) const {
         // The (h, s) flash starts from the last state it solved, anywhere in
@@ -82,7 +82,9 @@ struct EyeModel {
         // on what was solved before, and the golden sections of the flat
         // velocity minimum would follow them (cached and fresh radii would
         // size apart by 1e-8). Started from the inlet state, a radius keeps
-        // its velocity to about 1e-13; rounded to 32 bits, to the bit.
+        // its velocity to about 1e-13; rounded to 32 bits (2e-10, the
+        // tolerance of either iteration) it comes out the same unless it
+        // lies that close to a rounding boundary.
         try {
             CO2::thermoHS(h01, s01);
         } catch (const CO2Error&) {
