@@ -75,6 +75,7 @@ struct Search {
     std::optional<DomeCrossing> dome;
     double dhRequired;
     mutable InducerFlowCache eyes{};
+    mutable detail::InducerStateCache inducers{};
 
     InducerSizing size(double omega) const {
         return sizeInducer(st01, dome, in, omega, in.hubTipRatio, in.massFlow, st01.h, st01.s, kGolden, dhRequired,
@@ -114,7 +115,8 @@ struct Search {
     }
 
     std::optional<EvaluatedStage> stage(const Inducer& ind, double r2, double phi, double omega) const {
-        return evaluateStage(detail::geometryOf(in, ind, r2, 0), inlet, in, phi, false, omega, in.massFlow, 0, true);
+        return detail::evaluateStage(detail::geometryOf(in, ind, r2, 0), inlet, in, phi, false, omega, in.massFlow, 0,
+                                     true, &inducers);
     }
 
     struct Scan {

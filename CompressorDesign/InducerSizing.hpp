@@ -23,20 +23,25 @@ namespace CompressorDesigner {
 
 // The inducer axial velocity at a trial eye radius depends on the inlet and
 // the flow only, not on the speed: one design sizes its inducer at many
-// speeds with the same radii, so it keeps them here. Not shared between
-// threads; one per design call.
+// speeds with the same radii, so it keeps them here, apart for the two
+// density iterations the sizing uses. Not shared between threads; one per
+// design call.
 class InducerFlowCache {
 public:
+    // reference: the half-step iteration the margins are judged with;
+    // converged: the secant iteration the searches use.
+    enum class Iteration { reference, converged };
     struct Entry {
         double cm = 0;       // m/s, last of the density iteration
         bool failed = false; // a state of the iteration could not be formed
     };
-    const Entry* find(double r) const;
-    void store(double r, Entry entry);
-    std::size_t size() const { return entries_.size(); }
+    const Entry* find(double r, Iteration iteration) const;
+    void store(double r, Iteration iteration, Entry entry);
+    std::size_t size() const { return reference_.size() + converged_.size(); }
 
 private:
-    std::unordered_map<double, Entry> entries_;
+    std::unordered_map<double, Entry> reference_;
+    std::unordered_map<double, Entry> converged_;
 };
 
 // inlet: the inlet total state (its density starts the iteration); dome: the

@@ -146,10 +146,57 @@ double chokedMassFlux(double h0, double s) {
     return std::max(best, searched);
 }
 
+namespace detail {
+
+std::optional<InducerState> inducerState(const CompressorGeometry& g, const StageInlet& inlet, double m) {
+    const double A1 = pi * (g.r1s * g.r1s - g.r1h * g.r1h) * 0.98;
+    double rho1 = inlet.rho0;
+    double cm1 = 0;
+    double h1 = 0;
+    for (int pass = 0; pass < 40; ++pass) {
+        cm1 = m / (A1 * rho1);
+        h1 = inlet.h0 - cm1 * cm1 / 2;
+        const auto st = thermoHS(h1, inlet.s0);
+        if (!st) return std::nullopt;
+        if (std::fabs(st->rho - rho1) < 1e-10 * rho1) {
+            rho1 = st->rho;
+            break;
+        }
+        rho1 = (rho1 + st->rho) / 2;
+    }
+    auto full1 = stateHS(h1, inlet.s0);
+    if (!full1) return std::nullopt;
+    return InducerState{rho1, cm1, h1, std::move(*full1)};
+}
+
+const std::optional<InducerState>& InducerStateCache::at(const CompressorGeometry& g, const StageInlet& inlet,
+                                                         double m) {
+    if (!(filled_ && r1s_ == g.r1s && r1h_ == g.r1h && m_ == m && inlet_ == inlet)) {
+        state_ = inducerState(g, inlet, m);
+        filled_ = true;
+        r1s_ = g.r1s;
+        r1h_ = g.r1h;
+        m_ = m;
+        inlet_ = inlet;
+    }
+    return state_;
+}
+
+} // namespace detail
+
 std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& g, const StageInlet& inlet,
                                             const CompressorInputs& inputs,
                                             std::optional<double> phi, bool chokeCheck, double omega,
                                             double m, double relativeChokeFlux, bool recomputeRelativeChoke) {
+    return detail::evaluateStage(g, inlet, inputs, phi, chokeCheck, omega, m, relativeChokeFlux,
+                                 recomputeRelativeChoke, nullptr);
+}
+
+std::optional<EvaluatedStage> detail::evaluateStage(const CompressorGeometry& g, const StageInlet& inlet,
+                                                    const CompressorInputs& inputs, std::optional<double> phi,
+                                                    bool chokeCheck, double omega, double m,
+                                                    double relativeChokeFlux, bool recomputeRelativeChoke,
+                                                    InducerStateCache* inducers) {
     const double L = inputs.lossMultiplier;
     const double h01 = inlet.h0;
     const double s01 = inlet.s0;
@@ -168,22 +215,14 @@ std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& g, const S
     // Inducer
     const double A1 = pi * (g.r1s * g.r1s - g.r1h * g.r1h) * 0.98;
     if (chokeCheck && m / A1 > 0.995 * inlet.chokeFlux) return std::nullopt;
-    double rho1 = inlet.rho0;
-    double cm1 = 0;
-    double h1 = 0;
-    for (int pass = 0; pass < 40; ++pass) {
-        cm1 = m / (A1 * rho1);
-        h1 = h01 - cm1 * cm1 / 2;
-        const auto st = thermoHS(h1, s01);
-        if (!st) return std::nullopt;
-        if (std::fabs(st->rho - rho1) < 1e-10 * rho1) {
-            rho1 = st->rho;
-            break;
-        }
-        rho1 = (rho1 + st->rho) / 2;
-    }
-    const auto full1 = stateHS(h1, s01);
-    if (!full1) return std::nullopt;
+    std::optional<InducerState> computed;
+    const std::optional<InducerState>& inducer =
+        inducers ? inducers->at(g, inlet, m) : (computed = inducerState(g, inlet, m));
+    if (!inducer) return std::nullopt;
+    const double rho1 = inducer->rho1;
+    const double cm1 = inducer->cm1;
+    const double h1 = inducer->h1;
+    const CO2State* full1 = &inducer->full1;
 
     const double U1rms = omega * r1rms;
     const double U1s = omega * g.r1s;

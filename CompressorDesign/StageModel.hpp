@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "CO2Properties/CO2.hpp"
 #include "CompressorDesign/CompressorInputs.hpp"
 #include "CompressorDesign/CompressorRecords.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
@@ -89,6 +90,46 @@ std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& geometry, 
                                             std::optional<double> exitFlowCoefficient, bool chokeCheck,
                                             double omega, double massFlow, double relativeChokeFlux,
                                             bool recomputeRelativeChoke);
+
+namespace detail {
+
+// The static inducer state of a stage (half-step density iteration from the
+// inlet total density, then the full state): a function of the eye annulus,
+// the flow and the inlet only, so one design's scan over tip radii and exit
+// flow coefficients meets the same one at every point.
+struct InducerState {
+    double rho1 = 0; // kg/m³
+    double cm1 = 0;  // m/s
+    double h1 = 0;   // J/kg
+    CO2State full1;
+};
+
+// Absent when a state of the iteration fails.
+std::optional<InducerState> inducerState(const CompressorGeometry& geometry, const StageInlet& inlet,
+                                         double massFlow);
+
+// The last inducer state asked for, kept while the eye radii, the flow and
+// the inlet stay the same. Not shared between threads.
+class InducerStateCache {
+public:
+    const std::optional<InducerState>& at(const CompressorGeometry& geometry, const StageInlet& inlet,
+                                          double massFlow);
+
+private:
+    bool filled_ = false;
+    double r1s_ = 0, r1h_ = 0, m_ = 0;
+    StageInlet inlet_{};
+    std::optional<InducerState> state_;
+};
+
+// evaluateStage with the inducer state taken from `inducers` (none: formed here).
+std::optional<EvaluatedStage> evaluateStage(const CompressorGeometry& geometry, const StageInlet& inlet,
+                                            const CompressorInputs& inputs,
+                                            std::optional<double> exitFlowCoefficient, bool chokeCheck,
+                                            double omega, double massFlow, double relativeChokeFlux,
+                                            bool recomputeRelativeChoke, InducerStateCache* inducers);
+
+} // namespace detail
 
 // Largest mass flux ρ·V (kg/(s·m²)) of the isentropic expansion at entropy s
 // from total enthalpy h0; 0 when no state on the isentrope can be formed.

@@ -3,6 +3,7 @@
 // verdict and the inducer sizing rules built on them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -297,6 +298,96 @@ TEST(InducerSizing, MarginDecisionMatchesTheSizing) {
                                            0.6180339887, required, &cache),
                           sized.marginMet);
             }
+        }
+    }
+    EXPECT_EQ(rules.size(), 3u);
+}
+
+// The sizing with the half-step density iteration at every radius, as the
+// rules state it, with golden sections of 40 steps and the 50 halvings.
+InducerSizing halfStepSizing(const SizingCase& c, const std::optional<DomeCrossing>& dome, double omega) {
+    struct Flow {
+        double cm, W;
+    };
+    auto flow = [&](double r) {
+        const double A = std::numbers::pi * r * r * (1 - c.nu * c.nu) * 0.98;
+        double rho = c.st.rho, cm = 0;
+        for (int pass = 0; pass < 30; ++pass) {
+            cm = c.inputs.massFlow / (A * rho);
+            double rhoNew;
+            try {
+                rhoNew = CO2::thermoHS(c.st.h - cm * cm / 2, c.st.s).rho;
+            } catch (const CO2Error&) {
+                return Flow{cm, 1e9};
+            }
+            if (std::fabs(rhoNew - rho) < 1e-10 * rho) break;
+            rho = (rho + rhoNew) / 2;
+        }
+        return Flow{cm, std::sqrt(omega * r * omega * r + cm * cm)};
+    };
+    auto golden = [](double a, double b, auto&& f) {
+        constexpr double g = 0.6180339887;
+        double x1 = b - (b - a) * g, x2 = a + (b - a) * g, f1 = f(x1), f2 = f(x2);
+        for (int it = 0; it < 40; ++it) {
+            if (f1 < f2) {
+                b = x2, x2 = x1, f2 = f1, x1 = b - (b - a) * g, f1 = f(x1);
+            } else {
+                a = x1, x1 = x2, f1 = f2, x2 = a + (b - a) * g, f2 = f(x2);
+            }
+        }
+        return (a + b) / 2;
+    };
+    auto W = [&](double x) { return flow(std::exp(x)).W; };
+    double best = DBL_MAX, xBest = std::log(0.01);
+    for (int i = 0; i <= 60; ++i) {
+        const double x = std::log(0.001) + i * std::log(400.0) / 60;
+        if (const double w = W(x); w < best) best = w, xBest = x;
+    }
+    const double rW = std::exp(golden(xBest - 0.12, xBest + 0.12, W));
+    if (!dome) return {rW, "minimum inducer relative velocity", true};
+    const double k = c.inputs.localAcceleration;
+    auto drop = [&](double r) {
+        const Flow f = flow(r);
+        return f.cm * f.cm / 2 + ((1 + k) * (1 + k) - 1) * f.W * f.W / 2;
+    };
+    auto met = [&](double r) { return c.st.h - drop(r) - dome->h >= c.dhReq; };
+    if (met(rW)) return {rW, "minimum inducer relative velocity", true};
+    const double rD =
+        std::exp(golden(std::log(rW) - 0.2, std::log(rW) + 1.2, [&](double x) { return drop(std::exp(x)); }));
+    if (!met(rD)) return {rD, "minimum local pressure drop (near-critical inlet)", false};
+    double lo = rW, hi = rD;
+    for (int i = 0; i < 50; ++i) (met((lo + hi) / 2) ? hi : lo) = (lo + hi) / 2;
+    return {hi, "eye enlarged for 1 bar margin to the two-phase dome", true};
+}
+
+// The searches take the eye velocity from their own iteration; the sizes and
+// rules stay those of the half-step iteration at every radius, over inlets
+// on both sides of the critical point, every rule and a spread of speeds.
+TEST(InducerSizing, SizesOfTheHalfStepIteration) {
+    struct Inlet {
+        double T, p;
+    };
+    std::set<std::string> rules;
+    for (const Inlet at : {Inlet{309.82, 8.769e6}, Inlet{300, 7.4e6}, Inlet{330, 9e6}, Inlet{360, 20e6}}) {
+        SizingCase c;
+        c.inputs.T01 = at.T;
+        c.inputs.p01 = at.p;
+        c.st = CO2::stateTP(at.T, at.p);
+        c.dhReq = 100000 / c.st.rho;
+        const auto dome = domeCrossing(c.st.s);
+        InducerFlowCache cache;
+        for (const double fraction : {1.0, 0.7, 0.3}) {
+            SCOPED_TRACE(testing::Message() << at.T << " K, " << at.p << " Pa, speed " << fraction);
+            const double omega = fraction * c.omega;
+            const auto expected = halfStepSizing(c, dome, omega);
+            const auto sized = sizeInducer(c.st, dome, c.inputs, omega, c.nu, c.inputs.massFlow, c.st.h, c.st.s,
+                                           0.6180339887, c.dhReq, &cache);
+            rules.insert(sized.rule);
+            EXPECT_EQ(sized.rule, expected.rule);
+            EXPECT_EQ(sized.marginMet, expected.marginMet);
+            // The two velocities part in their last 1e-10, which moves a
+            // golden section's flat minimum by some 1e-6.
+            EXPECT_NEAR(sized.r1s, expected.r1s, 2e-5 * expected.r1s);
         }
     }
     EXPECT_EQ(rules.size(), 3u);

@@ -209,6 +209,44 @@ TEST(StageModel, PointsThatCannotBeFormedAreAbsent) {
     EXPECT_FALSE(evaluate(f.g, f.inputs, 0.25, f.omega, 1e4));
 }
 
+// A designer keeps the last inducer state while it scans tip radii: the
+// points are those of stages evaluated on their own, also when the eye, the
+// flow or the inlet change between calls, and a failing inducer stays absent.
+TEST(StageModel, KeptInducerStateGivesTheSamePoints) {
+    const auto& f = fixture();
+    StageInlet warmer = f.inlet;
+    const CO2State st = CO2::stateTP(f.inputs.T01 + 5, f.inputs.p01);
+    warmer = {st.h, st.s, st.p, st.rho, st.viscosity.value_or(5e-05), chokedMassFlux(st.h, st.s)};
+    struct Call {
+        double r2, eye, flow;
+        const StageInlet* inlet;
+    };
+    const Call calls[] = {{0.0155, 1, 1, &f.inlet},   {0.0165, 1, 1, &f.inlet},  {0.0175, 1, 1, &f.inlet},
+                          {0.0165, 1, 0.8, &f.inlet}, {0.0165, 1.1, 0.8, &f.inlet}, {0.0165, 1.1, 0.8, &warmer},
+                          {0.0165, 1, 1, &f.inlet},   {0.0165, 1, 1e4, &f.inlet}, {0.0155, 1, 1, &f.inlet}};
+    CompressorDesigner::detail::InducerStateCache kept;
+    int evaluated = 0;
+    for (const Call& c : calls) {
+        SCOPED_TRACE(testing::Message() << "r2 " << c.r2 << " eye " << c.eye << " flow " << c.flow);
+        CompressorGeometry g = f.g;
+        g.r1s *= c.eye;
+        g.r1h *= c.eye;
+        g.r2 = c.r2;
+        const double m = c.flow * f.inputs.massFlow;
+        const auto alone = evaluateStage(g, *c.inlet, f.inputs, 0.25, false, f.omega, m, 0, true);
+        const auto withKept = CompressorDesigner::detail::evaluateStage(g, *c.inlet, f.inputs, 0.25, false, f.omega,
+                                                                        m, 0, true, &kept);
+        ASSERT_EQ(withKept.has_value(), alone.has_value());
+        if (!alone) continue;
+        ++evaluated;
+        EXPECT_NEAR(withKept->point.cm1, alone->point.cm1, 1e-12 * alone->point.cm1);
+        EXPECT_NEAR(withKept->point.p03, alone->point.p03, 1e-10 * alone->point.p03);
+        EXPECT_NEAR(withKept->point.etaTT, alone->point.etaTT, 1e-10);
+        EXPECT_NEAR(withKept->b2, alone->b2, 1e-10 * alone->b2);
+    }
+    EXPECT_GE(evaluated, 7);
+}
+
 TEST(ChokedMassFlux, MatchesAFineScanOfTheIsentrope) {
     struct Case {
         double T, p;
