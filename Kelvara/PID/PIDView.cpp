@@ -1,12 +1,9 @@
 #include "Kelvara/PID/PIDView.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
-#include "Kelvara/Common/Symbols.hpp"
-#include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/PID/BasisView.hpp"
 #include "Kelvara/PID/PlantTableView.hpp"
@@ -62,30 +59,19 @@ PIDView::PIDView(CycleModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("pidView"));
     m_frame = new PageFrame(this, pageTitle, QStringLiteral("pidPageToolbar"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    m_message = new QLabel;
-    m_message->setObjectName(QStringLiteral("messageLine"));
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setContentsMargins(12, 6, 12, 6);
-    QPalette red = m_message->palette();
-    red.setColor(QPalette::WindowText, QColor(0xC4, 0x1E, 0x16));
-    m_message->setPalette(red);
-    m_message->hide();
-    page->addWidget(m_message);
-
+    buildToolbar();
+    auto* results = new QWidget;
+    results->setObjectName(QStringLiteral("pidResults"));
+    auto* column = new QVBoxLayout(results);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_message = PageFrame::outcomeLabel(QStringLiteral("messageLine"));
+    column->addWidget(m_message);
     m_placeholder = buildPlaceholder();
-    page->addWidget(m_placeholder, 1);
+    column->addWidget(m_placeholder, 1);
     m_content = buildContent();
-    page->addWidget(m_content, 1);
+    column->addWidget(m_content, 1);
+    m_frame->layOut(nullptr, results);
 
     connect(&m_model, &CycleModel::resultsChanged, this, &PIDView::scheduleRefresh);
     connect(&m_model, &CycleModel::plantChanged, this, &PIDView::scheduleRefresh);
@@ -102,22 +88,18 @@ PIDView::PIDView(CycleModel& model, QWidget* parent)
 QToolBar* PIDView::buildToolbar()
 {
     m_toolbar = m_frame->toolbar();
-    m_exportPDF = new QAction(symbolOr(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
-                              QStringLiteral("Export PDF"), this);
-    m_exportPDF->setObjectName(QStringLiteral("exportPDF"));
+    m_exportPDF = m_frame->addAction(QStringLiteral("Export PDF"), QStringLiteral("exportPDF"),
+                                     QStringLiteral("doc.richtext"), QStyle::SP_FileIcon);
     connect(m_exportPDF, &QAction::triggered, this, [this] {
         // A copy: the save dialog turns the event loop, in which a new
         // cycle may replace the model's drawing.
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportPDF(*drawing);
     });
-    m_toolbar->addAction(m_exportPDF);
-    m_exportSVG = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
-                              QStringLiteral("Export SVG"), this);
-    m_exportSVG->setObjectName(QStringLiteral("exportSVG"));
+    m_exportSVG = m_frame->addAction(QStringLiteral("Export SVG"), QStringLiteral("exportSVG"),
+                                     QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton);
     connect(m_exportSVG, &QAction::triggered, this, [this] {
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportSVG(*drawing);
     });
-    m_toolbar->addAction(m_exportSVG);
     m_exportSeparator = m_frame->addUnitsPicker();
     return m_toolbar;
 }
