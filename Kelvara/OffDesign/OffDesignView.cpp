@@ -1,10 +1,9 @@
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
+#include "Kelvara/Common/ProminentButton.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
-#include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -26,10 +25,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -41,13 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QKeySequence& solveShortcut = PageFrame::primaryShortcut;
-
-QColor red(const QPalette& palette)
-{
-    return readableAccent(QColor(0xC0, 0x1C, 0x28), palette.color(QPalette::Base)).darker(100);
-}
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -91,35 +80,11 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     setObjectName(QStringLiteral("offDesignView"));
     m_frame = new PageFrame(this, pageTitle, QStringLiteral("offDesignToolbar"));
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-
-    m_panel = new QScrollArea;
-    m_panel->setObjectName(QStringLiteral("conditionsPanel"));
-    m_panel->setWidgetResizable(true);
-    m_panel->setFrameShape(QFrame::NoFrame);
-    m_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_panel->setFixedWidth(panelWidth);
-    m_panel->setPalette(PageFrame::secondaryPalette(m_panel->palette()));
-    m_panel->viewport()->setAutoFillBackground(true);
-    body->addWidget(m_panel, 0);
-
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildRightSide(), 1);
-    page->addLayout(body, 1);
+    buildToolbar();
+    // The panel's content is replaced whenever the basis changes.
+    m_panel = m_frame->inputsColumn(new QWidget, QStringLiteral("conditionsPanel"), panelWidth);
+    m_panel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_frame->layOut(m_panel, buildRightSide());
 
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &OffDesignView::unitSystemChanged);
 
@@ -174,17 +139,13 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
 QToolBar* OffDesignView::buildToolbar()
 {
     m_toolbar = m_frame->toolbar();
-    m_export = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
-                           QStringLiteral("Export CSV"), this);
-    m_export->setObjectName(QStringLiteral("exportCsv"));
+    m_export = m_frame->addAction(QStringLiteral("Export CSV"), QStringLiteral("exportCsv"),
+                                  QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton);
     connect(m_export, &QAction::triggered, this, &OffDesignView::exportCsv);
-    m_toolbar->addAction(m_export);
 
-    m_rebuild = new QAction(symbolOr(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
-                            QStringLiteral("Rebuild from cycle"), this);
-    m_rebuild->setObjectName(QStringLiteral("rebuildFromCycle"));
+    m_rebuild = m_frame->addAction(QStringLiteral("Rebuild from cycle"), QStringLiteral("rebuildFromCycle"),
+                                   QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload);
     connect(m_rebuild, &QAction::triggered, this, &OffDesignView::rebuildFromCycle);
-    m_toolbar->addAction(m_rebuild);
 
     // Ctrl+Return solves wherever the focus is on the page.
     m_solveAction = m_frame->addPrimaryAction(
@@ -255,92 +216,30 @@ QWidget* OffDesignView::buildRightSide()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(6);
-        const QColor color = red(palette());
-        auto* icon = new QLabel;
-        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
-                               color, QFontMetrics(font()).height()));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_errorText->setMaximumHeight(QFontMetrics(m_errorText->font()).lineSpacing() * 6);
-        QPalette text = m_errorText->palette();
-        text.setColor(QPalette::WindowText, color);
-        m_errorText->setPalette(text);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
+    m_errorLine = m_frame->messageLine();
+    m_errorText = m_frame->messageText();
     column->addWidget(m_errorLine);
 
-    m_saveMessage = new QLabel;
-    m_saveMessage->setObjectName(QStringLiteral("saveMessage"));
-    m_saveMessage->setWordWrap(true);
-    m_saveMessage->setContentsMargins(16, 8, 16, 8);
-    {
-        QPalette text = m_saveMessage->palette();
-        text.setColor(QPalette::WindowText, red(palette()));
-        m_saveMessage->setPalette(text);
-    }
-    m_saveMessage->setVisible(false);
+    m_saveMessage = PageFrame::outcomeLabel(QStringLiteral("saveMessage"), 8);
     column->addWidget(m_saveMessage);
 
     m_area = new QStackedWidget;
     m_area->setObjectName(QStringLiteral("offDesignArea"));
 
     // Area::noCycle
-    auto* noCycle = new QWidget;
-    noCycle->setObjectName(QStringLiteral("noCycle"));
-    {
-        auto* layout = new QVBoxLayout(noCycle);
-        layout->setSpacing(8);
-        layout->addStretch(1);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolIcon(QStringLiteral("chart.xyaxis.line")).pixmap(44, 44));
-        icon->setAlignment(Qt::AlignHCenter);
-        auto* heading = new QLabel(QStringLiteral("No cycle yet"));
-        heading->setObjectName(QStringLiteral("placeholderTitle"));
-        applyTextStyle(heading, TextStyle::title2, QFont::Bold);
-        heading->setAlignment(Qt::AlignHCenter);
-        auto* description = new QLabel(QStringLiteral(
-            "Solve a cycle on the Brayton Cycle page. Its design point fixes the hardware (compressor map, turbine "
-            "flow capacity, exchanger UA and pressure losses) for the off-design runs."));
-        description->setObjectName(QStringLiteral("placeholderDescription"));
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignHCenter);
+    QWidget* noCycle = PageFrame::emptyPanel(
+        QStringLiteral("chart.xyaxis.line"), QStringLiteral("No cycle yet"),
+        QStringLiteral("Solve a cycle on the Brayton Cycle page. Its design point fixes the hardware (compressor map, "
+                       "turbine flow capacity, exchanger UA and pressure losses) for the off-design runs."),
+        QStringLiteral("noCycle"), QStringLiteral("placeholder"));
+    if (auto* description = noCycle->findChild<QLabel*>(QStringLiteral("placeholderDescription"))) {
         description->setMaximumWidth(520);
-        applySecondaryForeground(description);
-        layout->addWidget(icon);
-        layout->addWidget(heading);
-        layout->addWidget(description, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
+        noCycle->layout()->setAlignment(description, Qt::AlignHCenter);
     }
     m_area->addWidget(noCycle);
 
     // Area::building
-    auto* building = new QWidget;
-    building->setObjectName(QStringLiteral("building"));
-    {
-        auto* layout = new QVBoxLayout(building);
-        layout->addStretch(1);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(120, 10);
-        auto* text = new QLabel(buildingText);
-        text->setObjectName(QStringLiteral("buildingText"));
-        text->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    }
-    m_area->addWidget(building);
+    m_area->addWidget(PageFrame::workingPanel(buildingText, QStringLiteral("building")));
 
     // Area::empty
     m_area->addWidget(new QWidget);
@@ -418,12 +317,7 @@ void OffDesignView::refreshArea()
     m_area->setCurrentIndex(static_cast<int>(area()));
 }
 
-void OffDesignView::refreshError()
-{
-    const std::optional<QString>& message = m_model.errorMessage();
-    m_errorText->setText(message.value_or(QString()));
-    m_errorLine->setVisible(message.has_value());
-}
+void OffDesignView::refreshError() { m_frame->setMessage(m_model.errorMessage().value_or(QString())); }
 
 void OffDesignView::setTabBody(Tab tab, QWidget* body)
 {
@@ -741,24 +635,8 @@ void OffDesignView::rebuildPanel()
         }
     }
 
-    m_solveButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                                    QStringLiteral("Solve operating point"));
-    m_solveButton->setObjectName(QStringLiteral("solveButton"));
-    m_solveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_solveButton->setMinimumHeight(34);
-    m_solveButton->setToolTip(QStringLiteral("Solve operating point (%1)").arg(solveShortcut.toString(QKeySequence::NativeText)));
-    {
-        const QPalette p = palette();
-        const QColor text = p.color(QPalette::HighlightedText);
-        const QColor fill = readableAccent(p.color(QPalette::Highlight), text);
-        m_solveButton->setStyleSheet(
-            QStringLiteral("QPushButton#solveButton { background: %1; color: %2; border-radius: 6px; "
-                           "font-weight: 600; padding: 6px 12px; }"
-                           "QPushButton#solveButton:pressed { background: %3; }"
-                           "QPushButton#solveButton:disabled { background: %4; color: %5; }")
-                .arg(fill.name(), text.name(), fill.darker(115).name(), p.color(QPalette::Mid).name(),
-                     p.color(QPalette::Window).name()));
-    }
+    m_solveButton = prominentButton(QStringLiteral("Solve operating point"), QStringLiteral("solveButton"), palette());
+    m_solveButton->setToolTip(QStringLiteral("Solve operating point (%1)").arg(PageFrame::primaryShortcutText()));
     connect(m_solveButton, &QPushButton::clicked, m_solveAction, &QAction::trigger);
     stack->addWidget(m_solveButton);
 
