@@ -54,8 +54,8 @@ struct Page {
 const std::vector<Page>& pages()
 {
     static const std::vector<Page> all{
-        {"Brayton Cycle", [](Models& m) { return new CycleView(m.cycle); }, "cyclePageToolbar", "calculate", true, false,
-         ""},
+        {"Brayton Cycle", [](Models& m) { return new CycleView(m.cycle); }, "cyclePageToolbar", "calculate", true, true,
+         "placeholder"},
         {"P&ID", [](Models& m) { return new PIDView(m.cycle); }, "pidPageToolbar", nullptr, true, false, "placeholder"},
         {"Compressor", [](Models& m) { return new CompressorView(m.compressor, m.cycle); }, "compressorPageToolbar",
          "designAction", true, true, "emptyArea"},
@@ -64,10 +64,10 @@ const std::vector<Page>& pages()
         {"Heat Exchangers", [](Models& m) { return new HeatExchangerView(m.exchangers, m.cycle); },
          "exchangerPageToolbar", "designAll", true, false, ""},
         {"Off-Design", [](Models& m) { return new OffDesignView(m.offDesign, m.cycle, m.compressor); },
-         "offDesignToolbar", "solveOperatingPoint", true, false, ""},
+         "offDesignToolbar", "solveOperatingPoint", true, true, "noCycle"},
         {"Transients", [](Models& m) { return new TransientView(m.transients, m.offDesign, m.cycle, m.compressor); },
-         "transientsToolbar", "run", false, false, ""},
-        {"CFD", [](Models& m) { return new CFDView(m.cfd, m.turbine, [] {}); }, "cfdPageToolbar", "run", false, false, ""},
+         "transientsToolbar", "run", false, true, "noCycle"},
+        {"CFD", [](Models& m) { return new CFDView(m.cfd, m.turbine, [] {}); }, "cfdPageToolbar", "run", false, true, "emptyState"},
     };
     return all;
 }
