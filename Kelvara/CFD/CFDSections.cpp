@@ -34,22 +34,8 @@ QString format(fmt::format_string<Args...> f, Args&&... args)
 const QColor orange(0xC2, 0x5E, 0x00);
 const QColor green(0x1E, 0x8E, 0x3E);
 
-QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false, bool wrap = true)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    applyTextStyle(label, style, QFont::Normal);
-    if (secondary) applySecondaryForeground(label);
-    return label;
-}
-
-void setColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+using CFDSections::setColor;
+using CFDSections::textLabel;
 
 QGroupBox* groupBox(const QString& title, const QString& name)
 {
@@ -83,6 +69,23 @@ QFrame* divider()
 }
 
 } // namespace
+
+QLabel* CFDSections::textLabel(const QString& text, TextStyle style, bool secondary, bool wrap)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    applyTextStyle(label, style, QFont::Normal);
+    if (secondary) applySecondaryForeground(label);
+    return label;
+}
+
+void CFDSections::setColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
 
 namespace CFDSections {
 

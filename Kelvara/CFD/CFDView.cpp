@@ -51,22 +51,8 @@ CFDView::SolverChooser& solverChooser()
     return chooser;
 }
 
-QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    applyTextStyle(label, style, QFont::Normal);
-    if (secondary) applySecondaryForeground(label);
-    return label;
-}
-
-void setColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+using CFDSections::setColor;
+using CFDSections::textLabel;
 
 void clearLayout(QLayout* layout)
 {
@@ -425,15 +411,10 @@ QScrollArea* CFDView::buildSettingsColumn()
 
 QWidget* CFDView::buildResultsPane()
 {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("resultsPane"));
-    m_paneLayout = new QVBoxLayout(pane);
-    m_paneLayout->setContentsMargins(0, 0, 0, 0);
-    m_paneLayout->setSpacing(0);
-
-    m_errorBanner = m_frame->messageLine();
+    QWidget* pane = m_frame->resultsColumn(QStringLiteral("resultsPane"));
+    m_paneLayout = static_cast<QVBoxLayout*>(pane->layout());
+    m_errorBanner = m_frame->messageLineWidget();
     m_errorText = m_frame->messageText();
-    m_paneLayout->addWidget(m_errorBanner);
     return pane;
 }
 

@@ -210,15 +210,10 @@ void OffDesignView::showEvent(QShowEvent* event)
 
 QWidget* OffDesignView::buildRightSide()
 {
-    auto* side = new QWidget;
-    side->setObjectName(QStringLiteral("offDesignResults"));
-    auto* column = new QVBoxLayout(side);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = m_frame->messageLine();
+    QWidget* side = m_frame->resultsColumn(QStringLiteral("offDesignResults"));
+    auto* column = static_cast<QVBoxLayout*>(side->layout());
+    m_errorLine = m_frame->messageLineWidget();
     m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
 
     m_saveMessage = PageFrame::outcomeLabel(QStringLiteral("saveMessage"), 8);
     column->addWidget(m_saveMessage);

@@ -476,15 +476,10 @@ QScrollArea* TransientView::buildControlPanel()
 
 QWidget* TransientView::buildResultArea()
 {
-    auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("resultArea"));
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = m_frame->messageLine();
+    QWidget* area = m_frame->resultsColumn(QStringLiteral("resultArea"));
+    auto* column = static_cast<QVBoxLayout*>(area->layout());
+    m_errorLine = m_frame->messageLineWidget();
     m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"));
     column->addWidget(m_exportMessage);
 
