@@ -45,20 +45,7 @@ QGroupBox* groupBox(const QString& title, const QString& name)
     return box;
 }
 
-// Contents in the body font: widgets without a font of their own would
-// inherit the title's.
-void unbold(QGroupBox* box)
-{
-    for (QWidget* child : box->findChildren<QWidget*>()) {
-        if (!child->testAttribute(Qt::WA_SetFont)) {
-            child->setFont(textFont(TextStyle::body, QFont::Normal));
-        } else if (!(child->font().resolveMask() & QFont::WeightResolved)) {
-            QFont font = child->font();
-            font.setWeight(QFont::Normal);
-            child->setFont(font);
-        }
-    }
-}
+using CFDSections::unbold;
 
 QFrame* divider()
 {
@@ -78,6 +65,19 @@ QLabel* CFDSections::textLabel(const QString& text, TextStyle style, bool second
     applyTextStyle(label, style, QFont::Normal);
     if (secondary) applySecondaryForeground(label);
     return label;
+}
+
+void CFDSections::unbold(QGroupBox* box)
+{
+    for (QWidget* child : box->findChildren<QWidget*>()) {
+        if (!child->testAttribute(Qt::WA_SetFont)) {
+            child->setFont(textFont(TextStyle::body, QFont::Normal));
+        } else if (!(child->font().resolveMask() & QFont::WeightResolved)) {
+            QFont font = child->font();
+            font.setWeight(QFont::Normal);
+            child->setFont(font);
+        }
+    }
 }
 
 void CFDSections::setColor(QLabel* label, const QColor& color)

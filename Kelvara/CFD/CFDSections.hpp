@@ -30,6 +30,9 @@ namespace CFDSections {
 // secondary colour if asked.
 QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false, bool wrap = true);
 void setColor(QLabel* label, const QColor& color);
+// The contents of a group box in the body font: widgets without a font of
+// their own would inherit the title's.
+void unbold(QGroupBox* box);
 
 // The en dash of a missing table value.
 inline const QString missing = QStringLiteral("–");

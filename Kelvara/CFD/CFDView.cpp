@@ -393,17 +393,7 @@ QScrollArea* CFDView::buildSettingsColumn()
     column->addWidget(m_status);
     column->addStretch(1);
 
-    // Group contents in the body weight, not the title's.
-    for (QGroupBox* box : content->findChildren<QGroupBox*>())
-        for (QWidget* child : box->findChildren<QWidget*>()) {
-            if (!child->testAttribute(Qt::WA_SetFont)) {
-                child->setFont(textFont(TextStyle::body, QFont::Normal));
-            } else if (!(child->font().resolveMask() & QFont::WeightResolved)) {
-                QFont font = child->font();
-                font.setWeight(QFont::Normal);
-                child->setFont(font);
-            }
-        }
+    for (QGroupBox* box : content->findChildren<QGroupBox*>()) CFDSections::unbold(box);
 
     m_settingsColumn = m_frame->inputsColumn(content, QStringLiteral("settingsColumn"));
     return m_settingsColumn;
