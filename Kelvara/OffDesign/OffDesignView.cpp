@@ -3,6 +3,7 @@
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/ProminentButton.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
@@ -19,7 +20,6 @@
 #include <fmt/printf.h>
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -33,7 +33,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,8 +101,8 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     connect(&m_model, &OffDesignModel::conditionChanged, this, &OffDesignView::refreshRows);
     connect(&m_model, &OffDesignModel::solvingChanged, this, &OffDesignView::refreshRunState);
     connect(&m_model, &OffDesignModel::errorMessageChanged, this, &OffDesignView::refreshError);
-    connect(&m_model, &OffDesignModel::pointChanged, this, &OffDesignView::refreshPointTab);
-    connect(&m_model, &OffDesignModel::basisChanged, this, &OffDesignView::refreshPointTab);
+    for (auto signal : {&OffDesignModel::pointChanged, &OffDesignModel::basisChanged})
+        connect(&m_model, signal, this, [this] { m_tabs->markStale(static_cast<int>(Tab::point)); });
     for (auto signal : {&OffDesignModel::basisChanged, &OffDesignModel::strategiesChanged,
                         &OffDesignModel::partLoadChanged, &OffDesignModel::partLoadRunningChanged,
                         &OffDesignModel::partLoadProgressChanged, &OffDesignModel::inventoryDutyChanged})
@@ -127,9 +126,6 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     refreshError();
     refreshArea();
     refreshToolbar();
-    refreshPointTab();
-    refreshPartLoadTab();
-    refreshSweepsTab();
     setTabBody(Tab::method, new MethodTab);
     setTab(Tab::point);
 }
@@ -168,7 +164,7 @@ void OffDesignView::unitSystemChanged(UnitSystem units)
     if (units == m_units) return;
     m_units = units;
     for (NumberRow* row : m_rows) row->refresh();
-    refreshPointTab();
+    m_tabs->markStale(static_cast<int>(Tab::point));
     scheduleSweepsTab();
 }
 
@@ -239,61 +235,40 @@ QWidget* OffDesignView::buildRightSide()
     // Area::empty
     m_area->addWidget(new QWidget);
 
-    // Area::tabs
-    auto* tabs = new QWidget;
-    tabs->setObjectName(QStringLiteral("tabs"));
-    {
-        auto* layout = new QVBoxLayout(tabs);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* bar = new QWidget;
-        bar->setObjectName(QStringLiteral("tabBar"));
-        bar->setAccessibleName(QStringLiteral("Section"));
-        auto* segments = new QHBoxLayout(bar);
-        segments->setContentsMargins(12, 12, 12, 12);
-        segments->setSpacing(0);
-        auto* group = new QButtonGroup(bar);
-        group->setExclusive(true);
-        m_tabs = new QStackedWidget;
-        for (std::size_t i = 0; i < allTabs.size(); ++i) {
-            const Tab tab = allTabs[i];
-            auto* segment = new QToolButton;
-            segment->setText(title(tab));
-            segment->setObjectName(QStringLiteral("tab ") + title(tab));
-            segment->setCheckable(true);
-            segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            applyTextStyle(segment, TextStyle::callout);
-            group->addButton(segment);
-            segments->addWidget(segment);
-            m_tabSegments[i] = segment;
-            connect(segment, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
-
-            auto* scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto* content = new QWidget;
-            content->setObjectName(QStringLiteral("tabContent ") + title(tab));
-            auto* stack = new QVBoxLayout(content);
-            stack->setContentsMargins(16, 16, 16, 16);
-            stack->setSpacing(tab == Tab::map || tab == Tab::method ? 10 : 14);
-            auto* placeholder = secondaryCaption(title(tab));
-            placeholder->setObjectName(QStringLiteral("tabPlaceholder"));
-            stack->addWidget(placeholder);
-            stack->addStretch(1);
-            scroll->setWidget(content);
-            m_tabContents[i] = content;
-            m_tabBodies[i] = placeholder;
-            m_tabs->addWidget(scroll);
-        }
-        segments->addStretch(1);
-        layout->addWidget(bar);
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        layout->addWidget(line);
-        layout->addWidget(m_tabs, 1);
+    // Area::tabs. Each tab's scrolling host is made here, empty and cheap;
+    // its body is built when the tab is shown with a stale body.
+    QStringList titles;
+    for (std::size_t i = 0; i < allTabs.size(); ++i) {
+        const Tab tab = allTabs[i];
+        titles << title(tab);
+        auto* scroll = new QScrollArea(this);
+        scroll->hide();  // until the tabs take it
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("tabContent ") + title(tab));
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(16, 16, 16, 16);
+        stack->setSpacing(tab == Tab::map || tab == Tab::method ? 10 : 14);
+        auto* placeholder = secondaryCaption(title(tab));
+        placeholder->setObjectName(QStringLiteral("tabPlaceholder"));
+        stack->addWidget(placeholder);
+        stack->addStretch(1);
+        scroll->setWidget(content);
+        m_tabHosts[i] = scroll;
+        m_tabContents[i] = content;
+        m_tabBodies[i] = placeholder;
     }
-    m_area->addWidget(tabs);
+    PageTabs::Look look;
+    look.textStyle = TextStyle::callout;
+    look.accessibleName = QStringLiteral("Section");
+    m_tabs = new PageTabs(this, titles,
+                          {[] { return true; }, [this](int tab) { return m_tabHosts[static_cast<std::size_t>(tab)]; },
+                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
+                          look);
+    m_tabs->widget()->setObjectName(QStringLiteral("tabs"));
+    connect(m_tabs, &PageTabs::currentChanged, this, [this](int tab) { m_tab = static_cast<Tab>(tab); });
+    m_area->addWidget(m_tabs->widget());
 
     column->addWidget(m_area, 1);
     return side;
@@ -323,10 +298,18 @@ void OffDesignView::setTabBody(Tab tab, QWidget* body)
     stack->insertWidget(0, body);
 }
 
-void OffDesignView::refreshPointTab()
+void OffDesignView::refreshTab(Tab tab)
 {
-    if (const OffDesignBasis* basis = m_model.basis())
-        setTabBody(Tab::point, new OperatingPointTab(m_model.point(), *basis, m_units));
+    const OffDesignBasis* basis = m_model.basis();
+    if (!basis) return;
+    switch (tab) {
+    case Tab::point: setTabBody(tab, new OperatingPointTab(m_model.point(), *basis, m_units)); break;
+    case Tab::partLoad: setTabBody(tab, new PartLoadTab(m_model, *basis, m_cycle.plant())); break;
+    case Tab::sweeps: setTabBody(tab, new SweepsTab(m_model, *basis, m_units)); break;
+    case Tab::envelope: setTabBody(tab, new EnvelopeTab(m_model, *basis, m_units)); break;
+    case Tab::map: setTabBody(tab, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints())); break;
+    case Tab::method: break;  // the same text for every basis
+    }
 }
 
 void OffDesignView::schedulePartLoadTab()
@@ -334,31 +317,20 @@ void OffDesignView::schedulePartLoadTab()
     // Later, never inside the handler of one of the tab's own controls.
     if (m_partLoadTabScheduled) return;
     m_partLoadTabScheduled = true;
-    QTimer::singleShot(0, this, &OffDesignView::refreshPartLoadTab);
-}
-
-void OffDesignView::refreshPartLoadTab()
-{
-    m_partLoadTabScheduled = false;
-    if (const OffDesignBasis* basis = m_model.basis())
-        setTabBody(Tab::partLoad, new PartLoadTab(m_model, *basis, m_cycle.plant()));
+    QTimer::singleShot(0, this, [this] {
+        m_partLoadTabScheduled = false;
+        m_tabs->markStale(static_cast<int>(Tab::partLoad));
+    });
 }
 
 void OffDesignView::scheduleSweepsTab()
 {
     if (m_sweepsTabScheduled) return;
     m_sweepsTabScheduled = true;
-    QTimer::singleShot(0, this, &OffDesignView::refreshSweepsTab);
-}
-
-void OffDesignView::refreshSweepsTab()
-{
-    m_sweepsTabScheduled = false;
-    if (const OffDesignBasis* basis = m_model.basis()) {
-        setTabBody(Tab::sweeps, new SweepsTab(m_model, *basis, m_units));
-        setTabBody(Tab::map, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints()));
-        setTabBody(Tab::envelope, new EnvelopeTab(m_model, *basis, m_units));
-    }
+    QTimer::singleShot(0, this, [this] {
+        m_sweepsTabScheduled = false;
+        for (Tab tab : {Tab::sweeps, Tab::map, Tab::envelope}) m_tabs->markStale(static_cast<int>(tab));
+    });
 }
 
 void OffDesignView::plantChanged()
@@ -404,12 +376,10 @@ void OffDesignView::runInventoryUpdate()
 void OffDesignView::setTab(Tab tab)
 {
     m_tab = tab;
-    const auto index = static_cast<std::size_t>(tab);
-    m_tabSegments[index]->setChecked(true);
-    m_tabs->setCurrentIndex(static_cast<int>(index));
+    m_tabs->setCurrent(static_cast<int>(tab));
 }
 
-QAbstractButton* OffDesignView::tabSegment(Tab tab) const { return m_tabSegments[static_cast<std::size_t>(tab)]; }
+QAbstractButton* OffDesignView::tabSegment(Tab tab) const { return m_tabs->button(static_cast<int>(tab)); }
 
 QWidget* OffDesignView::tabContent(Tab tab) const { return m_tabContents[static_cast<std::size_t>(tab)]; }
 

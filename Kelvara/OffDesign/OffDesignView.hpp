@@ -24,6 +24,7 @@ class CycleModel;
 class NumberRow;
 class OffDesignModel;
 class PageFrame;
+class PageTabs;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -115,11 +116,11 @@ private:
     void refreshError();
     // Puts a new body into a tab in place of its old one.
     void setTabBody(Tab tab, QWidget* body);
-    void refreshPointTab();
+    // Builds the body of a tab from the model (the tabs call it for the tab
+    // shown when it is stale).
+    void refreshTab(Tab tab);
     void schedulePartLoadTab();
-    void refreshPartLoadTab();
     void scheduleSweepsTab();
-    void refreshSweepsTab();
     void plantChanged();
     void runInventoryUpdate();
     void unitSystemChanged(UnitSystem units);
@@ -156,8 +157,8 @@ private:
     QLabel* m_errorText = nullptr;
     QLabel* m_saveMessage = nullptr;
     QStackedWidget* m_area = nullptr;
-    QStackedWidget* m_tabs = nullptr;
-    std::array<QAbstractButton*, 6> m_tabSegments{};
+    PageTabs* m_tabs = nullptr;
+    std::array<QWidget*, 6> m_tabHosts{};
     std::array<QWidget*, 6> m_tabContents{};
     std::array<QWidget*, 6> m_tabBodies{};
     bool m_partLoadTabScheduled = false;
