@@ -2,6 +2,7 @@
 
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -11,19 +12,17 @@
 #include "Kelvara/PID/PlantViews.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
-#include <QButtonGroup>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -118,36 +117,14 @@ QWidget* PIDView::buildContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The "Section" picker, one segment per tab.
-    auto* picker = new QWidget;
-    picker->setObjectName(QStringLiteral("sectionPicker"));
-    picker->setAccessibleName(QStringLiteral("Section"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(12, 12, 12, 12);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    group->setExclusive(true);
-    for (PIDTab tab : allTabs) {
-        auto* segment = new QToolButton;
-        const QString label = QString::fromUtf8(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
-        segment->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));  // no mnemonic
-        segment->setAccessibleName(label);
-        segment->setObjectName(QStringLiteral("tab ") + label);
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        m_tabSegments[indexOf(tab)] = segment;
-        connect(segment, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
-    }
-    column->addWidget(picker);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-
-    m_stack = new QStackedWidget;
+    // Every tab's content is made and filled with the plant at once; the tab
+    // bar shows one at a time.
+    std::size_t made = 0;
+    auto addPage = [this, &made](QWidget* page) {
+        page->setParent(this);
+        page->hide();  // until the tabs take it
+        m_tabPages[made++] = page;
+    };
     // P&ID: the drawing in a scroll view both ways, 12 points around it.
     m_canvasScroll = new QScrollArea;
     m_canvasScroll->setObjectName(QStringLiteral("canvasScroll"));
@@ -162,22 +139,38 @@ QWidget* PIDView::buildContent()
     m_canvas->setObjectName(QStringLiteral("pidCanvas"));
     sheetLayout->addWidget(m_canvas);
     m_canvasScroll->setWidget(sheet);
-    m_stack->addWidget(m_canvasScroll);
+    addPage(m_canvasScroll);
 
     for (std::size_t i = 0; i < m_tables.size(); ++i) {
         m_tables[i] = new PlantTableView;
         m_tables[i]->setObjectName(QString::fromUtf8(rawValue(allTabs[i + 1]).data()) + QStringLiteral(" table"));
-        m_stack->addWidget(m_tables[i]);
+        addPage(m_tables[i]);
     }
     m_valves = new ValvesAndLoops;
-    m_stack->addWidget(m_valves);
+    addPage(m_valves);
     m_inventory = new InventoryView;
-    m_stack->addWidget(m_inventory);
+    addPage(m_inventory);
     m_sequences = new SequencesView;
-    m_stack->addWidget(m_sequences);
+    addPage(m_sequences);
     m_basis = new BasisView(m_model);
-    m_stack->addWidget(m_basis);
-    column->addWidget(m_stack, 1);
+    addPage(m_basis);
+
+    QStringList titles;
+    for (PIDTab tab : allTabs) titles << QString::fromUtf8(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
+    PageTabs::Look look;
+    look.textStyle = std::nullopt;
+    look.fillWidth = true;
+    look.accessibleName = QStringLiteral("Section");
+    m_tabs = new PageTabs(this, titles,
+                          {[] { return true; }, [this](int tab) { return m_tabPages[static_cast<std::size_t>(tab)]; }, {}},
+                          look);
+    for (int i = 0; i < titles.size(); ++i) {
+        QAbstractButton* segment = m_tabs->button(i);
+        segment->setText(QString(titles[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));  // no mnemonic
+        segment->setAccessibleName(titles[i]);
+    }
+    connect(m_tabs, &PageTabs::currentChanged, this, [this](int tab) { m_tab = static_cast<PIDTab>(tab); });
+    column->addWidget(m_tabs->widget(), 1);
     return content;
 }
 
@@ -185,12 +178,12 @@ QAbstractButton* PIDView::unitsSegment(UnitSystem units) const { return m_frame-
 
 QAbstractButton* PIDView::tabSegment(PIDTab tab) const
 {
-    return m_tabSegments[indexOf(tab)];
+    return m_tabs->button(static_cast<int>(indexOf(tab)));
 }
 
 QWidget* PIDView::tabWidget(PIDTab tab) const
 {
-    return m_stack->widget(static_cast<int>(indexOf(tab)));
+    return m_tabPages[indexOf(tab)];
 }
 
 PlantTableView* PIDView::table(PIDTab tab) const
@@ -202,8 +195,7 @@ PlantTableView* PIDView::table(PIDTab tab) const
 void PIDView::setTab(PIDTab tab)
 {
     m_tab = tab;
-    m_tabSegments[indexOf(tab)]->setChecked(true);
-    m_stack->setCurrentIndex(static_cast<int>(indexOf(tab)));
+    m_tabs->setCurrent(static_cast<int>(indexOf(tab)));
 }
 
 void PIDView::scheduleRefresh()
