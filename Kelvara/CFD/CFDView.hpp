@@ -1,8 +1,9 @@
 #pragma once
 // The CFD verification page: the toolbar (Show in File Manager, Run on
 // Ctrl+Return or Stop), the settings column (expander, solver choice, run
-// settings, run and write buttons, status) and the results pane (error
-// banner, then the empty states or the result sections). It keeps only the
+// settings, run and write buttons, status) and the results pane (the
+// message line with a run's error or the notice of a case made for other
+// cycle results, then the empty states or the result sections). It keeps only the
 // contour choice of its own; the solver path is the stored "su2Path" setting
 // and everything else lives in the CFD page model.
 #include "Kelvara/CFD/PassagePlot.hpp"

@@ -2,7 +2,8 @@
 // The off-design page: the conditions panel on the left (the plant fixed at
 // the design point, the heat source or burner, cooling and controls, the
 // solve and reset buttons), and on the right the message lines and either
-// the "No cycle yet" placeholder, the building indicator or the six tabs; the
+// the "No cycle yet" placeholder, the building indicator or the six tabs (a
+// tab's body is built when it is shown after its study changed); the
 // toolbar with "Export CSV", "Rebuild from cycle" and the "Units" picker.
 //
 // A thin view over the shared off-design model: it keeps only its unit
