@@ -263,7 +263,8 @@ QWidget* OffDesignView::buildRightSide()
     look.textStyle = TextStyle::callout;
     look.accessibleName = QStringLiteral("Section");
     m_tabs = new PageTabs(this, titles,
-                          {[] { return true; }, [this](int tab) { return m_tabHosts[static_cast<std::size_t>(tab)]; },
+                          {[this] { return m_model.basis() != nullptr; },
+                           [this](int tab) { return m_tabHosts[static_cast<std::size_t>(tab)]; },
                            [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
                           look);
     m_tabs->widget()->setObjectName(QStringLiteral("tabs"));

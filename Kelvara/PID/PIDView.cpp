@@ -162,7 +162,8 @@ QWidget* PIDView::buildContent()
     look.fillWidth = true;
     look.accessibleName = QStringLiteral("Section");
     m_tabs = new PageTabs(this, titles,
-                          {[] { return true; }, [this](int tab) { return m_tabPages[static_cast<std::size_t>(tab)]; }, {}},
+                          {[this] { return available(); }, [this](int tab) { return m_tabPages[static_cast<std::size_t>(tab)]; },
+                           {}},
                           look);
     for (int i = 0; i < titles.size(); ++i) {
         QAbstractButton* segment = m_tabs->button(i);
@@ -213,13 +214,13 @@ void PIDView::refresh()
     m_refreshScheduled = false;
     const std::optional<RunParameters>& plant = m_model.plant();
     const std::optional<PIDDrawing>& drawing = m_model.pid();
-    const bool available = plant && drawing && m_model.hasResults();
-    m_placeholder->setVisible(!available);
-    m_content->setVisible(available);
+    const bool shown = available();
+    m_placeholder->setVisible(!shown);
+    m_content->setVisible(shown);
     m_exportPDF->setVisible(drawing.has_value());
     m_exportSVG->setVisible(drawing.has_value());
     m_exportSeparator->setVisible(drawing.has_value());
-    if (!available) return;
+    if (!shown) return;
 
     m_canvas->setDrawing(*drawing);
     m_canvas->setFixedSize(canvasWidth, m_canvas->heightForWidth(canvasWidth));
@@ -234,7 +235,10 @@ void PIDView::refresh()
     m_inventory->setContent(p.inventory, m_units);
     m_sequences->setSequences(p.sequences);
     m_basis->setBasis(p.basis);
+    m_tabs->markStale();  // the tab shown, filled above, goes in on the first plant
 }
+
+bool PIDView::available() const { return m_model.plant() && m_model.pid() && m_model.hasResults(); }
 
 void PIDView::showMessage(const QString& message)
 {

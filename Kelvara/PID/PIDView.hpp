@@ -93,6 +93,8 @@ private:
     QWidget* buildPlaceholder();
     void scheduleRefresh();
     void refresh();
+    // A plant and its drawing for solved cycle results.
+    bool available() const;
     void showMessage(const QString& message);
     void exportTo(const QString& suggested, const QString& filter,
                   const std::function<bool(const QString&, QString*)>& write);
