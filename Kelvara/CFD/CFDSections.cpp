@@ -34,22 +34,8 @@ QString format(fmt::format_string<Args...> f, Args&&... args)
 const QColor orange(0xC2, 0x5E, 0x00);
 const QColor green(0x1E, 0x8E, 0x3E);
 
-QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false, bool wrap = true)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    applyTextStyle(label, style, QFont::Normal);
-    if (secondary) applySecondaryForeground(label);
-    return label;
-}
-
-void setColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+using CFDSections::setColor;
+using CFDSections::textLabel;
 
 QGroupBox* groupBox(const QString& title, const QString& name)
 {
@@ -59,9 +45,29 @@ QGroupBox* groupBox(const QString& title, const QString& name)
     return box;
 }
 
-// Contents in the body font: widgets without a font of their own would
-// inherit the title's.
-void unbold(QGroupBox* box)
+using CFDSections::unbold;
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+QLabel* CFDSections::textLabel(const QString& text, TextStyle style, bool secondary, bool wrap)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    applyTextStyle(label, style, QFont::Normal);
+    if (secondary) applySecondaryForeground(label);
+    return label;
+}
+
+void CFDSections::unbold(QGroupBox* box)
 {
     for (QWidget* child : box->findChildren<QWidget*>()) {
         if (!child->testAttribute(Qt::WA_SetFont)) {
@@ -74,15 +80,12 @@ void unbold(QGroupBox* box)
     }
 }
 
-QFrame* divider()
+void CFDSections::setColor(QLabel* label, const QColor& color)
 {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
 }
-
-} // namespace
 
 namespace CFDSections {
 

@@ -4,6 +4,7 @@
 // the blade loading and the method. Their texts come from functions free of
 // widgets; the widgets are built from them afresh whenever the model changes.
 #include "Kelvara/CFD/PassagePlot.hpp"
+#include "Kelvara/Common/TextStyles.hpp"
 
 #include "CFD/CFDCase.hpp"
 #include "CFD/CFDPlan.hpp"
@@ -18,10 +19,20 @@
 #include <vector>
 
 class CFDModel;
+class QColor;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 
 namespace CFDSections {
+
+// A plain-text label of the page in `style` at the normal weight, in the
+// secondary colour if asked.
+QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false, bool wrap = true);
+void setColor(QLabel* label, const QColor& color);
+// The contents of a group box in the body font: widgets without a font of
+// their own would inherit the title's.
+void unbold(QGroupBox* box);
 
 // The en dash of a missing table value.
 inline const QString missing = QStringLiteral("–");

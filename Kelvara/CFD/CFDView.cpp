@@ -1,11 +1,12 @@
 #include "Kelvara/CFD/CFDView.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
+#include "Kelvara/Common/DutyNotice.hpp"
+#include "Kelvara/Common/ProminentButton.hpp"
+#include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/CFD/CFDModel.hpp"
 #include "Kelvara/CFD/CFDSections.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
-#include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Expander/TurbineModel.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
@@ -50,22 +51,8 @@ CFDView::SolverChooser& solverChooser()
     return chooser;
 }
 
-QLabel* textLabel(const QString& text, TextStyle style, bool secondary = false)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    applyTextStyle(label, style, QFont::Normal);
-    if (secondary) applySecondaryForeground(label);
-    return label;
-}
-
-void setColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+using CFDSections::setColor;
+using CFDSections::textLabel;
 
 void clearLayout(QLayout* layout)
 {
@@ -92,32 +79,21 @@ QGroupBox* settingsGroup(const QString& title, QVBoxLayout*& content)
 QWidget* emptyState(const QString& title, const QString& description, const QString& action,
                     std::function<void()> onAction)
 {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("emptyState"));
-    auto* column = new QVBoxLayout(panel);
-    column->setAlignment(Qt::AlignCenter);
-    column->setSpacing(8);
-    auto* symbol = new QLabel;
-    symbol->setPixmap(symbolIcon(QStringLiteral("wind")).pixmap(40, 40));
-    symbol->setAlignment(Qt::AlignCenter);
-    applySecondaryForeground(symbol);
-    column->addWidget(symbol);
-    QLabel* heading = textLabel(title, TextStyle::title2);
-    heading->setObjectName(QStringLiteral("emptyTitle"));
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    QLabel* text = textLabel(description, TextStyle::body, true);
-    text->setObjectName(QStringLiteral("emptyDescription"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(460);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    QWidget* panel = PageFrame::emptyPanel(QStringLiteral("wind"), title, description, QStringLiteral("emptyState"));
+    auto* column = static_cast<QVBoxLayout*>(panel->layout());
+    if (auto* text = panel->findChild<QLabel*>(QStringLiteral("emptyDescription"))) {
+        text->setTextFormat(Qt::PlainText);
+        text->setMaximumWidth(460);
+        column->setAlignment(text, Qt::AlignHCenter);
+    }
     if (!action.isEmpty()) {
         auto* button = new QPushButton(action);
         button->setObjectName(QStringLiteral("emptyAction"));
         QObject::connect(button, &QPushButton::clicked, panel, [onAction] {
             if (onAction) onAction();
         });
-        column->addWidget(button, 0, Qt::AlignHCenter);
+        // Under the description, above the closing stretch.
+        column->insertWidget(column->count() - 1, button, 0, Qt::AlignHCenter);
     }
     return panel;
 }
@@ -179,9 +155,22 @@ std::optional<QString> CFDView::meshLine(const CFDModel& model)
 }
 
 CFDView::CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> goToExpander, QWidget* parent)
+    : CFDView(model, turbine, nullptr, std::move(goToExpander), parent)
+{
+}
+
+CFDView::CFDView(CFDModel& model, TurbineModel& turbine, CycleModel& cycle, std::function<void()> goToExpander,
+                 QWidget* parent)
+    : CFDView(model, turbine, &cycle, std::move(goToExpander), parent)
+{
+}
+
+CFDView::CFDView(CFDModel& model, TurbineModel& turbine, CycleModel* cycle, std::function<void()> goToExpander,
+                 QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_turbine(turbine)
+    , m_cycle(cycle)
     , m_goToExpander(std::move(goToExpander))
 {
     setObjectName(QStringLiteral("cfdView"));
@@ -202,6 +191,10 @@ CFDView::CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> g
                         &CFDModel::selectedRowChanged, &CFDModel::runnerChanged})
         connect(&m_model, signal, this, &CFDView::scheduleRefresh);
     connect(&AppSettings::instance(), &AppSettings::su2PathChanged, this, &CFDView::scheduleRefresh);
+    // A case made for other cycle results says so.
+    for (auto signal : {&TurbineModel::inputsChanged, &TurbineModel::dutyFromCycleChanged})
+        connect(&turbine, signal, this, &CFDView::scheduleRefresh);
+    if (m_cycle) connect(m_cycle, &CycleModel::resultsChanged, this, &CFDView::scheduleRefresh);
     refreshNow();
 }
 
@@ -379,23 +372,7 @@ QScrollArea* CFDView::buildSettingsColumn()
                              metrics);
     modelBox->addWidget(m_cflMax);
 
-    m_runButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                                  QStringLiteral("Run SU2 on all rows"));
-    m_runButton->setObjectName(QStringLiteral("runButton"));
-    m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_runButton->setMinimumHeight(34);
-    {
-        const QColor accent = palette.color(QPalette::Highlight);
-        const QColor text = palette.color(QPalette::HighlightedText);
-        const QColor fill = readableAccent(accent, text);
-        m_runButton->setStyleSheet(
-            QStringLiteral("QPushButton#runButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; "
-                           "padding: 6px 12px; }"
-                           "QPushButton#runButton:pressed { background: %3; }"
-                           "QPushButton#runButton:disabled { background: %4; color: %5; }")
-                .arg(fill.name(), text.name(), fill.darker(115).name(), palette.color(QPalette::Mid).name(),
-                     palette.color(QPalette::Window).name()));
-    }
+    m_runButton = prominentButton(QStringLiteral("Run SU2 on all rows"), QStringLiteral("runButton"), palette);
     connect(m_runButton, &QPushButton::clicked, this, &CFDView::runNow);
     column->addWidget(m_runButton);
     m_stopButton = new QPushButton(QStringLiteral("Stop"));
@@ -416,17 +393,7 @@ QScrollArea* CFDView::buildSettingsColumn()
     column->addWidget(m_status);
     column->addStretch(1);
 
-    // Group contents in the body weight, not the title's.
-    for (QGroupBox* box : content->findChildren<QGroupBox*>())
-        for (QWidget* child : box->findChildren<QWidget*>()) {
-            if (!child->testAttribute(Qt::WA_SetFont)) {
-                child->setFont(textFont(TextStyle::body, QFont::Normal));
-            } else if (!(child->font().resolveMask() & QFont::WeightResolved)) {
-                QFont font = child->font();
-                font.setWeight(QFont::Normal);
-                child->setFont(font);
-            }
-        }
+    for (QGroupBox* box : content->findChildren<QGroupBox*>()) CFDSections::unbold(box);
 
     m_settingsColumn = m_frame->inputsColumn(content, QStringLiteral("settingsColumn"));
     return m_settingsColumn;
@@ -434,25 +401,10 @@ QScrollArea* CFDView::buildSettingsColumn()
 
 QWidget* CFDView::buildResultsPane()
 {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("resultsPane"));
-    m_paneLayout = new QVBoxLayout(pane);
-    m_paneLayout->setContentsMargins(0, 0, 0, 0);
-    m_paneLayout->setSpacing(0);
-
-    m_errorBanner = new QWidget;
-    m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
-    auto* banner = new QHBoxLayout(m_errorBanner);
-    banner->setContentsMargins(16, 16, 16, 16);
-    auto* symbol = new QLabel(QStringLiteral("⚠"));
-    setColor(symbol, red);
-    banner->addWidget(symbol, 0, Qt::AlignTop);
-    m_errorText = textLabel(QString(), TextStyle::body);
-    m_errorText->setObjectName(QStringLiteral("errorText"));
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setColor(m_errorText, red);
-    banner->addWidget(m_errorText, 1);
-    m_paneLayout->addWidget(m_errorBanner);
+    QWidget* pane = m_frame->resultsColumn(QStringLiteral("resultsPane"));
+    m_paneLayout = static_cast<QVBoxLayout*>(pane->layout());
+    m_errorBanner = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
     return pane;
 }
 
@@ -558,8 +510,23 @@ void CFDView::refreshStatus()
 
 void CFDView::refreshError()
 {
-    m_errorBanner->setVisible(m_model.errorMessage().has_value());
-    m_errorText->setText(m_model.errorMessage().value_or(QString()));
+    if (const std::optional<QString>& message = m_model.errorMessage()) {
+        m_frame->setMessage(*message);
+    } else if (const std::optional<QString> notice = dutyNotice()) {
+        m_frame->setMessage(*notice, DutyNotice::takeDutyText, [this] {
+            if (m_cycle) m_turbine.takeDuty(m_cycle->results());
+        });
+    } else {
+        m_frame->setMessage(QString());
+    }
+}
+
+std::optional<QString> CFDView::dutyNotice() const
+{
+    // The case is the expander design's: it is stale when that design was
+    // made for other cycle results than the ones solved now.
+    if (!m_cycle || !m_turbine.design()) return std::nullopt;
+    return m_turbine.dutyNotice(m_cycle->results());
 }
 
 QString CFDView::passageKey() const

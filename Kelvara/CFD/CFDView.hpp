@@ -1,8 +1,9 @@
 #pragma once
 // The CFD verification page: the toolbar (Show in File Manager, Run on
 // Ctrl+Return or Stop), the settings column (expander, solver choice, run
-// settings, run and write buttons, status) and the results pane (error
-// banner, then the empty states or the result sections). It keeps only the
+// settings, run and write buttons, status) and the results pane (the
+// message line with a run's error or the notice of a case made for other
+// cycle results, then the empty states or the result sections). It keeps only the
 // contour choice of its own; the solver path is the stored "su2Path" setting
 // and everything else lives in the CFD page model.
 #include "Kelvara/CFD/PassagePlot.hpp"
@@ -14,6 +15,7 @@
 #include <optional>
 
 class CFDModel;
+class CycleModel;
 class NumberRow;
 class PageFrame;
 class QAction;
@@ -33,6 +35,10 @@ public:
     static inline const QString pageTitle = QStringLiteral("CFD Verification");
 
     CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> goToExpander, QWidget* parent = nullptr);
+    // Also follows the cycle: a case whose expander design was made for other
+    // cycle results says so on the message line, with "Take duty".
+    CFDView(CFDModel& model, TurbineModel& turbine, CycleModel& cycle, std::function<void()> goToExpander,
+            QWidget* parent = nullptr);
 
     CFDModel& model() const { return m_model; }
     CFDContour contour() const { return m_contour; }
@@ -71,11 +77,14 @@ public:
     NumberRow* cflStartRow() const { return m_cflStart; }
     NumberRow* cflMaxRow() const { return m_cflMax; }
     QCheckBox* matchAngleToggle() const { return m_matchAngle; }
+    // The frame's message line: an error, or the notice of a stale case.
     QWidget* errorBanner() const { return m_errorBanner; }
     QLabel* errorText() const { return m_errorText; }
     QWidget* resultsContent() const { return m_resultsContent; }
 
 private:
+    CFDView(CFDModel& model, TurbineModel& turbine, CycleModel* cycle, std::function<void()> goToExpander,
+            QWidget* parent);
     QToolBar* buildToolbar();
     QScrollArea* buildSettingsColumn();
     QWidget* buildResultsPane();
@@ -89,6 +98,7 @@ private:
     void refreshButtons();
     void refreshStatus();
     void refreshError();
+    std::optional<QString> dutyNotice() const;
     void refreshResults();
     void fillSections();
     QString passageKey() const;
@@ -99,6 +109,7 @@ private:
     CFDModel& m_model;
     PageFrame* m_frame = nullptr;
     TurbineModel& m_turbine;
+    CycleModel* m_cycle = nullptr;  // none: the page does not follow the cycle
     std::function<void()> m_goToExpander;
     CFDContour m_contour = CFDContour::pressure;
     QString m_seenDesignKey;

@@ -329,3 +329,14 @@ QWidget* PageFrame::emptyPanel(const QString& symbol, const QString& title, cons
     layout->addStretch(1);
     return panel;
 }
+
+QWidget* PageFrame::resultsColumn(const QString& objectName, int margin)
+{
+    auto* area = new QWidget;
+    area->setObjectName(objectName);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(messageLine(margin));
+    return area;
+}

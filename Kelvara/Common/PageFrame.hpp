@@ -124,6 +124,11 @@ public:
     static QWidget* emptyPanel(const QString& symbol, const QString& title, const QString& description,
                                const QString& objectName, const QString& partsName = QStringLiteral("empty"));
 
+    // The results side as a column named objectName, edge to edge, with the
+    // message line (margin around it) on top; the page adds its states to
+    // the column's QVBoxLayout under it.
+    QWidget* resultsColumn(const QString& objectName, int margin = 16);
+
 signals:
     void unitSystemChosen(UnitSystem units);
 

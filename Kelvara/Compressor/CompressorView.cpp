@@ -3,6 +3,7 @@
 #include "Kelvara/Common/DutyNotice.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -22,7 +23,6 @@
 #include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +33,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,7 +42,7 @@
 
 namespace {
 
-std::size_t index(CompressorView::Tab tab) { return static_cast<std::size_t>(tab); }
+int tabIndex(CompressorView::Tab tab) { return static_cast<int>(tab); }
 
 } // namespace
 
@@ -95,10 +94,7 @@ CompressorView::CompressorView(CompressorModel& model, CycleModel& cycle, QWidge
     connect(&m_cycle, &CycleModel::resultsChanged, this, &CompressorView::refreshError);
     connect(&m_model, &CompressorModel::dutyFromCycleChanged, this, &CompressorView::refreshKeyFigures);
     connect(&m_model, &CompressorModel::cycleEfficiencyChanged, this, &CompressorView::refreshKeyFigures);
-    connect(&m_model, &CompressorModel::mapRunningChanged, this, [this] {
-        m_stale[index(Tab::map)] = true;
-        if (m_tab == Tab::map) refreshTab();
-    });
+    connect(&m_model, &CompressorModel::mapRunningChanged, this, [this] { m_tabs->markStale(tabIndex(Tab::map)); });
 
     refreshRunning();
     refreshError();
@@ -166,44 +162,22 @@ QWidget* CompressorView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiFrame);
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("tabBar"));
-    bar->setAccessibleName(QStringLiteral("Section"));
-    auto* segments = new QHBoxLayout(bar);
-    segments->setContentsMargins(12, 12, 12, 12);
-    segments->setSpacing(0);
-    m_tabs = new QButtonGroup(bar);
-    m_tabs->setExclusive(true);
-    for (Tab tab : allTabs) {
-        auto* segment = new QToolButton;
-        segment->setText(title(tab));
-        segment->setObjectName(QStringLiteral("tab ") + title(tab));
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        applyTextStyle(segment, TextStyle::subheadline);
-        m_tabs->addButton(segment, static_cast<int>(index(tab)));
-        segments->addWidget(segment);
-    }
-    segments->addStretch(1);
-    connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { setTab(static_cast<Tab>(id)); });
-    column->addWidget(bar);
-    auto* rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    column->addWidget(rule);
-
-    m_stack = new QStackedWidget;
-    for (std::size_t i = 0; i < m_pages.size(); ++i) {
-        m_pages[i] = new QWidget;  // stand-ins until the tab is first shown
-        m_stack->addWidget(m_pages[i]);
-    }
-    column->addWidget(m_stack, 1);
+    QStringList titles;
+    for (Tab tab : allTabs) titles << title(tab);
+    m_tabs = new PageTabs(this, titles,
+                          {[this] { return m_model.design().has_value(); },
+                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
+                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
+                          {TextStyle::subheadline, false, QStringLiteral("Section")});
+    column->addWidget(m_tabs->widget(), 1);
     return area;
 }
 
 QAbstractButton* CompressorView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
-QAbstractButton* CompressorView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(index(tab))); }
+QAbstractButton* CompressorView::tabButton(Tab tab) const { return m_tabs->button(tabIndex(tab)); }
+
+CompressorView::Tab CompressorView::tab() const { return static_cast<Tab>(m_tabs->current()); }
 
 CompressorView::State CompressorView::state() const
 {
@@ -213,12 +187,7 @@ CompressorView::State CompressorView::state() const
     return State::failed;
 }
 
-void CompressorView::setTab(Tab tab)
-{
-    m_tab = tab;
-    if (QAbstractButton* button = tabButton(tab); button && !button->isChecked()) button->setChecked(true);
-    refreshTab();
-}
+void CompressorView::setTab(Tab tab) { m_tabs->setCurrent(tabIndex(tab)); }
 
 QWidget* CompressorView::tabContent(Tab tab) const
 {
@@ -236,9 +205,8 @@ QWidget* CompressorView::tabContent(Tab tab) const
     return nullptr;
 }
 
-QWidget* CompressorView::ensureTab(Tab tab)
+QWidget* CompressorView::makeTab(Tab tab)
 {
-    if (QWidget* made = tabContent(tab)) return made;
     const std::optional<CompressorDesign>& design = m_model.design();
     // The map, losses and two-phase views pad themselves inside their
     // scroll views; the tables and the 3-D view fill their tabs.
@@ -262,27 +230,13 @@ QWidget* CompressorView::ensureTab(Tab tab)
     case Tab::checks: content = m_checks = new ChecksTable; break;
     case Tab::sheet: content = m_sheet = new CompressorSheetTab; break;
     }
-    QWidget* page = content;
-    const int at = static_cast<int>(index(tab));
-    QWidget* standIn = m_pages[index(tab)];
-    m_stack->insertWidget(at, page);
-    m_stack->removeWidget(standIn);
-    standIn->deleteLater();
-    m_pages[index(tab)] = page;
-    m_stale[index(tab)] = true;
     return content;
 }
 
-void CompressorView::refreshTab()
+void CompressorView::refreshTab(Tab tab)
 {
-    const std::optional<CompressorDesign>& design = m_model.design();
-    if (!design) return;
-    ensureTab(m_tab);
-    m_stack->setCurrentIndex(static_cast<int>(index(m_tab)));
-    if (!m_stale[index(m_tab)]) return;
-    m_stale[index(m_tab)] = false;
-    const CompressorDesign& d = *design;
-    switch (m_tab) {
+    const CompressorDesign& d = *m_model.design();
+    switch (tab) {
     case Tab::overview: m_section->setDesign(d, m_units); break;
     case Tab::impeller: m_impeller->setDesign(d); break;
     case Tab::map: m_map->setDesign(d, m_model.mapRunning()); break;
@@ -337,9 +291,8 @@ void CompressorView::unitSystemChanged(UnitSystem units)
     if (units == m_units) return;
     m_units = units;
     m_form->setUnits(units);
-    m_stale.fill(true);
     refreshKeyFigures();
-    refreshTab();
+    m_tabs->markStale();
 }
 
 void CompressorView::refreshState()
@@ -393,13 +346,10 @@ void CompressorView::designChanged()
     }
     m_shown = design;
     if (onlyTheMap) {
-        m_stale[index(Tab::map)] = true;
-        m_stale[index(Tab::sheet)] = true;
-        refreshTab();
+        m_tabs->markStale(tabIndex(Tab::map));
+        m_tabs->markStale(tabIndex(Tab::sheet));
         return;
     }
-    m_stale.fill(true);
     refreshKeyFigures();
-    if (QAbstractButton* button = tabButton(m_tab)) button->setChecked(true);
-    refreshTab();
+    m_tabs->markStale();
 }

@@ -31,13 +31,12 @@ class GeometryTable;
 class ImpellerTab;
 class NearCriticalView;
 class PageFrame;
+class PageTabs;
 class QAbstractButton;
 class QAction;
-class QButtonGroup;
 class QLabel;
 class QMenu;
 class QScrollArea;
-class QStackedWidget;
 class QToolBar;
 class QToolButton;
 
@@ -70,7 +69,7 @@ public:
 
     UnitSystem units() const { return m_units; }
     State state() const;
-    Tab tab() const { return m_tab; }
+    Tab tab() const;
     void setTab(Tab tab);
 
     // The rule run each time the page comes into view.
@@ -113,16 +112,13 @@ private:
     void refreshError();
     void designChanged();
     void refreshKeyFigures();
-    // Brings the shown tab (made when first needed) up to date.
-    void refreshTab();
-    QWidget* ensureTab(Tab tab);
+    QWidget* makeTab(Tab tab);
+    void refreshTab(Tab tab);
 
     CompressorModel& m_model;
     PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     UnitSystem m_units;
-    Tab m_tab = Tab::overview;
-    std::array<bool, 9> m_stale{};
     std::optional<CompressorDesign> m_shown;  // the design the tabs were last told of
 
     QToolBar* m_toolbar = nullptr;
@@ -140,9 +136,7 @@ private:
     QWidget* m_designing = nullptr;
     QWidget* m_empty = nullptr;
     CompressorKPIs* m_kpis = nullptr;
-    QButtonGroup* m_tabs = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    std::array<QWidget*, 9> m_pages{};
+    PageTabs* m_tabs = nullptr;
 
     CompressorSectionView* m_section = nullptr;
     ImpellerTab* m_impeller = nullptr;

@@ -1,38 +1,31 @@
 #include "Kelvara/Cycle/CycleView.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/ProminentButton.hpp"
 #include "Kelvara/Cycle/CycleInputsForm.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Cycle/CycleResultsView.hpp"
 #include "Kelvara/Cycle/SweepPanel.hpp"
-#include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-const QKeySequence& calculateShortcut = PageFrame::primaryShortcut;
 
 QString loadExampleHelp()
 {
@@ -47,7 +40,7 @@ QString loadExampleHelp()
 QString CycleView::placeholderDescription()
 {
     return QStringLiteral("Enter the heat source and cooling, then press Calculate (%1).")
-        .arg(calculateShortcut.toString(QKeySequence::NativeText));
+        .arg(PageFrame::primaryShortcutText());
 }
 
 CycleView::CycleView(CycleModel& model, QWidget* parent)
@@ -103,26 +96,7 @@ QScrollArea* CycleView::buildInputsColumn()
             child->setFont(font);
         }
     }
-    const QPalette palette = m_frame->secondaryPalette();
-
-    m_calculateButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                                        QStringLiteral("Calculate"));
-    m_calculateButton->setObjectName(QStringLiteral("calculateButton"));
-    m_calculateButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_calculateButton->setMinimumHeight(34);
-    {
-        // Prominent: the accent colour behind the label.
-        const QColor accent = palette.color(QPalette::Highlight);
-        const QColor text = palette.color(QPalette::HighlightedText);
-        const QColor fill = readableAccent(accent, text);
-        m_calculateButton->setStyleSheet(
-            QStringLiteral("QPushButton#calculateButton { background: %1; color: %2; border-radius: 6px; "
-                           "font-weight: 600; padding: 6px 12px; }"
-                           "QPushButton#calculateButton:pressed { background: %3; }"
-                           "QPushButton#calculateButton:disabled { background: %4; color: %5; }")
-                .arg(fill.name(), text.name(), fill.darker(115).name(),
-                     palette.color(QPalette::Mid).name(), palette.color(QPalette::Window).name()));
-    }
+    m_calculateButton = prominentButton(QStringLiteral("Calculate"), QStringLiteral("calculateButton"), m_frame->secondaryPalette());
     connect(m_calculateButton, &QPushButton::clicked, this, [this] {
         m_form->commitPendingEdits();
         m_model.calculate();
@@ -173,53 +147,14 @@ QScrollArea* CycleView::buildResultsColumn()
     }
     m_resultsColumn->installEventFilter(this);
 
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        const QColor red = errorColor(palette());
-        auto* icon = new QLabel;
-        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
-                               red, QFontMetrics(font()).height()));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QPalette redText = m_errorText->palette();
-        redText.setColor(QPalette::WindowText, red);
-        m_errorText->setPalette(redText);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
+    m_errorLine = m_frame->messageLine(0);
+    m_errorText = m_frame->messageText();
     m_resultsLayout->addWidget(m_errorLine);
 
-    m_placeholder = new QWidget;
-    m_placeholder->setObjectName(QStringLiteral("placeholder"));
+    m_placeholder = PageFrame::emptyPanel(QStringLiteral("arrow.triangle.2.circlepath"), placeholderTitle,
+                                          placeholderDescription(), QStringLiteral("placeholder"),
+                                          QStringLiteral("placeholder"));
     m_placeholder->setMinimumHeight(400);
-    {
-        auto* column = new QVBoxLayout(m_placeholder);
-        column->setSpacing(8);
-        column->addStretch(1);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolIcon(QStringLiteral("arrow.triangle.2.circlepath")).pixmap(44, 44));
-        icon->setAlignment(Qt::AlignHCenter);
-        auto* title = new QLabel(placeholderTitle);
-        title->setObjectName(QStringLiteral("placeholderTitle"));
-        applyTextStyle(title, TextStyle::title2, QFont::Bold);
-        title->setAlignment(Qt::AlignHCenter);
-        auto* description = new QLabel(placeholderDescription());
-        description->setObjectName(QStringLiteral("placeholderDescription"));
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignHCenter);
-        applySecondaryForeground(description);
-        column->addWidget(icon);
-        column->addWidget(title);
-        column->addWidget(description);
-        column->addStretch(1);
-    }
     m_resultsLayout->addWidget(m_placeholder);
 
     m_sweepPanel = new SweepPanel(m_model, m_units);
@@ -267,7 +202,7 @@ void CycleView::refreshRunState()
 
 void CycleView::refreshMessage()
 {
-    m_errorText->setText(QString::fromStdString(m_model.errorMessage().value_or(std::string())));
+    m_frame->setMessage(QString::fromStdString(m_model.errorMessage().value_or(std::string())));
 }
 
 void CycleView::scheduleResults()
@@ -301,7 +236,6 @@ void CycleView::refreshVisibility()
     const bool running = m_model.running();
     const bool error = m_model.errorMessage().has_value();
     m_runningLine->setVisible(running);
-    m_errorLine->setVisible(error);
     m_sweepPanel->setVisible(results);
     m_placeholder->setVisible(!results && !running && !error);
 }

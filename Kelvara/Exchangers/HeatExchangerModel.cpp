@@ -1,8 +1,6 @@
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <exception>
@@ -81,6 +79,16 @@ std::string loopStatusText(double hp, double lp, int passes, double W_net, doubl
 HeatExchangerModel::HeatExchangerModel(QObject* parent) : QObject(parent), m_lastDesignKey(designKey())
 {
     m_designRuns.onRunningChanged([this] { emit runningChanged(); });
+    m_loopRuns.onRunningChanged([this] {
+        if (!m_loopRuns.running()) {
+            disconnect(m_loopCycleWatch);
+            if (m_loopOvertaken) {
+                m_loopOvertaken = false;
+                setStatus(std::string("The exchangers were designed again while the loop ran; its outcome was not applied."));
+            }
+        }
+        emit iteratingChanged();
+    });
 }
 
 // ---- Fields -------------------------------------------------------------------
@@ -132,13 +140,6 @@ void HeatExchangerModel::setErrors(const ErrorMap& errors)
     if (errors == m_errors) return;
     m_errors = errors;
     emit errorsChanged();
-}
-
-void HeatExchangerModel::setIterating(bool iterating)
-{
-    if (iterating == m_iterating) return;
-    m_iterating = iterating;
-    emit iteratingChanged();
 }
 
 void HeatExchangerModel::setStatus(std::optional<std::string> status, std::string cycleKey)
@@ -279,9 +280,16 @@ void HeatExchangerModel::takeDuties(const std::optional<CycleResults>& results)
     designAll(results);
 }
 
+void HeatExchangerModel::overtakeLoop()
+{
+    if (!m_loopRuns.running()) return;
+    m_loopRuns.dropStarted();
+    m_loopOvertaken = true;
+}
+
 void HeatExchangerModel::designAll(const std::optional<CycleResults>& results)
 {
-    ++m_newestRun;
+    overtakeLoop();
     const std::string key = m_cycleKey;
     m_designRuns.start(
         [duties = m_duties, settings = m_settings] {
@@ -312,7 +320,7 @@ void HeatExchangerModel::design(HXRole role, const std::optional<CycleResults>& 
 {
     const auto duty = std::find_if(m_duties.begin(), m_duties.end(), [role](const HXDuty& d) { return d.role == role; });
     if (duty == m_duties.end()) return;
-    ++m_newestRun;
+    overtakeLoop();
     const std::string key = m_cycleKey;
     m_designRuns.start(
         [d = *duty, settings = settingsOf(m_settings, *duty)] { return std::vector<Outcome>{designOne(d, settings)}; },
@@ -344,58 +352,46 @@ void HeatExchangerModel::design(HXRole role, const std::optional<CycleResults>& 
 void HeatExchangerModel::iterate(CycleModel& cycle, double settledChange)
 {
     if (!cycle.hasResults()) return;
-    const std::uint64_t run = ++m_newestRun;
-    m_newestLoopRun = run;
     m_designRuns.dropStarted();  // the loop's designs replace theirs
-    setIterating(true);
-    setStatus(std::string("Iterating cycle and exchangers…"));
+    m_loopOvertaken = false;
 
     // The outcome belongs to the results on the cycle page when the loop
     // started: any new results or a calculation under way make it stale.
+    // Only the newest loop can deliver, so one watch serves.
+    disconnect(m_loopCycleWatch);
     auto changed = std::make_shared<bool>(false);
-    auto* watcher = new QFutureWatcher<LoopResult>(this);
-    connect(&cycle, &CycleModel::resultsChanged, watcher, [changed] { *changed = true; });
+    m_loopCycleWatch = connect(&cycle, &CycleModel::resultsChanged, this, [changed] { *changed = true; });
     QPointer<CycleModel> model(&cycle);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, model, changed] {
-        const LoopResult result = watcher->result();
-        watcher->deleteLater();
-        const bool stale = *changed || !model || model->running();
-        finishLoop(run, model.data(), result, stale);
-    });
-    watcher->setFuture(QtConcurrent::run([inputs = cycle.effectiveInputs(), settings = m_settings, settledChange] {
-        LoopResult r;
-        try {
-            r.outcome = ::pressureDropLoop(inputs, settings, settledChange);
-            r.path = CycleModel::buildPath(r.outcome->results);
-        } catch (const std::exception& error) {
-            r.outcome.reset();
-            r.error = errorText(error);
-        } catch (...) {
-            r.outcome.reset();
-            r.error = "the cycle could not be designed.";
-        }
-        return r;
-    }));
+    m_loopRuns.start(
+        [inputs = cycle.effectiveInputs(), settings = m_settings, settledChange] {
+            LoopResult r;
+            try {
+                r.outcome = ::pressureDropLoop(inputs, settings, settledChange);
+                r.path = CycleModel::buildPath(r.outcome->results);
+            } catch (const std::exception& error) {
+                r.outcome.reset();
+                r.error = errorText(error);
+            } catch (...) {
+                r.outcome.reset();
+                r.error = "the cycle could not be designed.";
+            }
+            return r;
+        },
+        [this, model, changed](const LoopResult& result) {
+            const bool stale = *changed || !model || model->running();
+            finishLoop(model.data(), result, stale);
+        });
+    setStatus(std::string("Iterating cycle and exchangers…"));
 }
 
-void HeatExchangerModel::finishLoop(std::uint64_t run, CycleModel* cycle, const LoopResult& result, bool cycleChanged)
+void HeatExchangerModel::finishLoop(CycleModel* cycle, const LoopResult& result, bool cycleChanged)
 {
-    if (run != m_newestRun) {
-        // A newer design run or loop owns the page.
-        if (run == m_newestLoopRun) {
-            setStatus(std::string("The exchangers were designed again while the loop ran; its outcome was not applied."));
-            setIterating(false);
-        }
-        return;
-    }
     if (!result.outcome) {
         setStatus("Could not re-solve: " + result.error);
-        setIterating(false);
         return;
     }
     if (cycleChanged || !cycle) {
         setStatus(std::string("The cycle changed while the loop ran; its outcome was not applied."));
-        setIterating(false);
         return;
     }
     const PressureDropLoopOutcome& o = *result.outcome;
@@ -426,7 +422,6 @@ void HeatExchangerModel::finishLoop(std::uint64_t run, CycleModel* cycle, const 
     std::string text = loopStatusText(o.hp, o.lp, o.passes, o.results.W_net, o.results.efficiency);
     if (!o.settled) text += " The losses had not settled after 5 passes.";
     setStatus(text, cycleLinkKey(o.results));
-    setIterating(false);
 }
 
 void HeatExchangerModel::removeLosses(CycleModel& cycle)

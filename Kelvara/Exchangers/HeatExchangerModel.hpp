@@ -8,9 +8,10 @@
 //
 // Lives on the GUI thread; every field changes there. Designs and the loop run
 // in the background on copies and store their outcome back on the GUI thread.
-// Runs are numbered over designAll, design and the loop: only the newest run
-// stores its outcome; `running` clears when the newest design run ends and
-// `iterating` when the newest loop ends.
+// Only the newest run stores its outcome: a loop drops the design runs
+// started before it, and a design run started while a loop is out drops that
+// loop (the status says so when it ends); `running` clears when the newest
+// design run ends and `iterating` when the newest loop ends.
 //
 // Change signals. settings, errors, selected, running, iterating, status and
 // cycleKey signal only when a whole new value differs from the stored one;
@@ -60,7 +61,7 @@ public:
     HXRole selected() const { return m_selected; }
     void setSelected(HXRole role);
     bool running() const { return m_designRuns.running(); }
-    bool iterating() const { return m_iterating; }
+    bool iterating() const { return m_loopRuns.running(); }
     // The loop's last progress, result or failure text.
     const std::optional<std::string>& status() const { return m_status; }
     // The key of the cycle results a status speaks of ("Net power now …"),
@@ -160,13 +161,14 @@ private:
     void setDuties(std::vector<HXDuty> duties);
     void setDesigns(DesignMap designs, std::map<HXRole, std::string> keys);
     void setErrors(const ErrorMap& errors);
-    void setIterating(bool iterating);
+    // A design run starts: the loop out, if any, delivers nothing.
+    void overtakeLoop();
     void setStatus(std::optional<std::string> status, std::string cycleKey = {});
     void setLossesInCycle(LossPair losses);
     void setLossesFromDesigns(std::optional<HXCycleLink::Losses> losses);
     void storeLosses(const CycleResults& results);
     void noteDesignKey();
-    void finishLoop(std::uint64_t run, CycleModel* cycle, const LoopResult& result, bool cycleChanged);
+    void finishLoop(CycleModel* cycle, const LoopResult& result, bool cycleChanged);
 
     std::vector<HXDuty> m_duties;
     SettingsMap m_settings;
@@ -174,7 +176,6 @@ private:
     std::map<HXRole, std::string> m_designKeys; // cycle key of each design
     ErrorMap m_errors;
     HXRole m_selected = HXRole::recuperator;
-    bool m_iterating = false;
     std::optional<std::string> m_status;
     std::string m_statusCycleKey;
     LossPair m_lossesInCycle{0, 0};
@@ -182,9 +183,10 @@ private:
     std::string m_cycleKey;
     std::string m_lastDesignKey;
 
-    std::uint64_t m_newestRun = 0;       // over every design run and loop
     LatestRun<std::vector<Outcome>> m_designRuns{this};
-    std::uint64_t m_newestLoopRun = 0;
+    LatestRun<LoopResult> m_loopRuns{this};
+    bool m_loopOvertaken = false;              // a design run started while the loop ran
+    QMetaObject::Connection m_loopCycleWatch;  // notes a new cycle while the newest loop runs
 };
 
 // The loop's result text: "Cycle re-solved with HP 1.20 % and LP 0.80 %

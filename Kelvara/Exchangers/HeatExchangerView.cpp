@@ -2,7 +2,7 @@
 
 #include "HeatExchangers/HXModelBuilder.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
 #include "Kelvara/Common/RotorModelView.hpp"
@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -43,28 +42,9 @@
 
 namespace {
 
-const QColor& errorRed = PageFrame::errorRed;
 const QColor warningOrange(230, 126, 0);
 
-std::size_t index(HeatExchangerView::Tab tab) { return static_cast<std::size_t>(tab); }
-
-QWidget* centredProgress(const QString& text, const QString& name)
-{
-    auto* area = new QWidget;
-    area->setObjectName(name);
-    auto* stack = new QVBoxLayout(area);
-    stack->addStretch(1);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(120, 10);
-    auto* label = new QLabel(text);
-    applySecondaryForeground(label);
-    stack->addWidget(spinner, 0, Qt::AlignHCenter);
-    stack->addWidget(label, 0, Qt::AlignHCenter);
-    stack->addStretch(1);
-    return area;
-}
+int tabIndex(HeatExchangerView::Tab tab) { return static_cast<int>(tab); }
 
 QWidget* inset(QWidget* content, int margin)
 {
@@ -169,20 +149,9 @@ HeatExchangerView::HeatExchangerView(HeatExchangerModel& model, CycleModel& cycl
 {
     setObjectName(QStringLiteral("heatExchangerPage"));
     m_frame = new PageFrame(this, pageTitle, QStringLiteral("exchangerPageToolbar"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(buildSettingsColumn());
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    body->addWidget(divider);
-    body->addWidget(buildRight(), 1);
-    page->addLayout(body, 1);
+    buildToolbar();
+    QWidget* settings = buildSettingsColumn();
+    m_frame->layOut(settings, buildRight());
 
     for (auto signal : {&HeatExchangerModel::dutiesChanged, &HeatExchangerModel::designsChanged,
                         &HeatExchangerModel::errorsChanged, &HeatExchangerModel::selectedChanged,
@@ -218,17 +187,7 @@ QWidget* HeatExchangerView::buildSettingsColumn()
     m_loop = m_form->loopPanel();
     layout->addWidget(m_form);
     layout->addStretch(1);
-    auto* scroll = scrolling(column);
-    scroll->setObjectName(QStringLiteral("settingsColumn"));
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = column->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    column->setPalette(palette);
-    column->setAutoFillBackground(true);
-    scroll->setFixedWidth(settingsColumnWidth);
-    return scroll;
+    return m_frame->inputsColumn(column, QStringLiteral("settingsColumn"), settingsColumnWidth);
 }
 
 QWidget* HeatExchangerView::buildRight()
@@ -236,30 +195,10 @@ QWidget* HeatExchangerView::buildRight()
     m_right = new QStackedWidget;
     m_right->setObjectName(QStringLiteral("resultsPane"));
 
-    m_noCycle = new QWidget;
-    m_noCycle->setObjectName(QStringLiteral("noCycle"));
-    {
-        auto* stack = new QVBoxLayout(m_noCycle);
-        stack->setSpacing(8);
-        stack->addStretch(1);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolIcon(QStringLiteral("thermometer.variable.and.figure")).pixmap(44, 44));
-        icon->setAlignment(Qt::AlignHCenter);
-        auto* heading = new QLabel(noCycleTitle);
-        heading->setObjectName(QStringLiteral("noCycleTitle"));
-        applyTextStyle(heading, TextStyle::title2, QFont::Bold);
-        heading->setAlignment(Qt::AlignHCenter);
-        auto* description = new QLabel(noCycleDescription);
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignHCenter);
-        applySecondaryForeground(description);
-        stack->addWidget(icon);
-        stack->addWidget(heading);
-        stack->addWidget(description);
-        stack->addStretch(1);
-    }
+    m_noCycle = PageFrame::emptyPanel(QStringLiteral("thermometer.variable.and.figure"), noCycleTitle, noCycleDescription,
+                                      QStringLiteral("noCycle"), QStringLiteral("noCycle"));
     m_right->addWidget(m_noCycle);
-    m_designingAll = centredProgress(QStringLiteral("Designing exchangers…"), QStringLiteral("designingExchangers"));
+    m_designingAll = PageFrame::workingPanel(QStringLiteral("Designing exchangers…"), QStringLiteral("designingExchangers"));
     m_right->addWidget(m_designingAll);
 
     m_rolesPane = new QWidget;
@@ -275,42 +214,14 @@ QWidget* HeatExchangerView::buildRight()
     m_roleGroup->setExclusive(true);
     column->addWidget(roles);
 
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(6);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning, style())
-                            .pixmap(16, 16));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        QPalette red = m_errorText->palette();
-        red.setColor(QPalette::WindowText, errorRed);
-        m_errorText->setPalette(red);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
+    m_errorLine = m_frame->messageLine();
+    m_errorText = m_frame->messageText();
     column->addWidget(m_errorLine);
-
-    m_exportMessage = new QLabel;
-    m_exportMessage->setObjectName(QStringLiteral("exportMessage"));
-    m_exportMessage->setTextFormat(Qt::PlainText);
-    m_exportMessage->setWordWrap(true);
-    m_exportMessage->setContentsMargins(16, 8, 16, 8);
-    {
-        QPalette red = m_exportMessage->palette();
-        red.setColor(QPalette::WindowText, errorRed);
-        m_exportMessage->setPalette(red);
-    }
-    m_exportMessage->hide();
+    m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"), 8);
     column->addWidget(m_exportMessage);
 
     column->addWidget(buildDesigned(), 1);
-    m_designingRole = centredProgress(QStringLiteral("Designing…"), QStringLiteral("designingRole"));
+    m_designingRole = PageFrame::workingPanel(QStringLiteral("Designing…"), QStringLiteral("designingRole"));
     column->addWidget(m_designingRole, 1);
     column->addStretch(0);
     m_right->addWidget(m_rolesPane);
@@ -331,69 +242,62 @@ QWidget* HeatExchangerView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiBox);
 
-    auto* tabs = new QWidget;
-    tabs->setObjectName(QStringLiteral("sectionPicker"));
-    auto* tabRow = new QHBoxLayout(tabs);
-    tabRow->setContentsMargins(12, 12, 12, 12);
-    tabRow->setSpacing(0);
-    m_tabs = new QButtonGroup(tabs);
-    m_tabs->setExclusive(true);
-    for (Tab tab : allTabs) {
-        auto* button = new QToolButton;
-        button->setText(title(tab));
-        button->setCheckable(true);
-        button->setObjectName(QStringLiteral("tab ") + title(tab));
-        m_tabs->addButton(button, static_cast<int>(index(tab)));
-        tabRow->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
-    }
-    tabRow->addStretch(1);
-    column->addWidget(tabs);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    column->addWidget(line);
-
-    m_stack = new QStackedWidget;
-    m_tq = new TQView;
-    m_pages[index(Tab::tq)] = scrolling(inset(m_tq, 16));
-    m_local = new LocalView;
-    m_pages[index(Tab::local)] = m_local;
-    m_sizing = new QTableWidget(0, 3);
-    m_sizing->setObjectName(QStringLiteral("sizingTable"));
-    m_sizing->setHorizontalHeaderLabels({QStringLiteral("Part"), QStringLiteral("Dimension"), QStringLiteral("Value")});
-    m_sizing->verticalHeader()->hide();
-    m_sizing->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sizing->setColumnWidth(0, 110);
-    m_sizing->setColumnWidth(1, 300);
-    m_sizing->setColumnWidth(2, 220);
-    m_pages[index(Tab::sizing)] = m_sizing;
-    m_model3D = new RotorModelView(QString(), [] { return std::optional<RotorMesh>(); }, QString(), {}, {}, {});
-    m_pages[index(Tab::model3D)] = m_model3D;
-    auto* checks = new QWidget;
-    auto* checksColumn = new QVBoxLayout(checks);
-    checksColumn->setContentsMargins(0, 0, 0, 0);
-    checksColumn->setSpacing(0);
-    auto* warnings = new QWidget;
-    m_warnings = new QVBoxLayout(warnings);
-    m_warnings->setContentsMargins(0, 0, 0, 0);
-    m_warnings->setSpacing(0);
-    checksColumn->addWidget(warnings);
-    m_checks = new ChecksTable;
-    checksColumn->addWidget(m_checks, 1);
-    m_pages[index(Tab::checks)] = checks;
-    m_all = new AllUnitsView(m_model, m_cycle);
-    m_pages[index(Tab::all)] = scrolling(inset(m_all, 16));
-    m_sheet = new HXSheetTab;
-    m_pages[index(Tab::sheet)] = m_sheet;
-    for (QWidget* p : m_pages) m_stack->addWidget(p);
-    column->addWidget(m_stack, 1);
+    QStringList titles;
+    for (Tab tab : allTabs) titles << title(tab);
+    m_tabs = new PageTabs(this, titles,
+                          {[this] { return m_model.selectedDesign() != nullptr; },
+                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
+                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
+                          {std::nullopt, false, QString()});
+    column->addWidget(m_tabs->widget(), 1);
     return m_designed;
+}
+
+QWidget* HeatExchangerView::makeTab(Tab tab)
+{
+    switch (tab) {
+    case Tab::tq: m_tq = new TQView; return scrolling(inset(m_tq, 16));
+    case Tab::local: return m_local = new LocalView;
+    case Tab::sizing:
+        m_sizing = new QTableWidget(0, 3);
+        m_sizing->setObjectName(QStringLiteral("sizingTable"));
+        m_sizing->setHorizontalHeaderLabels({QStringLiteral("Part"), QStringLiteral("Dimension"), QStringLiteral("Value")});
+        m_sizing->verticalHeader()->hide();
+        m_sizing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_sizing->setColumnWidth(0, 110);
+        m_sizing->setColumnWidth(1, 300);
+        m_sizing->setColumnWidth(2, 220);
+        return m_sizing;
+    case Tab::model3D:
+        return m_model3D = new RotorModelView(QString(), [] { return std::optional<RotorMesh>(); }, QString(), {}, {}, {});
+    case Tab::checks: {
+        auto* checks = new QWidget;
+        auto* checksColumn = new QVBoxLayout(checks);
+        checksColumn->setContentsMargins(0, 0, 0, 0);
+        checksColumn->setSpacing(0);
+        auto* warnings = new QWidget;
+        m_warnings = new QVBoxLayout(warnings);
+        m_warnings->setContentsMargins(0, 0, 0, 0);
+        m_warnings->setSpacing(0);
+        checksColumn->addWidget(warnings);
+        m_checks = new ChecksTable;
+        checksColumn->addWidget(m_checks, 1);
+        return checks;
+    }
+    case Tab::all:
+        m_all = new AllUnitsView(m_model, m_cycle);
+        m_all->setUnits(m_units);
+        return scrolling(inset(m_all, 16));
+    case Tab::sheet: return m_sheet = new HXSheetTab;
+    }
+    return nullptr;
 }
 
 QAbstractButton* HeatExchangerView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
-QAbstractButton* HeatExchangerView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(index(tab))); }
+QAbstractButton* HeatExchangerView::tabButton(Tab tab) const { return m_tabs->button(tabIndex(tab)); }
+
+HeatExchangerView::Tab HeatExchangerView::tab() const { return static_cast<Tab>(m_tabs->current()); }
 
 std::vector<QAbstractButton*> HeatExchangerView::roleButtons() const
 {
@@ -423,13 +327,7 @@ HeatExchangerView::State HeatExchangerView::state() const
     return State::roles;
 }
 
-void HeatExchangerView::setTab(Tab tab)
-{
-    m_tab = tab;
-    tabButton(tab)->setChecked(true);
-    m_stack->setCurrentIndex(static_cast<int>(index(tab)));
-    refreshTab();
-}
+void HeatExchangerView::setTab(Tab tab) { m_tabs->setCurrent(tabIndex(tab)); }
 
 void HeatExchangerView::showEvent(QShowEvent* event)
 {
@@ -450,7 +348,7 @@ void HeatExchangerView::appearAction()
 void HeatExchangerView::unitSystemChanged(UnitSystem units)
 {
     m_units = units;
-    m_all->setUnits(m_units);
+    if (m_all) m_all->setUnits(m_units);
     m_form->setUnits(m_units);
     refresh();
 }
@@ -465,13 +363,14 @@ void HeatExchangerView::refresh()
     refreshRoles();
 
     const auto error = m_model.errors().find(m_model.selected());
-    m_errorLine->setVisible(error != m_model.errors().end());
-    if (error != m_model.errors().end()) m_errorText->setText(qtext(error->second));
+    m_frame->setMessage(error != m_model.errors().end() ? qtext(error->second) : QString());
     m_designed->setVisible(design != nullptr);
     m_designingRole->setVisible(design == nullptr && m_model.running());
     if (design) {
         HXKPIs::show(m_kpis, *design, m_units);
-        refreshTab();
+        // Any change of the model may change what a tab shows (the all-units
+        // table reads every role).
+        m_tabs->markStale();
     }
 }
 
@@ -505,13 +404,10 @@ void HeatExchangerView::refreshRoles()
     }
 }
 
-void HeatExchangerView::refreshTab()
+void HeatExchangerView::refreshTab(Tab tab)
 {
     const HXDesign* d = m_model.selectedDesign();
-    tabButton(m_tab)->setChecked(true);
-    m_stack->setCurrentIndex(static_cast<int>(index(m_tab)));
-    if (!d) return;
-    switch (m_tab) {
+    switch (tab) {
     case Tab::tq: m_tq->setContent(*d, m_units); break;
     case Tab::local: m_local->setContent(*d, m_units); break;
     case Tab::sizing:

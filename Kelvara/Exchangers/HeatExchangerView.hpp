@@ -5,7 +5,8 @@
 // its key figures with seven result tabs; the toolbar with Export, "Design
 // all" (Ctrl+Return) and Units. Each time the page is shown it takes the
 // duties of the current cycle when it has none or they belong to another
-// cycle.
+// cycle. Tabs are made when first shown and brought up to date when shown
+// again.
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "HeatExchangers/HXRecords.hpp"
 
@@ -22,6 +23,7 @@ class HeatExchangerModel;
 class LoopPanel;
 class ChecksTable;
 class PageFrame;
+class PageTabs;
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -67,7 +69,7 @@ public:
 
     UnitSystem units() const { return m_units; }
     State state() const;
-    Tab tab() const { return m_tab; }
+    Tab tab() const;
     void setTab(Tab tab);
 
     // The rule run each time the page is shown.
@@ -89,6 +91,7 @@ public:
     QWidget* designingRole() const { return m_designingRole; }
     LoopPanel* loopPanel() const { return m_loop; }
     HXSettingsForm* settingsForm() const { return m_form; }
+    // The content of a tab once it has been shown; nullptr before.
     QWidget* tabContent(Tab tab) const;
 
 protected:
@@ -102,7 +105,8 @@ private:
     void unitSystemChanged(UnitSystem units);
     void refresh();
     void refreshRoles();
-    void refreshTab();
+    QWidget* makeTab(Tab tab);
+    void refreshTab(Tab tab);
     void showExportOutcome(const std::optional<QString>& failure);
     void runExport(int item);
 
@@ -110,7 +114,6 @@ private:
     PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     UnitSystem m_units;
-    Tab m_tab = Tab::tq;
 
     QToolBar* m_toolbar = nullptr;
     QMenu* m_exportMenu = nullptr;
@@ -131,9 +134,7 @@ private:
     QWidget* m_designed = nullptr;
     QWidget* m_designingRole = nullptr;
     HeaderKPIs* m_kpis = nullptr;
-    QButtonGroup* m_tabs = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    std::array<QWidget*, 7> m_pages{};
+    PageTabs* m_tabs = nullptr;
     TQView* m_tq = nullptr;
     LocalView* m_local = nullptr;
     QTableWidget* m_sizing = nullptr;

@@ -3,6 +3,7 @@
 #include "Kelvara/Common/DutyNotice.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/GeometryTable.hpp"
 #include "Kelvara/Common/MechanicalTable.hpp"
@@ -24,7 +25,6 @@
 #include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +35,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,7 +44,7 @@
 
 namespace {
 
-std::size_t index(ExpanderView::Tab tab) { return static_cast<std::size_t>(tab); }
+int tabIndex(ExpanderView::Tab tab) { return static_cast<int>(tab); }
 
 } // namespace
 
@@ -164,48 +163,24 @@ QWidget* ExpanderView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiFrame);
 
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("tabBar"));
-    auto* segments = new QHBoxLayout(bar);
-    segments->setContentsMargins(12, 12, 12, 12);
-    segments->setSpacing(0);
-    m_tabs = new QButtonGroup(bar);
-    m_tabs->setExclusive(true);
-    for (Tab tab : allTabs) {
-        auto* button = new QToolButton;
-        button->setText(title(tab));
-        button->setObjectName(QStringLiteral("tab ") + title(tab));
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        applyTextStyle(button, TextStyle::callout);
-        m_tabs->addButton(button, static_cast<int>(tab));
-        segments->addWidget(button);
-    }
-    connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { setTab(static_cast<Tab>(id)); });
-    column->addWidget(bar);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    column->addWidget(line);
-
-    m_stack = new QStackedWidget;
-    for (std::size_t i = 0; i < allTabs.size(); ++i) {
-        auto* holder = new QWidget;
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_stack->addWidget(holder);
-    }
-    column->addWidget(m_stack, 1);
-    m_tabs->button(static_cast<int>(m_tab))->setChecked(true);
+    QStringList titles;
+    for (Tab tab : allTabs) titles << title(tab);
+    m_tabs = new PageTabs(this, titles,
+                          {[this] { return m_model.design().has_value(); },
+                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
+                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
+                          {TextStyle::callout, true, QString()});
+    column->addWidget(m_tabs->widget(), 1);
     return m_designed;
 }
 
 QAbstractButton* ExpanderView::unitsSegment(UnitSystem units) const { return m_frame->unitsSegment(units); }
 
-QAbstractButton* ExpanderView::tabButton(Tab tab) const { return m_tabs->button(static_cast<int>(tab)); }
+QAbstractButton* ExpanderView::tabButton(Tab tab) const { return m_tabs->button(tabIndex(tab)); }
 
-QWidget* ExpanderView::tabContent(Tab tab) const { return m_pages[index(tab)]; }
+QWidget* ExpanderView::tabContent(Tab tab) const { return m_tabs->content(tabIndex(tab)); }
+
+ExpanderView::Tab ExpanderView::tab() const { return static_cast<Tab>(m_tabs->current()); }
 
 ExpanderView::State ExpanderView::state() const
 {
@@ -215,12 +190,7 @@ ExpanderView::State ExpanderView::state() const
     return State::failed;
 }
 
-void ExpanderView::setTab(Tab tab)
-{
-    m_tab = tab;
-    if (QAbstractButton* button = tabButton(tab); button && !button->isChecked()) button->setChecked(true);
-    refreshTab();
-}
+void ExpanderView::setTab(Tab tab) { m_tabs->setCurrent(tabIndex(tab)); }
 
 void ExpanderView::showEvent(QShowEvent* event)
 {
@@ -296,11 +266,8 @@ void ExpanderView::refreshState()
 
 void ExpanderView::designChanged()
 {
-    m_stale.fill(true);
-    if (m_model.design()) {
-        refreshKeyFigures();
-        refreshTab();
-    }
+    refreshKeyFigures();
+    m_tabs->markStale();
     refreshState();
 }
 
@@ -312,11 +279,10 @@ void ExpanderView::refreshKeyFigures()
     m_kpis->setContent(*design, m_units, cycleEta);
 }
 
-QWidget* ExpanderView::ensureTab(Tab tab)
+QWidget* ExpanderView::makeTab(Tab tab)
 {
-    QWidget*& page = m_pages[index(tab)];
-    if (page) return page;
     const TurbineDesign& d = *m_model.design();
+    QWidget* page = nullptr;
     switch (tab) {
     case Tab::overview: page = m_section = new SectionTab; break;
     case Tab::rotor: page = m_rotor = new RotorTab(d); break;
@@ -336,18 +302,13 @@ QWidget* ExpanderView::ensureTab(Tab tab)
     case Tab::compare: page = m_compare = new CompareView(m_model, m_units); break;
     case Tab::datasheet: page = m_datasheet = new DatasheetTab; break;
     }
-    m_stack->widget(static_cast<int>(index(tab)))->layout()->addWidget(page);
     return page;
 }
 
-void ExpanderView::refreshTab()
+void ExpanderView::refreshTab(Tab tab)
 {
-    m_stack->setCurrentIndex(static_cast<int>(index(m_tab)));
-    const std::optional<TurbineDesign>& design = m_model.design();
-    if (!design || !m_stale[index(m_tab)]) return;
-    ensureTab(m_tab);
-    const TurbineDesign& d = *design;
-    switch (m_tab) {
+    const TurbineDesign& d = *m_model.design();
+    switch (tab) {
     case Tab::overview: m_section->setContent(d, m_units); break;
     case Tab::rotor: m_rotor->setDesign(d); break;
     case Tab::balje: m_balje->setDesign(d); break;
@@ -358,5 +319,4 @@ void ExpanderView::refreshTab()
     case Tab::compare: m_compare->setUnits(m_units); break;
     case Tab::datasheet: m_datasheet->setContent(d, m_units); break;
     }
-    m_stale[index(m_tab)] = false;
 }

@@ -23,13 +23,12 @@ class LossesView;
 class MechanicalTable;
 class BaljeView;
 class PageFrame;
+class PageTabs;
 class QAbstractButton;
 class QAction;
-class QButtonGroup;
 class QLabel;
 class QMenu;
 class QScrollArea;
-class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class RotorTab;
@@ -60,7 +59,7 @@ public:
 
     UnitSystem units() const { return m_units; }
     State state() const;
-    Tab tab() const { return m_tab; }
+    Tab tab() const;
     void setTab(Tab tab);
 
     // The rule run each time the page comes into view.
@@ -101,16 +100,13 @@ private:
     void refreshError();
     void designChanged();
     void refreshKeyFigures();
-    // Brings the shown tab (made when first needed) up to date.
-    void refreshTab();
-    QWidget* ensureTab(Tab tab);
+    QWidget* makeTab(Tab tab);
+    void refreshTab(Tab tab);
 
     TurbineModel& m_model;
     PageFrame* m_frame = nullptr;
     CycleModel& m_cycle;
     UnitSystem m_units;
-    Tab m_tab = Tab::overview;
-    std::array<bool, 9> m_stale{};
 
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_exportButton = nullptr;
@@ -127,9 +123,7 @@ private:
     QWidget* m_designing = nullptr;
     QWidget* m_empty = nullptr;
     HeaderKPIs* m_kpis = nullptr;
-    QButtonGroup* m_tabs = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    std::array<QWidget*, 9> m_pages{};
+    PageTabs* m_tabs = nullptr;
 
     SectionTab* m_section = nullptr;
     RotorTab* m_rotor = nullptr;

@@ -2,13 +2,12 @@
 
 #include "OffDesign/OffDesignSolver.hpp"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrent>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <variant>
@@ -165,7 +164,12 @@ void OffDesignModel::rebuild(const std::optional<CycleResults>& results, const s
         },
         [this](BuildOutcome& outcome) {
             if (auto* built = std::get_if<std::shared_ptr<const OffDesignBasis>>(&outcome)) {
+                // What was started on the old basis stores nothing.
                 ++m_generation;
+                m_solve.dropStarted();
+                m_partLoadRuns.dropStarted();
+                m_sweepRuns.dropStarted();
+                m_envelopeRuns.dropStarted();
                 setBasis(*built);
                 setCondition(OffDesignBasis::designCondition(m_basis->design));
                 setPoint(m_basis->designPoint);
@@ -189,11 +193,8 @@ void OffDesignModel::rebuild(const std::optional<CycleResults>& results, const s
 void OffDesignModel::solve()
 {
     if (!m_basis || !m_condition) return;
-    const std::uint64_t generation = m_generation;
     m_solve.start([solve = m_solvers.solve, basis = m_basis, condition = *m_condition] { return solve(*basis, condition); },
-                  [this, generation](OffDesignPoint& point) {
-                      if (generation == m_generation) setPoint(std::move(point));
-                  });
+                  [this](OffDesignPoint& point) { setPoint(std::move(point)); });
 }
 
 void OffDesignModel::resetToDesign()
@@ -239,8 +240,7 @@ void OffDesignModel::resetSweepRange()
 
 void OffDesignModel::runPartLoad()
 {
-    if (!m_basis || !m_condition || m_partLoadRunning) return;
-    setPartLoadRunning(true);
+    if (!m_basis || !m_condition || partLoadRunning()) return;
     setPartLoadProgress(0);
     setPartLoad({});
     setInventoryDuty(std::nullopt);
@@ -256,35 +256,25 @@ void OffDesignModel::runPartLoad()
         if (m_strategies.count(s)) selected.push_back(s);
     }
     const double total = static_cast<double>(selected.size() * m_loads.size());
-    if (selected.empty()) {
-        setPartLoadRunning(false);
-        return;
-    }
 
-    const std::uint64_t generation = m_generation;
-    auto outstanding = std::make_shared<int>(static_cast<int>(selected.size()));
     using Curve = std::vector<OffDesignPoint>;
-    for (ControlStrategy strategy : selected) {
-        auto* watcher = new QFutureWatcher<Curve>(this);
-        connect(watcher, &QFutureWatcher<Curve>::finished, this, [this, watcher, strategy, total, generation, outstanding] {
-            watcher->deleteLater();
-            if (generation == m_generation) {
-                Curve points = watcher->result();
-                const double share = total > 0 ? static_cast<double>(points.size()) / total : 0.0;
-                auto partLoad = m_partLoad;
-                partLoad[strategy] = std::move(points);
-                setPartLoad(std::move(partLoad));
-                setPartLoadProgress(m_partLoadProgress + share);
-            }
-            if (--*outstanding == 0) setPartLoadRunning(false);
-        });
-        watcher->setFuture(QtConcurrent::run(
+    for (std::size_t part = 0; part < selected.size(); ++part) {
+        const ControlStrategy strategy = selected[part];
+        m_partLoadRuns.start(
+            part,
             [partLoad = m_solvers.partLoad, basis = m_basis, strategy, loads = m_loads, base] {
                 Curve points;
                 points.reserve(loads.size());
                 for (double load : loads) points.push_back(partLoad(*basis, strategy, load, base));
                 return points;
-            }));
+            },
+            [this, strategy, total](Curve& points) {
+                const double share = total > 0 ? static_cast<double>(points.size()) / total : 0.0;
+                auto partLoad = m_partLoad;
+                partLoad[strategy] = std::move(points);
+                setPartLoad(std::move(partLoad));
+                setPartLoadProgress(m_partLoadProgress + share);
+            });
     }
 }
 
@@ -299,8 +289,7 @@ std::vector<double> OffDesignModel::sweepValues(double from, double to, int step
 
 void OffDesignModel::runSweep()
 {
-    if (!m_basis || !m_condition || m_sweepRunning) return;
-    setSweepRunning(true);
+    if (!m_basis || !m_condition || sweepRunning()) return;
 
     const std::vector<double> values = sweepValues(m_sweepFrom, m_sweepTo, m_sweepSteps);
     const std::size_t h = values.size() / 2;
@@ -308,33 +297,23 @@ void OffDesignModel::runSweep()
     const std::vector<double> secondShare(values.begin() + static_cast<std::ptrdiff_t>(h), values.end());
     const OffDesignVariable variable = m_sweepVariable;
     const OffDesignCondition base = *m_condition;
-    const std::uint64_t generation = m_generation;
 
+    // The two halves run side by side; the points are stored once both are in.
     using Points = std::vector<OffDesignPoint>;
-    struct Shares {
-        std::optional<Points> first;
-        std::optional<Points> second;
-    };
-    auto shares = std::make_shared<Shares>();
-    auto finish = [this, shares, variable, generation] {
-        if (!shares->first || !shares->second) return;
-        if (generation == m_generation) {
-            Points points = std::move(*shares->first);
-            points.insert(points.end(), shares->second->begin(), shares->second->end());
-            setSweepPoints(std::move(points), variable);
-        }
-        setSweepRunning(false);
-    };
-    for (int part = 0; part < 2; ++part) {
-        auto* watcher = new QFutureWatcher<Points>(this);
-        connect(watcher, &QFutureWatcher<Points>::finished, this, [watcher, shares, part, finish] {
-            watcher->deleteLater();
-            (part == 0 ? shares->first : shares->second) = watcher->result();
-            finish();
-        });
-        watcher->setFuture(QtConcurrent::run([sweep = m_solvers.sweep, basis = m_basis, variable,
-                                              share = part == 0 ? firstShare : secondShare,
-                                              base] { return sweep(*basis, variable, share, base); }));
+    auto shares = std::make_shared<std::array<std::optional<Points>, 2>>();
+    for (std::size_t part = 0; part < 2; ++part) {
+        m_sweepRuns.start(
+            part,
+            [sweep = m_solvers.sweep, basis = m_basis, variable, share = part == 0 ? firstShare : secondShare, base] {
+                return sweep(*basis, variable, share, base);
+            },
+            [this, shares, part, variable](Points& points) {
+                (*shares)[part] = std::move(points);
+                if (!(*shares)[0] || !(*shares)[1]) return;
+                Points all = std::move(*(*shares)[0]);
+                all.insert(all.end(), (*shares)[1]->begin(), (*shares)[1]->end());
+                setSweepPoints(std::move(all), variable);
+            });
     }
 }
 
@@ -360,8 +339,7 @@ std::vector<double> OffDesignModel::envelopeCoolingTemperatures(const OffDesignB
 
 void OffDesignModel::computeEnvelope()
 {
-    if (!m_basis || !m_condition || m_envelopeRunning) return;
-    setEnvelopeRunning(true);
+    if (!m_basis || !m_condition || envelopeRunning()) return;
     setEnvelopeProgress(0);
     setEnvelope({});
 
@@ -370,38 +348,26 @@ void OffDesignModel::computeEnvelope()
     OffDesignCondition base = *m_condition;
     base.holdCompressorInletTemperature = false;
     const bool fired = m_basis->isFired();
-    const std::uint64_t generation = m_generation;
-    auto outstanding = std::make_shared<int>(static_cast<int>(heats.size()));
     const double share = 1.0 / static_cast<double>(heats.size());
 
     using Points = std::vector<OffDesignPoint>;
-    for (double T : heats) {
+    for (std::size_t part = 0; part < heats.size(); ++part) {
+        const double T = heats[part];
         OffDesignCondition c = base;
         c.heatSourceTemperature = T;
         c.holdTurbineInletTemperature = fired;
         if (fired) c.turbineInletTemperature = T;
-        auto* watcher = new QFutureWatcher<Points>(this);
-        connect(watcher, &QFutureWatcher<Points>::finished, this, [this, watcher, T, share, generation, outstanding] {
-            watcher->deleteLater();
-            if (generation == m_generation) {
+        m_envelopeRuns.start(
+            part,
+            [sweep = m_solvers.sweep, basis = m_basis, cooling, c] {
+                return sweep(*basis, OffDesignVariable::coolingTemperature, cooling, c);
+            },
+            [this, T, share](Points& points) {
                 auto envelope = m_envelope;
-                envelope.push_back({T, watcher->result()});
+                envelope.push_back({T, std::move(points)});
                 setEnvelope(std::move(envelope));
                 setEnvelopeProgress(m_envelopeProgress + share);
-            }
-            if (--*outstanding == 0) {
-                if (generation == m_generation) {
-                    auto envelope = m_envelope;
-                    std::stable_sort(envelope.begin(), envelope.end(),
-                                     [](const EnvelopeRecord& a, const EnvelopeRecord& b) { return a.heat < b.heat; });
-                    setEnvelope(std::move(envelope));
-                }
-                setEnvelopeRunning(false);
-            }
-        });
-        watcher->setFuture(QtConcurrent::run([sweep = m_solvers.sweep, basis = m_basis, cooling, c] {
-            return sweep(*basis, OffDesignVariable::coolingTemperature, cooling, c);
-        }));
+            });
     }
 }
 
@@ -525,13 +491,6 @@ void OffDesignModel::setPartLoad(std::map<ControlStrategy, std::vector<OffDesign
     emit partLoadChanged();
 }
 
-void OffDesignModel::setPartLoadRunning(bool running)
-{
-    if (running == m_partLoadRunning) return;
-    m_partLoadRunning = running;
-    emit partLoadRunningChanged();
-}
-
 void OffDesignModel::setPartLoadProgress(double progress)
 {
     if (sameNumber(progress, m_partLoadProgress)) return;
@@ -580,23 +539,21 @@ void OffDesignModel::setSweepPoints(std::vector<OffDesignPoint> points, OffDesig
     emit sweepPointsChanged();
 }
 
-void OffDesignModel::setSweepRunning(bool running)
-{
-    if (running == m_sweepRunning) return;
-    m_sweepRunning = running;
-    emit sweepRunningChanged();
-}
-
 void OffDesignModel::setEnvelope(std::vector<EnvelopeRecord> envelope)
 {
     m_envelope = std::move(envelope);
     emit envelopeChanged();
 }
 
-void OffDesignModel::setEnvelopeRunning(bool running)
+void OffDesignModel::envelopeRunningChangedHere()
 {
-    if (running == m_envelopeRunning) return;
-    m_envelopeRunning = running;
+    // In finishing order while it runs; by heat once every part is in.
+    if (!m_envelopeRuns.running() && !m_envelope.empty()) {
+        auto envelope = m_envelope;
+        std::stable_sort(envelope.begin(), envelope.end(),
+                         [](const EnvelopeRecord& a, const EnvelopeRecord& b) { return a.heat < b.heat; });
+        setEnvelope(std::move(envelope));
+    }
     emit envelopeRunningChanged();
 }
 

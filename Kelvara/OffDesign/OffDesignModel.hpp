@@ -37,6 +37,52 @@
 #include <variant>
 #include <vector>
 
+// A study whose parts run side by side, each part the newest run of its own
+// LatestRun: the study runs until every part has ended, and dropStarted()
+// keeps every part started so far from delivering.
+template <class Outcome>
+class StudyRuns {
+public:
+    // `runningChanged` is told when the study starts or its last part ends.
+    StudyRuns(QObject* owner, std::function<void()> runningChanged)
+        : m_owner(owner), m_runningChanged(std::move(runningChanged))
+    {
+    }
+
+    bool running() const { return m_running; }
+
+    // Starts part `part` (0, 1, …): `done(Outcome&)` gets its outcome.
+    template <class Work, class Done>
+    void start(std::size_t part, Work work, Done done)
+    {
+        while (m_parts.size() <= part) {
+            m_parts.push_back(std::make_unique<LatestRun<Outcome>>(m_owner));
+            m_parts.back()->onRunningChanged([this] { refresh(); });
+        }
+        m_parts[part]->start(std::move(work), std::move(done));
+    }
+
+    void dropStarted()
+    {
+        for (const auto& run : m_parts) run->dropStarted();
+    }
+
+private:
+    void refresh()
+    {
+        bool any = false;
+        for (const auto& run : m_parts) any = any || run->running();
+        if (any == m_running) return;
+        m_running = any;
+        if (m_runningChanged) m_runningChanged();
+    }
+
+    QObject* m_owner;
+    std::function<void()> m_runningChanged;
+    std::vector<std::unique_ptr<LatestRun<Outcome>>> m_parts;
+    bool m_running = false;
+};
+
 class OffDesignModel : public QObject {
     Q_OBJECT
 public:
@@ -164,7 +210,7 @@ public:
     void setLoads(const std::vector<double>& loads);
 
     const std::map<ControlStrategy, std::vector<OffDesignPoint>>& partLoad() const { return m_partLoad; }
-    bool partLoadRunning() const { return m_partLoadRunning; }
+    bool partLoadRunning() const { return m_partLoadRuns.running(); }
     double partLoadProgress() const { return m_partLoadProgress; }
     const std::optional<InventoryDuty>& inventoryDuty() const { return m_inventoryDuty; }
 
@@ -179,10 +225,10 @@ public:
     const std::vector<OffDesignPoint>& sweepPoints() const { return m_sweepPoints; }
     // The variable the stored sweep points were computed with.
     OffDesignVariable sweepPointsVariable() const { return m_sweepPointsVariable; }
-    bool sweepRunning() const { return m_sweepRunning; }
+    bool sweepRunning() const { return m_sweepRuns.running(); }
 
     const std::vector<EnvelopeRecord>& envelope() const { return m_envelope; }
-    bool envelopeRunning() const { return m_envelopeRunning; }
+    bool envelopeRunning() const { return m_envelopeRuns.running(); }
     double envelopeProgress() const { return m_envelopeProgress; }
 
 signals:
@@ -220,13 +266,11 @@ private:
     void setUsedRecompressorPage(bool used);
     void setCycleKey(const std::string& key);
     void setPartLoad(std::map<ControlStrategy, std::vector<OffDesignPoint>> partLoad);
-    void setPartLoadRunning(bool running);
     void setPartLoadProgress(double progress);
     void setInventoryDuty(std::optional<InventoryDuty> duty);
     void setSweepPoints(std::vector<OffDesignPoint> points, OffDesignVariable variable);
-    void setSweepRunning(bool running);
     void setEnvelope(std::vector<EnvelopeRecord> envelope);
-    void setEnvelopeRunning(bool running);
+    void envelopeRunningChangedHere();
     void setEnvelopeProgress(double progress);
 
     Solvers m_solvers;
@@ -244,7 +288,7 @@ private:
     std::set<ControlStrategy> m_strategies{allControlStrategies.begin(), allControlStrategies.end()};
     std::vector<double> m_loads = defaultLoads();
     std::map<ControlStrategy, std::vector<OffDesignPoint>> m_partLoad;
-    bool m_partLoadRunning = false;
+    StudyRuns<std::vector<OffDesignPoint>> m_partLoadRuns{this, [this] { emit partLoadRunningChanged(); }};
     double m_partLoadProgress = 0;
     std::optional<InventoryDuty> m_inventoryDuty;
     OffDesignVariable m_sweepVariable = OffDesignVariable::coolingTemperature;
@@ -253,8 +297,8 @@ private:
     int m_sweepSteps = 7;
     std::vector<OffDesignPoint> m_sweepPoints;
     OffDesignVariable m_sweepPointsVariable = OffDesignVariable::coolingTemperature;
-    bool m_sweepRunning = false;
+    StudyRuns<std::vector<OffDesignPoint>> m_sweepRuns{this, [this] { emit sweepRunningChanged(); }};
     std::vector<EnvelopeRecord> m_envelope;
-    bool m_envelopeRunning = false;
+    StudyRuns<std::vector<OffDesignPoint>> m_envelopeRuns{this, [this] { envelopeRunningChangedHere(); }};
     double m_envelopeProgress = 0;
 };

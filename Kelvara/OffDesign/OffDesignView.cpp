@@ -1,10 +1,10 @@
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
+#include "Kelvara/Common/ProminentButton.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
-#include "Kelvara/Common/Symbols.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -20,16 +20,12 @@
 #include <fmt/printf.h>
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -37,17 +33,9 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const QKeySequence& solveShortcut = PageFrame::primaryShortcut;
-
-QColor red(const QPalette& palette)
-{
-    return readableAccent(QColor(0xC0, 0x1C, 0x28), palette.color(QPalette::Base)).darker(100);
-}
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -91,35 +79,11 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     setObjectName(QStringLiteral("offDesignView"));
     m_frame = new PageFrame(this, pageTitle, QStringLiteral("offDesignToolbar"));
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-
-    m_panel = new QScrollArea;
-    m_panel->setObjectName(QStringLiteral("conditionsPanel"));
-    m_panel->setWidgetResizable(true);
-    m_panel->setFrameShape(QFrame::NoFrame);
-    m_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_panel->setFixedWidth(panelWidth);
-    m_panel->setPalette(PageFrame::secondaryPalette(m_panel->palette()));
-    m_panel->viewport()->setAutoFillBackground(true);
-    body->addWidget(m_panel, 0);
-
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildRightSide(), 1);
-    page->addLayout(body, 1);
+    buildToolbar();
+    // The panel's content is replaced whenever the basis changes.
+    m_panel = m_frame->inputsColumn(new QWidget, QStringLiteral("conditionsPanel"), panelWidth);
+    m_panel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_frame->layOut(m_panel, buildRightSide());
 
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &OffDesignView::unitSystemChanged);
 
@@ -137,8 +101,8 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     connect(&m_model, &OffDesignModel::conditionChanged, this, &OffDesignView::refreshRows);
     connect(&m_model, &OffDesignModel::solvingChanged, this, &OffDesignView::refreshRunState);
     connect(&m_model, &OffDesignModel::errorMessageChanged, this, &OffDesignView::refreshError);
-    connect(&m_model, &OffDesignModel::pointChanged, this, &OffDesignView::refreshPointTab);
-    connect(&m_model, &OffDesignModel::basisChanged, this, &OffDesignView::refreshPointTab);
+    for (auto signal : {&OffDesignModel::pointChanged, &OffDesignModel::basisChanged})
+        connect(&m_model, signal, this, [this] { m_tabs->markStale(static_cast<int>(Tab::point)); });
     for (auto signal : {&OffDesignModel::basisChanged, &OffDesignModel::strategiesChanged,
                         &OffDesignModel::partLoadChanged, &OffDesignModel::partLoadRunningChanged,
                         &OffDesignModel::partLoadProgressChanged, &OffDesignModel::inventoryDutyChanged})
@@ -162,9 +126,6 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
     refreshError();
     refreshArea();
     refreshToolbar();
-    refreshPointTab();
-    refreshPartLoadTab();
-    refreshSweepsTab();
     setTabBody(Tab::method, new MethodTab);
     setTab(Tab::point);
 }
@@ -174,17 +135,13 @@ OffDesignView::OffDesignView(OffDesignModel& model, CycleModel& cycle, Compresso
 QToolBar* OffDesignView::buildToolbar()
 {
     m_toolbar = m_frame->toolbar();
-    m_export = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
-                           QStringLiteral("Export CSV"), this);
-    m_export->setObjectName(QStringLiteral("exportCsv"));
+    m_export = m_frame->addAction(QStringLiteral("Export CSV"), QStringLiteral("exportCsv"),
+                                  QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton);
     connect(m_export, &QAction::triggered, this, &OffDesignView::exportCsv);
-    m_toolbar->addAction(m_export);
 
-    m_rebuild = new QAction(symbolOr(QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload, style()),
-                            QStringLiteral("Rebuild from cycle"), this);
-    m_rebuild->setObjectName(QStringLiteral("rebuildFromCycle"));
+    m_rebuild = m_frame->addAction(QStringLiteral("Rebuild from cycle"), QStringLiteral("rebuildFromCycle"),
+                                   QStringLiteral("arrow.down.doc"), QStyle::SP_BrowserReload);
     connect(m_rebuild, &QAction::triggered, this, &OffDesignView::rebuildFromCycle);
-    m_toolbar->addAction(m_rebuild);
 
     // Ctrl+Return solves wherever the focus is on the page.
     m_solveAction = m_frame->addPrimaryAction(
@@ -207,7 +164,7 @@ void OffDesignView::unitSystemChanged(UnitSystem units)
     if (units == m_units) return;
     m_units = units;
     for (NumberRow* row : m_rows) row->refresh();
-    refreshPointTab();
+    m_tabs->markStale(static_cast<int>(Tab::point));
     scheduleSweepsTab();
 }
 
@@ -249,157 +206,70 @@ void OffDesignView::showEvent(QShowEvent* event)
 
 QWidget* OffDesignView::buildRightSide()
 {
-    auto* side = new QWidget;
-    side->setObjectName(QStringLiteral("offDesignResults"));
-    auto* column = new QVBoxLayout(side);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QWidget* side = m_frame->resultsColumn(QStringLiteral("offDesignResults"));
+    auto* column = static_cast<QVBoxLayout*>(side->layout());
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
 
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(6);
-        const QColor color = red(palette());
-        auto* icon = new QLabel;
-        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle"), QStyle::SP_MessageBoxWarning, style()),
-                               color, QFontMetrics(font()).height()));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_errorText->setMaximumHeight(QFontMetrics(m_errorText->font()).lineSpacing() * 6);
-        QPalette text = m_errorText->palette();
-        text.setColor(QPalette::WindowText, color);
-        m_errorText->setPalette(text);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
-    column->addWidget(m_errorLine);
-
-    m_saveMessage = new QLabel;
-    m_saveMessage->setObjectName(QStringLiteral("saveMessage"));
-    m_saveMessage->setWordWrap(true);
-    m_saveMessage->setContentsMargins(16, 8, 16, 8);
-    {
-        QPalette text = m_saveMessage->palette();
-        text.setColor(QPalette::WindowText, red(palette()));
-        m_saveMessage->setPalette(text);
-    }
-    m_saveMessage->setVisible(false);
+    m_saveMessage = PageFrame::outcomeLabel(QStringLiteral("saveMessage"), 8);
     column->addWidget(m_saveMessage);
 
     m_area = new QStackedWidget;
     m_area->setObjectName(QStringLiteral("offDesignArea"));
 
     // Area::noCycle
-    auto* noCycle = new QWidget;
-    noCycle->setObjectName(QStringLiteral("noCycle"));
-    {
-        auto* layout = new QVBoxLayout(noCycle);
-        layout->setSpacing(8);
-        layout->addStretch(1);
-        auto* icon = new QLabel;
-        icon->setPixmap(symbolIcon(QStringLiteral("chart.xyaxis.line")).pixmap(44, 44));
-        icon->setAlignment(Qt::AlignHCenter);
-        auto* heading = new QLabel(QStringLiteral("No cycle yet"));
-        heading->setObjectName(QStringLiteral("placeholderTitle"));
-        applyTextStyle(heading, TextStyle::title2, QFont::Bold);
-        heading->setAlignment(Qt::AlignHCenter);
-        auto* description = new QLabel(QStringLiteral(
-            "Solve a cycle on the Brayton Cycle page. Its design point fixes the hardware (compressor map, turbine "
-            "flow capacity, exchanger UA and pressure losses) for the off-design runs."));
-        description->setObjectName(QStringLiteral("placeholderDescription"));
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignHCenter);
+    QWidget* noCycle = PageFrame::emptyPanel(
+        QStringLiteral("chart.xyaxis.line"), QStringLiteral("No cycle yet"),
+        QStringLiteral("Solve a cycle on the Brayton Cycle page. Its design point fixes the hardware (compressor map, "
+                       "turbine flow capacity, exchanger UA and pressure losses) for the off-design runs."),
+        QStringLiteral("noCycle"), QStringLiteral("placeholder"));
+    if (auto* description = noCycle->findChild<QLabel*>(QStringLiteral("placeholderDescription"))) {
         description->setMaximumWidth(520);
-        applySecondaryForeground(description);
-        layout->addWidget(icon);
-        layout->addWidget(heading);
-        layout->addWidget(description, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
+        noCycle->layout()->setAlignment(description, Qt::AlignHCenter);
     }
     m_area->addWidget(noCycle);
 
     // Area::building
-    auto* building = new QWidget;
-    building->setObjectName(QStringLiteral("building"));
-    {
-        auto* layout = new QVBoxLayout(building);
-        layout->addStretch(1);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(120, 10);
-        auto* text = new QLabel(buildingText);
-        text->setObjectName(QStringLiteral("buildingText"));
-        text->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    }
-    m_area->addWidget(building);
+    m_area->addWidget(PageFrame::workingPanel(buildingText, QStringLiteral("building")));
 
     // Area::empty
     m_area->addWidget(new QWidget);
 
-    // Area::tabs
-    auto* tabs = new QWidget;
-    tabs->setObjectName(QStringLiteral("tabs"));
-    {
-        auto* layout = new QVBoxLayout(tabs);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* bar = new QWidget;
-        bar->setObjectName(QStringLiteral("tabBar"));
-        bar->setAccessibleName(QStringLiteral("Section"));
-        auto* segments = new QHBoxLayout(bar);
-        segments->setContentsMargins(12, 12, 12, 12);
-        segments->setSpacing(0);
-        auto* group = new QButtonGroup(bar);
-        group->setExclusive(true);
-        m_tabs = new QStackedWidget;
-        for (std::size_t i = 0; i < allTabs.size(); ++i) {
-            const Tab tab = allTabs[i];
-            auto* segment = new QToolButton;
-            segment->setText(title(tab));
-            segment->setObjectName(QStringLiteral("tab ") + title(tab));
-            segment->setCheckable(true);
-            segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            applyTextStyle(segment, TextStyle::callout);
-            group->addButton(segment);
-            segments->addWidget(segment);
-            m_tabSegments[i] = segment;
-            connect(segment, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
-
-            auto* scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            auto* content = new QWidget;
-            content->setObjectName(QStringLiteral("tabContent ") + title(tab));
-            auto* stack = new QVBoxLayout(content);
-            stack->setContentsMargins(16, 16, 16, 16);
-            stack->setSpacing(tab == Tab::map || tab == Tab::method ? 10 : 14);
-            auto* placeholder = secondaryCaption(title(tab));
-            placeholder->setObjectName(QStringLiteral("tabPlaceholder"));
-            stack->addWidget(placeholder);
-            stack->addStretch(1);
-            scroll->setWidget(content);
-            m_tabContents[i] = content;
-            m_tabBodies[i] = placeholder;
-            m_tabs->addWidget(scroll);
-        }
-        segments->addStretch(1);
-        layout->addWidget(bar);
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        layout->addWidget(line);
-        layout->addWidget(m_tabs, 1);
+    // Area::tabs. Each tab's scrolling host is made here, empty and cheap;
+    // its body is built when the tab is shown with a stale body.
+    QStringList titles;
+    for (std::size_t i = 0; i < allTabs.size(); ++i) {
+        const Tab tab = allTabs[i];
+        titles << title(tab);
+        auto* scroll = new QScrollArea(this);
+        scroll->hide();  // until the tabs take it
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("tabContent ") + title(tab));
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(16, 16, 16, 16);
+        stack->setSpacing(tab == Tab::map || tab == Tab::method ? 10 : 14);
+        auto* placeholder = secondaryCaption(title(tab));
+        placeholder->setObjectName(QStringLiteral("tabPlaceholder"));
+        stack->addWidget(placeholder);
+        stack->addStretch(1);
+        scroll->setWidget(content);
+        m_tabHosts[i] = scroll;
+        m_tabContents[i] = content;
+        m_tabBodies[i] = placeholder;
     }
-    m_area->addWidget(tabs);
+    PageTabs::Look look;
+    look.textStyle = TextStyle::callout;
+    look.accessibleName = QStringLiteral("Section");
+    m_tabs = new PageTabs(this, titles,
+                          {[this] { return m_model.basis() != nullptr; },
+                           [this](int tab) { return m_tabHosts[static_cast<std::size_t>(tab)]; },
+                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
+                          look);
+    m_tabs->widget()->setObjectName(QStringLiteral("tabs"));
+    connect(m_tabs, &PageTabs::currentChanged, this, [this](int tab) { m_tab = static_cast<Tab>(tab); });
+    m_area->addWidget(m_tabs->widget());
 
     column->addWidget(m_area, 1);
     return side;
@@ -418,12 +288,7 @@ void OffDesignView::refreshArea()
     m_area->setCurrentIndex(static_cast<int>(area()));
 }
 
-void OffDesignView::refreshError()
-{
-    const std::optional<QString>& message = m_model.errorMessage();
-    m_errorText->setText(message.value_or(QString()));
-    m_errorLine->setVisible(message.has_value());
-}
+void OffDesignView::refreshError() { m_frame->setMessage(m_model.errorMessage().value_or(QString())); }
 
 void OffDesignView::setTabBody(Tab tab, QWidget* body)
 {
@@ -434,10 +299,18 @@ void OffDesignView::setTabBody(Tab tab, QWidget* body)
     stack->insertWidget(0, body);
 }
 
-void OffDesignView::refreshPointTab()
+void OffDesignView::refreshTab(Tab tab)
 {
-    if (const OffDesignBasis* basis = m_model.basis())
-        setTabBody(Tab::point, new OperatingPointTab(m_model.point(), *basis, m_units));
+    const OffDesignBasis* basis = m_model.basis();
+    if (!basis) return;
+    switch (tab) {
+    case Tab::point: setTabBody(tab, new OperatingPointTab(m_model.point(), *basis, m_units)); break;
+    case Tab::partLoad: setTabBody(tab, new PartLoadTab(m_model, *basis, m_cycle.plant())); break;
+    case Tab::sweeps: setTabBody(tab, new SweepsTab(m_model, *basis, m_units)); break;
+    case Tab::envelope: setTabBody(tab, new EnvelopeTab(m_model, *basis, m_units)); break;
+    case Tab::map: setTabBody(tab, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints())); break;
+    case Tab::method: break;  // the same text for every basis
+    }
 }
 
 void OffDesignView::schedulePartLoadTab()
@@ -445,31 +318,20 @@ void OffDesignView::schedulePartLoadTab()
     // Later, never inside the handler of one of the tab's own controls.
     if (m_partLoadTabScheduled) return;
     m_partLoadTabScheduled = true;
-    QTimer::singleShot(0, this, &OffDesignView::refreshPartLoadTab);
-}
-
-void OffDesignView::refreshPartLoadTab()
-{
-    m_partLoadTabScheduled = false;
-    if (const OffDesignBasis* basis = m_model.basis())
-        setTabBody(Tab::partLoad, new PartLoadTab(m_model, *basis, m_cycle.plant()));
+    QTimer::singleShot(0, this, [this] {
+        m_partLoadTabScheduled = false;
+        m_tabs->markStale(static_cast<int>(Tab::partLoad));
+    });
 }
 
 void OffDesignView::scheduleSweepsTab()
 {
     if (m_sweepsTabScheduled) return;
     m_sweepsTabScheduled = true;
-    QTimer::singleShot(0, this, &OffDesignView::refreshSweepsTab);
-}
-
-void OffDesignView::refreshSweepsTab()
-{
-    m_sweepsTabScheduled = false;
-    if (const OffDesignBasis* basis = m_model.basis()) {
-        setTabBody(Tab::sweeps, new SweepsTab(m_model, *basis, m_units));
-        setTabBody(Tab::map, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints()));
-        setTabBody(Tab::envelope, new EnvelopeTab(m_model, *basis, m_units));
-    }
+    QTimer::singleShot(0, this, [this] {
+        m_sweepsTabScheduled = false;
+        for (Tab tab : {Tab::sweeps, Tab::map, Tab::envelope}) m_tabs->markStale(static_cast<int>(tab));
+    });
 }
 
 void OffDesignView::plantChanged()
@@ -515,12 +377,10 @@ void OffDesignView::runInventoryUpdate()
 void OffDesignView::setTab(Tab tab)
 {
     m_tab = tab;
-    const auto index = static_cast<std::size_t>(tab);
-    m_tabSegments[index]->setChecked(true);
-    m_tabs->setCurrentIndex(static_cast<int>(index));
+    m_tabs->setCurrent(static_cast<int>(tab));
 }
 
-QAbstractButton* OffDesignView::tabSegment(Tab tab) const { return m_tabSegments[static_cast<std::size_t>(tab)]; }
+QAbstractButton* OffDesignView::tabSegment(Tab tab) const { return m_tabs->button(static_cast<int>(tab)); }
 
 QWidget* OffDesignView::tabContent(Tab tab) const { return m_tabContents[static_cast<std::size_t>(tab)]; }
 
@@ -741,24 +601,8 @@ void OffDesignView::rebuildPanel()
         }
     }
 
-    m_solveButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                                    QStringLiteral("Solve operating point"));
-    m_solveButton->setObjectName(QStringLiteral("solveButton"));
-    m_solveButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_solveButton->setMinimumHeight(34);
-    m_solveButton->setToolTip(QStringLiteral("Solve operating point (%1)").arg(solveShortcut.toString(QKeySequence::NativeText)));
-    {
-        const QPalette p = palette();
-        const QColor text = p.color(QPalette::HighlightedText);
-        const QColor fill = readableAccent(p.color(QPalette::Highlight), text);
-        m_solveButton->setStyleSheet(
-            QStringLiteral("QPushButton#solveButton { background: %1; color: %2; border-radius: 6px; "
-                           "font-weight: 600; padding: 6px 12px; }"
-                           "QPushButton#solveButton:pressed { background: %3; }"
-                           "QPushButton#solveButton:disabled { background: %4; color: %5; }")
-                .arg(fill.name(), text.name(), fill.darker(115).name(), p.color(QPalette::Mid).name(),
-                     p.color(QPalette::Window).name()));
-    }
+    m_solveButton = prominentButton(QStringLiteral("Solve operating point"), QStringLiteral("solveButton"), palette());
+    m_solveButton->setToolTip(QStringLiteral("Solve operating point (%1)").arg(PageFrame::primaryShortcutText()));
     connect(m_solveButton, &QPushButton::clicked, m_solveAction, &QAction::trigger);
     stack->addWidget(m_solveButton);
 

@@ -2,7 +2,8 @@
 // The off-design page: the conditions panel on the left (the plant fixed at
 // the design point, the heat source or burner, cooling and controls, the
 // solve and reset buttons), and on the right the message lines and either
-// the "No cycle yet" placeholder, the building indicator or the six tabs; the
+// the "No cycle yet" placeholder, the building indicator or the six tabs (a
+// tab's body is built when it is shown after its study changed); the
 // toolbar with "Export CSV", "Rebuild from cycle" and the "Units" picker.
 //
 // A thin view over the shared off-design model: it keeps only its unit
@@ -24,6 +25,7 @@ class CycleModel;
 class NumberRow;
 class OffDesignModel;
 class PageFrame;
+class PageTabs;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -115,11 +117,11 @@ private:
     void refreshError();
     // Puts a new body into a tab in place of its old one.
     void setTabBody(Tab tab, QWidget* body);
-    void refreshPointTab();
+    // Builds the body of a tab from the model (the tabs call it for the tab
+    // shown when it is stale).
+    void refreshTab(Tab tab);
     void schedulePartLoadTab();
-    void refreshPartLoadTab();
     void scheduleSweepsTab();
-    void refreshSweepsTab();
     void plantChanged();
     void runInventoryUpdate();
     void unitSystemChanged(UnitSystem units);
@@ -156,8 +158,8 @@ private:
     QLabel* m_errorText = nullptr;
     QLabel* m_saveMessage = nullptr;
     QStackedWidget* m_area = nullptr;
-    QStackedWidget* m_tabs = nullptr;
-    std::array<QAbstractButton*, 6> m_tabSegments{};
+    PageTabs* m_tabs = nullptr;
+    std::array<QWidget*, 6> m_tabHosts{};
     std::array<QWidget*, 6> m_tabContents{};
     std::array<QWidget*, 6> m_tabBodies{};
     bool m_partLoadTabScheduled = false;

@@ -1,12 +1,10 @@
 #include "Kelvara/PID/PIDView.hpp"
 
 #include "Kelvara/Common/PageFrame.hpp"
-#include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/PIDCanvas.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
-#include "Kelvara/Common/Symbols.hpp"
-#include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/PID/BasisView.hpp"
 #include "Kelvara/PID/PlantTableView.hpp"
@@ -14,19 +12,17 @@
 #include "Kelvara/PID/PlantViews.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
 
+#include <QAbstractButton>
 #include <QAction>
-#include <QButtonGroup>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,30 +58,19 @@ PIDView::PIDView(CycleModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("pidView"));
     m_frame = new PageFrame(this, pageTitle, QStringLiteral("pidPageToolbar"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    m_message = new QLabel;
-    m_message->setObjectName(QStringLiteral("messageLine"));
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setContentsMargins(12, 6, 12, 6);
-    QPalette red = m_message->palette();
-    red.setColor(QPalette::WindowText, QColor(0xC4, 0x1E, 0x16));
-    m_message->setPalette(red);
-    m_message->hide();
-    page->addWidget(m_message);
-
+    buildToolbar();
+    auto* results = new QWidget;
+    results->setObjectName(QStringLiteral("pidResults"));
+    auto* column = new QVBoxLayout(results);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_message = PageFrame::outcomeLabel(QStringLiteral("messageLine"));
+    column->addWidget(m_message);
     m_placeholder = buildPlaceholder();
-    page->addWidget(m_placeholder, 1);
+    column->addWidget(m_placeholder, 1);
     m_content = buildContent();
-    page->addWidget(m_content, 1);
+    column->addWidget(m_content, 1);
+    m_frame->layOut(nullptr, results);
 
     connect(&m_model, &CycleModel::resultsChanged, this, &PIDView::scheduleRefresh);
     connect(&m_model, &CycleModel::plantChanged, this, &PIDView::scheduleRefresh);
@@ -102,22 +87,18 @@ PIDView::PIDView(CycleModel& model, QWidget* parent)
 QToolBar* PIDView::buildToolbar()
 {
     m_toolbar = m_frame->toolbar();
-    m_exportPDF = new QAction(symbolOr(QStringLiteral("doc.richtext"), QStyle::SP_FileIcon, style()),
-                              QStringLiteral("Export PDF"), this);
-    m_exportPDF->setObjectName(QStringLiteral("exportPDF"));
+    m_exportPDF = m_frame->addAction(QStringLiteral("Export PDF"), QStringLiteral("exportPDF"),
+                                     QStringLiteral("doc.richtext"), QStyle::SP_FileIcon);
     connect(m_exportPDF, &QAction::triggered, this, [this] {
         // A copy: the save dialog turns the event loop, in which a new
         // cycle may replace the model's drawing.
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportPDF(*drawing);
     });
-    m_toolbar->addAction(m_exportPDF);
-    m_exportSVG = new QAction(symbolOr(QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton, style()),
-                              QStringLiteral("Export SVG"), this);
-    m_exportSVG->setObjectName(QStringLiteral("exportSVG"));
+    m_exportSVG = m_frame->addAction(QStringLiteral("Export SVG"), QStringLiteral("exportSVG"),
+                                     QStringLiteral("square.and.arrow.up"), QStyle::SP_DialogSaveButton);
     connect(m_exportSVG, &QAction::triggered, this, [this] {
         if (const std::optional<PIDDrawing> drawing = m_model.pid()) exportSVG(*drawing);
     });
-    m_toolbar->addAction(m_exportSVG);
     m_exportSeparator = m_frame->addUnitsPicker();
     return m_toolbar;
 }
@@ -136,36 +117,14 @@ QWidget* PIDView::buildContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The "Section" picker, one segment per tab.
-    auto* picker = new QWidget;
-    picker->setObjectName(QStringLiteral("sectionPicker"));
-    picker->setAccessibleName(QStringLiteral("Section"));
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(12, 12, 12, 12);
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    group->setExclusive(true);
-    for (PIDTab tab : allTabs) {
-        auto* segment = new QToolButton;
-        const QString label = QString::fromUtf8(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
-        segment->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));  // no mnemonic
-        segment->setAccessibleName(label);
-        segment->setObjectName(QStringLiteral("tab ") + label);
-        segment->setCheckable(true);
-        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        group->addButton(segment);
-        segments->addWidget(segment);
-        m_tabSegments[indexOf(tab)] = segment;
-        connect(segment, &QToolButton::clicked, this, [this, tab] { setTab(tab); });
-    }
-    column->addWidget(picker);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-
-    m_stack = new QStackedWidget;
+    // Every tab's content is made and filled with the plant at once; the tab
+    // bar shows one at a time.
+    std::size_t made = 0;
+    auto addPage = [this, &made](QWidget* page) {
+        page->setParent(this);
+        page->hide();  // until the tabs take it
+        m_tabPages[made++] = page;
+    };
     // P&ID: the drawing in a scroll view both ways, 12 points around it.
     m_canvasScroll = new QScrollArea;
     m_canvasScroll->setObjectName(QStringLiteral("canvasScroll"));
@@ -180,22 +139,39 @@ QWidget* PIDView::buildContent()
     m_canvas->setObjectName(QStringLiteral("pidCanvas"));
     sheetLayout->addWidget(m_canvas);
     m_canvasScroll->setWidget(sheet);
-    m_stack->addWidget(m_canvasScroll);
+    addPage(m_canvasScroll);
 
     for (std::size_t i = 0; i < m_tables.size(); ++i) {
         m_tables[i] = new PlantTableView;
         m_tables[i]->setObjectName(QString::fromUtf8(rawValue(allTabs[i + 1]).data()) + QStringLiteral(" table"));
-        m_stack->addWidget(m_tables[i]);
+        addPage(m_tables[i]);
     }
     m_valves = new ValvesAndLoops;
-    m_stack->addWidget(m_valves);
+    addPage(m_valves);
     m_inventory = new InventoryView;
-    m_stack->addWidget(m_inventory);
+    addPage(m_inventory);
     m_sequences = new SequencesView;
-    m_stack->addWidget(m_sequences);
+    addPage(m_sequences);
     m_basis = new BasisView(m_model);
-    m_stack->addWidget(m_basis);
-    column->addWidget(m_stack, 1);
+    addPage(m_basis);
+
+    QStringList titles;
+    for (PIDTab tab : allTabs) titles << QString::fromUtf8(rawValue(tab).data(), static_cast<qsizetype>(rawValue(tab).size()));
+    PageTabs::Look look;
+    look.textStyle = std::nullopt;
+    look.fillWidth = true;
+    look.accessibleName = QStringLiteral("Section");
+    m_tabs = new PageTabs(this, titles,
+                          {[this] { return available(); }, [this](int tab) { return m_tabPages[static_cast<std::size_t>(tab)]; },
+                           {}},
+                          look);
+    for (int i = 0; i < titles.size(); ++i) {
+        QAbstractButton* segment = m_tabs->button(i);
+        segment->setText(QString(titles[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));  // no mnemonic
+        segment->setAccessibleName(titles[i]);
+    }
+    connect(m_tabs, &PageTabs::currentChanged, this, [this](int tab) { m_tab = static_cast<PIDTab>(tab); });
+    column->addWidget(m_tabs->widget(), 1);
     return content;
 }
 
@@ -203,12 +179,12 @@ QAbstractButton* PIDView::unitsSegment(UnitSystem units) const { return m_frame-
 
 QAbstractButton* PIDView::tabSegment(PIDTab tab) const
 {
-    return m_tabSegments[indexOf(tab)];
+    return m_tabs->button(static_cast<int>(indexOf(tab)));
 }
 
 QWidget* PIDView::tabWidget(PIDTab tab) const
 {
-    return m_stack->widget(static_cast<int>(indexOf(tab)));
+    return m_tabPages[indexOf(tab)];
 }
 
 PlantTableView* PIDView::table(PIDTab tab) const
@@ -220,8 +196,7 @@ PlantTableView* PIDView::table(PIDTab tab) const
 void PIDView::setTab(PIDTab tab)
 {
     m_tab = tab;
-    m_tabSegments[indexOf(tab)]->setChecked(true);
-    m_stack->setCurrentIndex(static_cast<int>(indexOf(tab)));
+    m_tabs->setCurrent(static_cast<int>(indexOf(tab)));
 }
 
 void PIDView::scheduleRefresh()
@@ -239,13 +214,13 @@ void PIDView::refresh()
     m_refreshScheduled = false;
     const std::optional<RunParameters>& plant = m_model.plant();
     const std::optional<PIDDrawing>& drawing = m_model.pid();
-    const bool available = plant && drawing && m_model.hasResults();
-    m_placeholder->setVisible(!available);
-    m_content->setVisible(available);
+    const bool shown = available();
+    m_placeholder->setVisible(!shown);
+    m_content->setVisible(shown);
     m_exportPDF->setVisible(drawing.has_value());
     m_exportSVG->setVisible(drawing.has_value());
     m_exportSeparator->setVisible(drawing.has_value());
-    if (!available) return;
+    if (!shown) return;
 
     m_canvas->setDrawing(*drawing);
     m_canvas->setFixedSize(canvasWidth, m_canvas->heightForWidth(canvasWidth));
@@ -260,7 +235,10 @@ void PIDView::refresh()
     m_inventory->setContent(p.inventory, m_units);
     m_sequences->setSequences(p.sequences);
     m_basis->setBasis(p.basis);
+    m_tabs->markStale();  // the tab shown, filled above, goes in on the first plant
 }
+
+bool PIDView::available() const { return m_model.plant() && m_model.pid() && m_model.hasResults(); }
 
 void PIDView::showMessage(const QString& message)
 {

@@ -22,11 +22,11 @@ class InventoryView;
 class PIDCanvas;
 class PlantTableView;
 class PageFrame;
+class PageTabs;
 class QAbstractButton;
 class QAction;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 class QToolBar;
 class SequencesView;
 class ValvesAndLoops;
@@ -93,6 +93,8 @@ private:
     QWidget* buildPlaceholder();
     void scheduleRefresh();
     void refresh();
+    // A plant and its drawing for solved cycle results.
+    bool available() const;
     void showMessage(const QString& message);
     void exportTo(const QString& suggested, const QString& filter,
                   const std::function<bool(const QString&, QString*)>& write);
@@ -110,8 +112,8 @@ private:
     QLabel* m_message = nullptr;
     QWidget* m_placeholder = nullptr;
     QWidget* m_content = nullptr;
-    std::array<QAbstractButton*, 10> m_tabSegments{};
-    QStackedWidget* m_stack = nullptr;
+    PageTabs* m_tabs = nullptr;
+    std::array<QWidget*, 10> m_tabPages{};
     QScrollArea* m_canvasScroll = nullptr;
     PIDCanvas* m_canvas = nullptr;
     std::array<PlantTableView*, 5> m_tables{};

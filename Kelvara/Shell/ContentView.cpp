@@ -255,7 +255,7 @@ QWidget* ContentView::makePage(std::optional<AppModule> module)
 
     case AppModule::cfd:
         // The switch waits for the button's click to end: it replaces the page.
-        return new CFDView(*m_cfdModel, *m_turbineModel,
+        return new CFDView(*m_cfdModel, *m_turbineModel, *m_cycleModel,
                            [this] { QTimer::singleShot(0, this, [this] { select(AppModule::expander); }); });
 
     case AppModule::legend:

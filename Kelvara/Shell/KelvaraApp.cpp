@@ -1,8 +1,7 @@
 #include "Kelvara/Shell/KelvaraApp.hpp"
 
 #include "Kelvara/Shell/MainWindow.hpp"
-#include "Kelvara/Common/FocusedWheel.hpp"
-#include "Kelvara/Common/Resources.hpp"
+#include "Kelvara/Common/ApplicationSetup.hpp"
 #include "Kelvara/Shell/SettingsView.hpp"
 
 #include <QApplication>
@@ -10,20 +9,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <clocale>
-
-void KelvaraApp::configureApplication()
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("Brenmoor"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kelvara"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brenmoor Kelvara"));
-    // QApplication sets the C locale from the environment, which would let a
-    // stray printf write "1,5". Number text goes through {fmt}; this is the
-    // second guard.
-    std::setlocale(LC_NUMERIC, "C");
-    initKelvaraResources();
-    FocusedWheel::install();
-}
+void KelvaraApp::configureApplication() { configureKelvaraApplication(); }
 
 KelvaraApp::KelvaraApp()
     : m_mainWindow(std::make_unique<MainWindow>())

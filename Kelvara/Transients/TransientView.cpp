@@ -5,6 +5,7 @@
 
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PageIcons.hpp"
+#include "Kelvara/Common/ProminentButton.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/Symbols.hpp"
@@ -21,8 +22,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -88,53 +87,14 @@ QWidget* iconLabel(const QString& symbol, const QString& text, const QColor& col
 // The empty state of the result area: icon, title and description, centred.
 QWidget* emptyState(const QString& objectName, const QString& title, const QString& description)
 {
-    auto* page = new QWidget;
-    page->setObjectName(objectName);
-    auto* column = new QVBoxLayout(page);
-    column->setSpacing(8);
-    column->addStretch(1);
-    auto* icon = new QLabel;
-    icon->setPixmap(symbolIcon(QStringLiteral("waveform.path.ecg")).pixmap(44, 44));
-    icon->setAlignment(Qt::AlignHCenter);
-    auto* titleLabel = new QLabel(title);
-    titleLabel->setObjectName(objectName + QStringLiteral("Title"));
-    applyTextStyle(titleLabel, TextStyle::title2, QFont::Bold);
-    titleLabel->setAlignment(Qt::AlignHCenter);
-    auto* text = new QLabel(description);
-    text->setObjectName(objectName + QStringLiteral("Description"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignHCenter);
-    applySecondaryForeground(text);
-    // Centred in the area, a word-wrapped label is laid out at its size hint,
-    // so it gets its width and the height that width needs.
-    text->setFixedWidth(460);
-    text->setMinimumHeight(text->heightForWidth(460));
-    column->addWidget(icon);
-    column->addWidget(titleLabel);
-    column->addWidget(text, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
-}
-
-// A busy indicator with its text, centred.
-QWidget* progressState(const QString& objectName, QLabel*& text)
-{
-    auto* page = new QWidget;
-    page->setObjectName(objectName);
-    auto* column = new QVBoxLayout(page);
-    column->setSpacing(10);
-    column->addStretch(1);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedWidth(180);
-    text = new QLabel;
-    text->setObjectName(objectName + QStringLiteral("Text"));
-    text->setAlignment(Qt::AlignHCenter);
-    applySecondaryForeground(text);
-    column->addWidget(bar, 0, Qt::AlignHCenter);
-    column->addWidget(text);
-    column->addStretch(1);
+    QWidget* page = PageFrame::emptyPanel(QStringLiteral("waveform.path.ecg"), title, description, objectName, objectName);
+    if (auto* text = page->findChild<QLabel*>(objectName + QStringLiteral("Description"))) {
+        // Centred in the area, a word-wrapped label is laid out at its size
+        // hint, so it gets its width and the height that width needs.
+        text->setFixedWidth(460);
+        text->setMinimumHeight(text->heightForWidth(460));
+        page->layout()->setAlignment(text, Qt::AlignHCenter);
+    }
     return page;
 }
 
@@ -280,34 +240,9 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     m_frame = new PageFrame(this, pageTitle, QStringLiteral("transientsToolbar"));
     m_watchedKey = m_cycle.results() ? OffDesignModel::key(*m_cycle.results()) : std::string();
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(buildToolbar());
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    page->addWidget(line);
-
-    m_exportMessage = new QLabel;
-    m_exportMessage->setObjectName(QStringLiteral("exportMessage"));
-    m_exportMessage->setTextFormat(Qt::PlainText);
-    m_exportMessage->setWordWrap(true);
-    m_exportMessage->setContentsMargins(16, 6, 16, 6);
-    setTextColor(m_exportMessage, red);
-    m_exportMessage->setVisible(false);
-    page->addWidget(m_exportMessage);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(buildControlPanel(), 0);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    body->addWidget(divider);
-    body->addWidget(buildResultArea(), 1);
-    page->addLayout(body, 1);
+    buildToolbar();
+    QWidget* inputs = buildControlPanel();
+    m_frame->layOut(inputs, buildResultArea());
 
     connect(&m_model, &TransientModel::scenarioChanged, this, &TransientView::refreshCasePicker);
     connect(&m_model, &TransientModel::resultsChanged, this, &TransientView::refreshCasePicker);
@@ -415,14 +350,6 @@ NumberRow* TransientView::numberRow(const QString& label, const QString& unit,
 
 QScrollArea* TransientView::buildControlPanel()
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("controlPanel"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setFixedWidth(345);
-
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 14, 14, 14);
@@ -533,23 +460,7 @@ QScrollArea* TransientView::buildControlPanel()
     content->addWidget(
         note(QStringLiteral("0 = estimated from UA. Enter the Heat Exchangers page masses for the designed units.")));
 
-    m_runButton = new QPushButton(symbolOr(QStringLiteral("play.fill"), QStyle::SP_MediaPlay, style()),
-                                  QStringLiteral("Run"));
-    m_runButton->setObjectName(QStringLiteral("runButton"));
-    m_runButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_runButton->setMinimumHeight(34);
-    {
-        const QPalette palette = m_runButton->palette();
-        const QColor text = palette.color(QPalette::HighlightedText);
-        const QColor fill = readableAccent(palette.color(QPalette::Highlight), text);
-        m_runButton->setStyleSheet(
-            QStringLiteral("QPushButton#runButton { background: %1; color: %2; border-radius: 6px; "
-                           "font-weight: 600; padding: 6px 12px; }"
-                           "QPushButton#runButton:pressed { background: %3; }"
-                           "QPushButton#runButton:disabled { background: %4; color: %5; }")
-                .arg(fill.name(), text.name(), fill.darker(115).name(), palette.color(QPalette::Mid).name(),
-                     palette.color(QPalette::Window).name()));
-    }
+    m_runButton = prominentButton(QStringLiteral("Run"), QStringLiteral("runButton"), m_frame->secondaryPalette());
     connect(m_runButton, &QPushButton::clicked, this, &TransientView::runScenario);
     column->addWidget(m_runButton);
 
@@ -560,48 +471,17 @@ QScrollArea* TransientView::buildControlPanel()
     column->addWidget(m_resetButton, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    // The secondary background: the window colour a shade darker (lighter on
-    // a dark palette).
-    QPalette palette = panel->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() > 128 ? window.darker(104) : window.lighter(115));
-    scroll->setPalette(palette);
-    scroll->viewport()->setAutoFillBackground(true);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-    scroll->setWidget(panel);
-    return scroll;
+    return m_frame->inputsColumn(panel, QStringLiteral("controlPanel"));
 }
 
 QWidget* TransientView::buildResultArea()
 {
-    auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("resultArea"));
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = new QWidget;
-    m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    {
-        auto* row = new QHBoxLayout(m_errorLine);
-        row->setContentsMargins(16, 16, 16, 16);
-        row->setSpacing(6);
-        auto* icon = new QLabel;
-        icon->setPixmap(tinted(symbolOr(QStringLiteral("exclamationmark.triangle.fill"), QStyle::SP_MessageBoxWarning,
-                                        style()),
-                               red, QFontMetrics(font()).height()));
-        m_errorText = new QLabel;
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_errorText->setMaximumHeight(QFontMetrics(font()).lineSpacing() * 6);
-        setTextColor(m_errorText, red);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(m_errorText, 1);
-    }
-    column->addWidget(m_errorLine);
+    QWidget* area = m_frame->resultsColumn(QStringLiteral("resultArea"));
+    auto* column = static_cast<QVBoxLayout*>(area->layout());
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
+    m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"));
+    column->addWidget(m_exportMessage);
 
     m_states = new QStackedWidget;
     m_states->setObjectName(QStringLiteral("resultStates"));
@@ -610,10 +490,11 @@ QWidget* TransientView::buildResultArea()
         QStringLiteral("Solve a cycle on the Brayton Cycle page. The transient model uses the off-design plant model "
                        "(machine maps, exchanger UA and pressure losses) and the plant volumes from P&ID and Run "
                        "Parameters.")));
-    QLabel* buildingText = nullptr;
-    m_states->addWidget(progressState(QStringLiteral("building"), buildingText));
-    buildingText->setText(QStringLiteral("Building the plant model\u2026"));
-    m_states->addWidget(progressState(QStringLiteral("simulating"), m_simulatingText));
+    m_states->addWidget(PageFrame::workingPanel(QStringLiteral("Building the plant model\u2026"),
+                                                QStringLiteral("building"), 180));
+    QWidget* simulating = PageFrame::workingPanel(QString(), QStringLiteral("simulating"), 180);
+    m_simulatingText = simulating->findChild<QLabel*>(QStringLiteral("simulatingText"));
+    m_states->addWidget(simulating);
     m_resultScroll = new QScrollArea;
     m_resultScroll->setObjectName(QStringLiteral("resultScroll"));
     m_resultScroll->setWidgetResizable(true);
@@ -668,12 +549,7 @@ void TransientView::refreshSettings()
     FormRows::selectData(m_loadFollowing, static_cast<int>(m_model.settings().loadFollowing));
 }
 
-void TransientView::refreshErrorLine()
-{
-    const std::optional<QString>& message = m_model.errorMessage();
-    m_errorText->setText(message.value_or(QString()));
-    m_errorLine->setVisible(message.has_value());
-}
+void TransientView::refreshErrorLine() { m_frame->setMessage(m_model.errorMessage().value_or(QString())); }
 
 void TransientView::refreshResultState()
 {

@@ -2,9 +2,10 @@
 // Shared set-up of the application tests: one QApplication on the offscreen
 // platform, stored settings in a private temporary folder (never the user's),
 // and a recorder in place of the desktop so no browser or mail program starts.
+// Common code only: the tests of every folder include it.
 #include "Kelvara/Common/AppSettings.hpp"
+#include "Kelvara/Common/ApplicationSetup.hpp"
 #include "Kelvara/Common/DesktopServices.hpp"
-#include "Kelvara/Shell/KelvaraApp.hpp"
 #include "Kelvara/Common/Resources.hpp"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ inline QApplication& testApplication()
         static char name[] = "KelvaraTests";
         static char* argv[] = {name, nullptr};
         auto* app = new QApplication(argc, argv);  // lives until the process ends
-        KelvaraApp::configureApplication();
+        configureKelvaraApplication();
         DesktopServices::setOpenUrlHandler([](const QUrl& url) {
             openedUrls().push_back(url);
             return true;

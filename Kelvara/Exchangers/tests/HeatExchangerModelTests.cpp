@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -446,6 +448,43 @@ TEST_F(LoopTest, StaleAndUnsettledLoops)
     EXPECT_EQ(cycle().plantOptions().componentVolumes,
               hx().cycleKey() == cycle().resultsLinkKey() ? hx().componentVolumes() : HeatExchangerModel::ComponentVolumes{});
     EXPECT_EQ(designRoles(hx()), hx().roles());
+}
+
+TEST_F(LoopTest, ARunStartedWhileTheLoopRunsOwnsThePage)
+{
+    solveAndTake(CycleLayout::recuperated);
+    const CycleInputs inputs = cycle().inputs();
+    QSignalSpy iterating(&hx(), &HeatExchangerModel::iteratingChanged);
+    QObject guard;
+    std::vector<std::string> statuses;
+    QObject::connect(&hx(), &HeatExchangerModel::statusChanged, &guard,
+                     [&] { statuses.push_back(hx().status().value_or(std::string())); });
+
+    // A design started while the loop runs: the loop's outcome is not applied.
+    hx().iterate(cycle());
+    ASSERT_TRUE(hx().iterating());
+    hx().design(HXRole::cooler, cycle().results());
+    waitIdle(hx());
+    EXPECT_EQ(hx().status(), std::optional<std::string>(
+                                 "The exchangers were designed again while the loop ran; its outcome was not applied."));
+    EXPECT_EQ(cycle().inputs(), inputs);
+    EXPECT_TRUE(hx().designs().contains(HXRole::cooler));
+    EXPECT_EQ(iterating.count(), 2);  // up, then down once
+
+    // A newer loop: the older one delivers nothing and the flag stays up
+    // until the newer ends; only the newer (unsettled) one is applied.
+    iterating.clear();
+    statuses.clear();
+    hx().iterate(cycle());
+    hx().iterate(cycle(), 0.0);
+    waitIdle(hx());
+    EXPECT_EQ(iterating.count(), 2);
+    std::vector<std::string> applied;
+    for (const std::string& text : statuses)
+        if (text.starts_with("Cycle re-solved")) applied.push_back(text);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_NE(applied.front().find("had not settled"), std::string::npos) << applied.front();
+    EXPECT_EQ(cycle().inputs().pressureLossHP, hx().lossesInCycle().first);
 }
 
 TEST_F(LoopTest, RemovingTheLossesKeepsTheDesigns)

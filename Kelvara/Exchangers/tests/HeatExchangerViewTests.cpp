@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +151,46 @@ TEST_F(HeatExchangerViewTest, EveryTabOfTheExamples)
             }
         }
     }
+}
+
+// A tab is made when first shown; another role's design refreshes the tab
+// shown at once and the others when they are next shown.
+TEST_F(HeatExchangerViewTest, TabsAreMadeWhenShownAndFollowTheSelectedRole)
+{
+    HeatExchangerModel model;
+    CycleModel cycle;
+    cycle.setResults(HXFixtures::recuperated());
+    HeatExchangerView view(model, cycle);
+    view.resize(1400, 900);
+    view.show();
+    waitIdle(model);
+    model.setSelected(HXRole::recuperator);
+    ASSERT_NE(model.selectedDesign(), nullptr);
+    ASSERT_TRUE(model.designs().contains(HXRole::cooler));
+    EXPECT_NE(view.tabContent(HeatExchangerView::Tab::tq), nullptr);  // the tab shown
+    for (auto tab : {HeatExchangerView::Tab::local, HeatExchangerView::Tab::sizing, HeatExchangerView::Tab::all})
+        EXPECT_EQ(view.tabContent(tab), nullptr) << HeatExchangerView::title(tab).toStdString();
+
+    // The sizing table's values, as shown.
+    const auto sizing = [&] {
+        auto* table = qobject_cast<QTableWidget*>(view.tabContent(HeatExchangerView::Tab::sizing));
+        QStringList values;
+        for (int row = 0; table && row < table->rowCount(); ++row) values << table->item(row, 2)->text();
+        return values;
+    };
+    view.setTab(HeatExchangerView::Tab::sizing);
+    const QStringList recuperator = sizing();
+    EXPECT_FALSE(recuperator.isEmpty());
+    model.setSelected(HXRole::cooler);
+    const QStringList cooler = sizing();
+    EXPECT_NE(cooler, recuperator);
+
+    // Changed back while another tab shows, then shown again.
+    view.setTab(HeatExchangerView::Tab::tq);
+    model.setSelected(HXRole::recuperator);
+    EXPECT_EQ(sizing(), cooler);  // not refreshed while hidden
+    view.setTab(HeatExchangerView::Tab::sizing);
+    EXPECT_EQ(sizing(), recuperator);
 }
 
 TEST_F(HeatExchangerViewTest, DatasheetPdfReadBack)

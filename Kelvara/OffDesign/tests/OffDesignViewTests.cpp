@@ -8,6 +8,7 @@
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 #include "Kelvara/OffDesign/CompressorMapTab.hpp"
 #include "Kelvara/OffDesign/EnvelopeTab.hpp"
+#include "Kelvara/OffDesign/SweepsTab.hpp"
 
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
@@ -533,6 +534,40 @@ TEST_F(OffDesignViewTest, Pictures)
     view.resize(1230, 900);
     view.show();
     shoot(view, "OffDesign-no-cycle");
+}
+
+TEST_F(OffDesignViewTest, ATabBuildsItsBodyWhenShownAfterItsStudyChanged)
+{
+    useFakeBuilds(model);
+    cycle.setResults(OffDesignTest::cycle(Plant::recuperated));
+    OffDesignView view(model, cycle, compressor);
+    view.resize(1230, 900);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return model.hasBasis() && !model.building(); }));
+    auto sweeps = [&] { return view.tabContent(OffDesignView::Tab::sweeps)->findChild<SweepsTab*>(); };
+    view.setTab(OffDesignView::Tab::sweeps);
+    SweepsTab* empty = sweeps();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->powerChart(), nullptr);
+
+    // The sweep ends while another tab is shown: its tab waits.
+    view.setTab(OffDesignView::Tab::point);
+    model.runSweep();
+    ASSERT_TRUE(waitFor([&] { return !model.sweepRunning(); }, 120000));
+    ASSERT_FALSE(model.sweepPoints().empty());
+    QTest::qWait(20);
+    EXPECT_EQ(sweeps(), empty);
+
+    // Shown, it has the swept points.
+    view.setTab(OffDesignView::Tab::sweeps);
+    SweepsTab* swept = sweeps();
+    ASSERT_NE(swept, nullptr);
+    EXPECT_NE(swept, empty);
+    EXPECT_NE(swept->powerChart(), nullptr);
+    // Shown again with nothing new, it is kept.
+    view.setTab(OffDesignView::Tab::method);
+    view.setTab(OffDesignView::Tab::sweeps);
+    EXPECT_EQ(sweeps(), swept);
 }
 
 TEST_F(OffDesignViewTest, MethodTabHasItsNineParagraphs)

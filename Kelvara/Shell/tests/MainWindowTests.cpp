@@ -7,6 +7,7 @@
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Cycle/CycleView.hpp"
 #include "Kelvara/Shell/HelpActions.hpp"
+#include "Kelvara/Shell/KelvaraApp.hpp"
 #include "Kelvara/Legend/LegendView.hpp"
 #include "Kelvara/Shell/MainWindow.hpp"
 #include "Kelvara/Properties/PropertiesView.hpp"

@@ -1,11 +1,13 @@
 // The frame every page is built in, over every page: the title, the primary
 // action on Ctrl+Return, the units picker that always shows the stored
-// choice, the message line and the state a page shows before it has results.
+// choice, the message line, the state a page shows before it has results and
+// result tabs of which none is made before there is a result.
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
 #include "Kelvara/CFD/CFDModel.hpp"
 #include "Kelvara/CFD/CFDView.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
+#include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Compressor/CompressorView.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -49,25 +51,28 @@ struct Page {
     bool unitsPicker;
     bool messageLine;      // the frame's own message line
     const char* emptyName;  // what a page without results shows ("" for none of the frame's)
+    bool tabs;              // result tabs on the frame's tab bar
 };
 
 const std::vector<Page>& pages()
 {
     static const std::vector<Page> all{
-        {"Brayton Cycle", [](Models& m) { return new CycleView(m.cycle); }, "cyclePageToolbar", "calculate", true, false,
-         ""},
-        {"P&ID", [](Models& m) { return new PIDView(m.cycle); }, "pidPageToolbar", nullptr, true, false, "placeholder"},
+        {"Brayton Cycle", [](Models& m) { return new CycleView(m.cycle); }, "cyclePageToolbar", "calculate", true, true,
+         "placeholder", false},
+        {"P&ID", [](Models& m) { return new PIDView(m.cycle); }, "pidPageToolbar", nullptr, true, false, "placeholder",
+         true},
         {"Compressor", [](Models& m) { return new CompressorView(m.compressor, m.cycle); }, "compressorPageToolbar",
-         "designAction", true, true, "emptyArea"},
+         "designAction", true, true, "emptyArea", true},
         {"Expander", [](Models& m) { return new ExpanderView(m.turbine, m.cycle); }, "expanderPageToolbar", "design", true,
-         true, "emptyState"},
+         true, "emptyState", true},
         {"Heat Exchangers", [](Models& m) { return new HeatExchangerView(m.exchangers, m.cycle); },
-         "exchangerPageToolbar", "designAll", true, false, ""},
+         "exchangerPageToolbar", "designAll", true, false, "noCycle", true},
         {"Off-Design", [](Models& m) { return new OffDesignView(m.offDesign, m.cycle, m.compressor); },
-         "offDesignToolbar", "solveOperatingPoint", true, false, ""},
+         "offDesignToolbar", "solveOperatingPoint", true, true, "noCycle", true},
         {"Transients", [](Models& m) { return new TransientView(m.transients, m.offDesign, m.cycle, m.compressor); },
-         "transientsToolbar", "run", false, false, ""},
-        {"CFD", [](Models& m) { return new CFDView(m.cfd, m.turbine, [] {}); }, "cfdPageToolbar", "run", false, false, ""},
+         "transientsToolbar", "run", false, true, "noCycle", false},
+        {"CFD", [](Models& m) { return new CFDView(m.cfd, m.turbine, [] {}); }, "cfdPageToolbar", "run", false, true,
+         "emptyState", false},
     };
     return all;
 }
@@ -128,6 +133,22 @@ TEST_F(PageFrameTest, EveryPageStandsInTheSameFrame)
             EXPECT_EQ(frame->messageText()->text(), QStringLiteral("The duty could not be met."));
             frame->setMessage(QString());
             EXPECT_FALSE(frame->messageLineWidget()->isVisibleTo(page.get()));
+        }
+
+        // Result tabs: a segment per tab on the bar, nothing of a tab made
+        // before there is a result to show.
+        auto* tabs = page->findChild<PageTabs*>();
+        EXPECT_EQ(tabs != nullptr, p.tabs);
+        if (tabs) {
+            EXPECT_TRUE(page->isAncestorOf(tabs->bar()));
+            EXPECT_EQ(tabs->bar()->objectName(), QStringLiteral("tabBar"));
+            ASSERT_GT(tabs->count(), 1);
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                SCOPED_TRACE(tab);
+                ASSERT_NE(tabs->button(tab), nullptr);
+                EXPECT_TRUE(tabs->button(tab)->objectName().startsWith(QStringLiteral("tab ")));
+                EXPECT_EQ(tabs->content(tab), nullptr);
+            }
         }
     }
 }

@@ -1,10 +1,13 @@
 // The machine pages after the cycle under them changed: a design whose duty
 // was taken from other cycle results says so on the page's message line,
 // with a button that takes the current cycle's duty; the compressor page
-// also says when the chosen compressor's duty was not taken yet.
+// also says when the chosen compressor's duty was not taken yet. The CFD
+// page's case is the expander design's and says the same of it.
 #include "Kelvara/Common/tests/TestSupport.hpp"
 #include "Kelvara/Compressor/tests/CompressorFixtures.hpp"
 
+#include "Kelvara/CFD/CFDModel.hpp"
+#include "Kelvara/CFD/CFDView.hpp"
 #include "Kelvara/Common/DutyNotice.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
@@ -40,6 +43,7 @@ struct Models {
     CycleModel cycle;
     CompressorModel compressor;
     TurbineModel turbine;
+    CFDModel cfd;
 };
 
 struct MachinePage {
@@ -58,6 +62,14 @@ const std::vector<MachinePage>& machinePages()
         {"Expander", [](Models& m) { return new ExpanderView(m.turbine, m.cycle); },
          [](const Models& m) { return m.turbine.design() && !m.turbine.running(); },
          [](const Models& m) { return m.turbine.inputs().massFlow; }},
+        // The CFD page takes no duty itself: its case follows the expander's.
+        {"CFD",
+         [](Models& m) {
+             m.turbine.takeDuty(m.cycle.results());
+             return new CFDView(m.cfd, m.turbine, m.cycle, [] {});
+         },
+         [](const Models& m) { return m.turbine.design() && !m.turbine.running() && m.cfd.plan(); },
+         [](const Models& m) { return m.cfd.plan() ? m.cfd.plan()->massFlow : 0.0; }},
     };
     return all;
 }
