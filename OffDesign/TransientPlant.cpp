@@ -72,32 +72,41 @@ std::array<double, 10> stateTemperatures(const TransientState& s, double T2, dou
 
 std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
                                    double P, std::vector<CO2::WarmStart>* warm) {
+    // The densities of a state code at P and 0.2 % above, solved once however
+    // many sections share the code (none when a call fails), each call from
+    // its own warm start when given.
+    if (warm && warm->size() < 20) warm->resize(20);
+    auto density = [&](double T, double p, std::size_t site) {
+        return warm ? TP(T, p, (*warm)[site]).rho : OffDesignProps::TP(T, p).rho;
+    };
+    std::array<std::optional<std::pair<double, double>>, 10> densities;
+    std::array<bool, 10> solved{};
+    auto densitiesOf = [&](std::size_t code) -> const std::optional<std::pair<double, double>>& {
+        if (!solved[code]) {
+            solved[code] = true;
+            const double T = temperatures[code];
+            try {
+                const double rho = density(T, P, 2 * code);
+                densities[code] = std::pair{rho, density(T, 1.002 * P, 2 * code + 1)};
+            } catch (const CO2Error&) {
+            }
+        }
+        return densities[code];
+    };
     double mass = 0;
     double derivative = 0;
-    // Two call sites per state code, in the order of the sections.
-    std::size_t site = 0;
-    auto density = [&](double T, double p, std::size_t at) {
-        if (!warm) return OffDesignProps::TP(T, p).rho;
-        if (warm->size() <= at) warm->resize(at + 1);
-        return TP(T, p, (*warm)[at]).rho;
-    };
     for (const auto& [volume, codes] : sections) {
         double rhoSum = 0;
         double dSum = 0;
         int used = 0;
         for (int code : codes) {
             if (code < 0 || code > 9) continue;
-            const double T = temperatures[static_cast<std::size_t>(code)];
-            const std::size_t at = site;
-            site += 2;
-            try {
-                const double rho = density(T, P, at);
-                const double rhoUp = density(T, 1.002 * P, at + 1);
-                rhoSum += rho;
-                dSum += (rhoUp - rho) / (0.002 * P);
-                ++used;
-            } catch (const CO2Error&) {
-            }
+            const auto& found = densitiesOf(static_cast<std::size_t>(code));
+            if (!found) continue;
+            const auto [rho, rhoUp] = *found;
+            rhoSum += rho;
+            dSum += (rhoUp - rho) / (0.002 * P);
+            ++used;
         }
         if (used == 0) continue;
         mass += volume * rhoSum / used;

@@ -141,8 +141,7 @@ struct TransientWarmStarts {
     CO2::WarmStart outletDensity;    // rho2 of the pressure correction
     CO2::WarmStart node5;
     CO2::WarmStart node6;
-    // Per side, two per state code of its sections in their order: at the
-    // side's pressure and 0.2 % above it.
+    // Per side, two per state code: at the side's pressure and 0.2 % above.
     std::vector<CO2::WarmStart> high;
     std::vector<CO2::WarmStart> low;
 };
@@ -211,7 +210,7 @@ std::array<double, 10> stateTemperatures(const TransientState& state, double T2,
 
 // CO2 mass (kg) of the sections at pressure P and its derivative dM/dP
 // (kg/Pa, at least 1e-9); the property calls start from `warm` when given
-// (resized to the sections' codes as needed).
+// (two per state code, resized to 20 as needed).
 std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
                                    double P, std::vector<CO2::WarmStart>* warm = nullptr);
 
