@@ -12,14 +12,18 @@
 namespace CO2 {
 namespace {
 
-// A last Newton step of at most this relative size is taken to first order
-// instead of evaluating the state once more: what it leaves is of the order
-// of its square times the curvature. Over the states of the plant transients
-// (compressor inlet near the critical point to turbine inlet) such a step
-// left at most 2e-12 of the density and 3e-13 of the enthalpy at fixed T,
-// and 4e-14 of T, density and enthalpy on the joint (T, rho) iteration: what
-// the ordinary solves leave themselves.
+// A last Newton step of at most firstOrderStep (relative) is taken to first
+// order instead of evaluating the state once more: what it leaves is of the
+// order of its square times the curvature. Over the states of the plant
+// transients (compressor inlet near the critical point to turbine inlet)
+// such a step left at most 2e-12 of the density and 3e-13 of the enthalpy
+// at fixed T, and 4e-14 of T, density and enthalpy on the joint (T, rho)
+// iteration: what the ordinary solves leave themselves. cp, taken before the
+// step, moves with it by up to about 6 (cp/cv)^2 times its size there; the
+// step is kept to cpStep/(cp/cv)^2 so that cp stays within 1e-7, as the
+// (p, s) solve leaves it near the critical point.
 constexpr double firstOrderStep = 1e-7;
+constexpr double cpStep = 1e-8;
 constexpr int passes = 6;
 
 // Where the equation of state has one stable root at (T, p) that a Newton
@@ -49,7 +53,8 @@ std::optional<CO2Thermo> followTP(double T, double p, WarmStart& warm) {
         const Core c = core(T, rho, at);
         if (!(c.dpdrho > 0.0)) return std::nullopt;
         const double step = (p - c.p) / c.dpdrho;
-        if (std::fabs(step) <= firstOrderStep * rho) {
+        const double gamma = c.cp / c.cv;
+        if (std::fabs(step) <= firstOrderStep * rho && std::fabs(step) * gamma * gamma <= cpStep * rho) {
             const double r = rho + step;
             if (!singleRoot(T, p, r)) return std::nullopt;
             const double s = c.s + sRho(c) * step;
@@ -89,7 +94,8 @@ std::optional<CO2Thermo> followPS(double p, double s, WarmStart& warm) {
         const double dRho = (-c.dpdT * f2 + yT * f1) / det;
         if (!std::isfinite(dT) || !std::isfinite(dRho)) return std::nullopt;
         const double size = std::max(std::fabs(dT) / T, std::fabs(dRho) / rho);
-        if (size <= firstOrderStep) {
+        const double gamma = c.cp / c.cv;
+        if (size <= firstOrderStep && size * gamma * gamma <= cpStep) {
             const double Tn = T + dT;
             const double rn = rho + dRho;
             if (!(Ttriple <= Tn && Tn <= Tmax) || !singleRoot(Tn, p, rn)) return std::nullopt;

@@ -3,9 +3,10 @@
 // small changes, as a time integration asks them at each of its nodes: the
 // node keeps the answer of its last solve, and the next solve starts one
 // first-order step from it, so that it usually takes a single evaluation of
-// the equation of state. The start moves only where the solve begins: where
-// the state may lie near the saturation dome, or the start does not settle at
-// once, the ordinary solve decides (with its errors).
+// the equation of state. The answers agree with the ordinary solves' to
+// 1e-10 (cp to 1e-7, as the (p, s) solve's near the critical point). Where
+// the state may lie near the saturation dome, or the start does not settle
+// at once, the ordinary solve decides (with its errors).
 #include "CO2Properties/CO2.hpp"
 
 namespace CO2 {
