@@ -110,7 +110,8 @@ TEST(WarmStart, StartsThatDoNotFitGiveTheOrdinaryAnswer) {
         const CO2Thermo s0 = CO2::thermoTP(c.start.T, c.start.p);
         CO2::thermoPS(c.start.p, s0.s, warmPS);
         const double s1 = CO2::thermoTP(c.next.T, c.next.p).s;
-        expectSameState(CO2::thermoPS(c.next.p, s1, warmPS), CO2::thermoPS(c.next.p, s1), std::string(c.name) + " (p, s)");
+        expectSameState(CO2::thermoPS(c.next.p, s1, warmPS), CO2::thermoPS(c.next.p, s1),
+                        std::string(c.name) + " (p, s)");
     }
 
     // From a gas into the dome: the lever rule of the ordinary solve, and the
