@@ -21,10 +21,11 @@ std::size_t segment(const std::vector<double>& xs, double x) {
     return j;
 }
 
-// The same segment found from the one of a nearby flow.
+// The same segment found from the one of a nearby flow (a NaN flow, too,
+// gets the first).
 std::size_t segmentFrom(const std::vector<double>& xs, double x, std::size_t j) {
     const std::size_t n = xs.size();
-    if (x <= xs.front()) return 0;
+    if (!(x > xs.front())) return 0;
     if (x >= xs[n - 1]) return n - 2;
     j = std::min(j, n - 2);
     while (j > 0 && x <= xs[j]) --j;
