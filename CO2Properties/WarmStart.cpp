@@ -20,8 +20,8 @@ namespace {
 // at fixed T, and 4e-14 of T, density and enthalpy on the joint (T, rho)
 // iteration: what the ordinary solves leave themselves. cp, taken before the
 // step, moves with it by up to about 6 (cp/cv)^2 times its size there; the
-// step is kept to cpStep/(cp/cv)^2 so that cp stays within 1e-7, as the
-// (p, s) solve leaves it near the critical point.
+// step is kept to cpStep/(cp/cv)^2 so that cp stays within 1e-7 (the
+// (p, s) solve, too, takes cp before a first-order last step).
 constexpr double firstOrderStep = 1e-7;
 constexpr double cpStep = 1e-8;
 constexpr int passes = 6;
