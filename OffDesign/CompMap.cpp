@@ -21,6 +21,18 @@ std::size_t segment(const std::vector<double>& xs, double x) {
     return j;
 }
 
+// The same segment found from the one of a nearby flow (a NaN flow, too,
+// gets the first).
+std::size_t segmentFrom(const std::vector<double>& xs, double x, std::size_t j) {
+    const std::size_t n = xs.size();
+    if (!(x > xs.front())) return 0;
+    if (x >= xs[n - 1]) return n - 2;
+    j = std::min(j, n - 2);
+    while (j > 0 && x <= xs[j]) --j;
+    while (j + 2 < n && x > xs[j + 1]) ++j;
+    return j;
+}
+
 double interpolate(const std::vector<double>& xs, const std::vector<double>& ys, std::size_t j, double x) {
     const double dx = xs[j + 1] - xs[j];
     if (dx == 0) return ys[j];
@@ -34,12 +46,16 @@ struct LineReading {
     double choke;
 };
 
+double lineHead(const CompMap::Line& line, double N, double QL, std::size_t j) {
+    const double speedRatio = N / line.N;
+    return interpolate(line.Q, line.dhs, j, QL) * speedRatio * speedRatio;
+}
+
 LineReading readLine(const CompMap::Line& line, double N, double Q) {
     const double QL = Q * line.N / N;
-    const double speedRatio = N / line.N;
     const std::size_t j = segment(line.Q, QL); // head and efficiency share the flow segment
     LineReading r{};
-    r.head = interpolate(line.Q, line.dhs, j, QL) * speedRatio * speedRatio;
+    r.head = lineHead(line, N, QL, j);
     const double eta = interpolate(line.Q, line.eta, j, QL);
     r.eta = eta <= 0.05 ? 0.05 : std::min(eta, 0.95);
     r.surge = QL / line.Qsurge - 1.0;
@@ -49,7 +65,7 @@ LineReading readLine(const CompMap::Line& line, double N, double Q) {
 
 } // namespace
 
-CompMap::Reading CompMap::lookup(double N, double Q) const {
+CompMap::HeadAtSpeed CompMap::headAtSpeed(double N) const {
     const std::size_t n = lines.size();
     std::size_t hi = n - 1;
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -61,11 +77,25 @@ CompMap::Reading CompMap::lookup(double N, double Q) const {
     const Line& lo = lines[hi - 1];
     const Line& up = lines[hi];
     const double span = up.N - lo.N;
-    double w = span != 0 ? (N - lo.N) / span : 0.0;
-    w = std::clamp(w, -0.5, 1.5);
+    const double w = span != 0 ? (N - lo.N) / span : 0.0;
+    return {&lo, &up, N, std::clamp(w, -0.5, 1.5), calHead};
+}
 
-    const LineReading a = readLine(lo, N, Q);
-    const LineReading b = readLine(up, N, Q);
+double CompMap::HeadAtSpeed::operator()(double Q) {
+    const double QLlo = Q * lo->N / N;
+    const double QLup = Q * up->N / N;
+    jlo = segmentFrom(lo->Q, QLlo, jlo);
+    jup = segmentFrom(up->Q, QLup, jup);
+    const double a = lineHead(*lo, N, QLlo, jlo);
+    const double b = lineHead(*up, N, QLup, jup);
+    return calHead * (a + w * (b - a));
+}
+
+CompMap::Reading CompMap::lookup(double N, double Q) const {
+    const HeadAtSpeed at = headAtSpeed(N);
+    const double w = at.w;
+    const LineReading a = readLine(*at.lo, N, Q);
+    const LineReading b = readLine(*at.up, N, Q);
     Reading out;
     out.head = calHead * (a.head + w * (b.head - a.head));
     out.eta = std::min(0.95, calEta * (a.eta + w * (b.eta - a.eta)));

@@ -7,6 +7,7 @@
 // inlet state: the design map's mass flows become volume flows at the design
 // inlet density, and a lookup at another speed moves along the fan laws
 // (volume flow proportional to speed, head to speed squared).
+#include <cstddef>
 #include <vector>
 
 #include "CompressorDesign/CompressorDesignRecord.hpp"
@@ -59,4 +60,19 @@ struct CompMap {
     // flow Q (m3/s), blended between the two bracketing lines, extrapolating
     // at most half a line spacing beyond the outer lines. Allocates nothing.
     Reading lookup(double N, double Q) const;
+
+    // The head of lookup(N, Q) alone at one speed, the bracketing lines found
+    // once and each line's flow segment searched from the last one: for
+    // searches along the flow at a fixed speed. Refers to the map.
+    struct HeadAtSpeed {
+        const Line* lo = nullptr;
+        const Line* up = nullptr;
+        double N = 0;
+        double w = 0;
+        double calHead = 1;
+        std::size_t jlo = 0; // flow segments of the last call
+        std::size_t jup = 0;
+        double operator()(double Q);
+    };
+    HeadAtSpeed headAtSpeed(double N) const;
 };

@@ -9,6 +9,16 @@
 namespace TransientSimulator {
 namespace {
 
+// The warm-started property calls, counted with the others.
+CO2Thermo TP(double T, double p, CO2::WarmStart& warm) {
+    ++OffDesignProps::calls;
+    return CO2::thermoTP(T, p, warm);
+}
+CO2Thermo PS(double p, double s, CO2::WarmStart& warm) {
+    ++OffDesignProps::calls;
+    return CO2::thermoPS(p, s, warm);
+}
+
 // Counter-flow effectiveness (Incropera, Fundamentals of Heat and Mass
 // Transfer, Table 11.3).
 double effectiveness(double UA, double C1, double C2) {
@@ -61,7 +71,28 @@ std::array<double, 10> stateTemperatures(const TransientState& s, double T2, dou
 }
 
 std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
-                                   double P) {
+                                   double P, std::vector<CO2::WarmStart>* warm) {
+    // The densities of a state code at P and 0.2 % above, solved once however
+    // many sections share the code (none when a call fails), each call from
+    // its own warm start when given.
+    if (warm && warm->size() < 20) warm->resize(20);
+    auto density = [&](double T, double p, std::size_t site) {
+        return warm ? TP(T, p, (*warm)[site]).rho : OffDesignProps::TP(T, p).rho;
+    };
+    std::array<std::optional<std::pair<double, double>>, 10> densities;
+    std::array<bool, 10> solved{};
+    auto densitiesOf = [&](std::size_t code) -> const std::optional<std::pair<double, double>>& {
+        if (!solved[code]) {
+            solved[code] = true;
+            const double T = temperatures[code];
+            try {
+                const double rho = density(T, P, 2 * code);
+                densities[code] = std::pair{rho, density(T, 1.002 * P, 2 * code + 1)};
+            } catch (const CO2Error&) {
+            }
+        }
+        return densities[code];
+    };
     double mass = 0;
     double derivative = 0;
     for (const auto& [volume, codes] : sections) {
@@ -70,15 +101,12 @@ std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, con
         int used = 0;
         for (int code : codes) {
             if (code < 0 || code > 9) continue;
-            const double T = temperatures[static_cast<std::size_t>(code)];
-            try {
-                const double rho = OffDesignProps::TP(T, P).rho;
-                const double rhoUp = OffDesignProps::TP(T, 1.002 * P).rho;
-                rhoSum += rho;
-                dSum += (rhoUp - rho) / (0.002 * P);
-                ++used;
-            } catch (const CO2Error&) {
-            }
+            const auto& found = densitiesOf(static_cast<std::size_t>(code));
+            if (!found) continue;
+            const auto [rho, rhoUp] = *found;
+            rhoSum += rho;
+            dSum += (rhoUp - rho) / (0.002 * P);
+            ++used;
         }
         if (used == 0) continue;
         mass += volume * rhoSum / used;
@@ -92,8 +120,9 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
     const double T2 = last ? last->T2 : designPoint.T2;
     const double T4 = last ? last->T4 : designPoint.T4;
     const std::array<double, 10> temperatures = stateTemperatures(state, T2, T4);
-    const auto [Mhi, dMhi] = sideMass(sides.high, temperatures, state.P_hi);
-    const auto [Mlo, dMlo] = sideMass(sides.low, temperatures, state.P_lo);
+    TransientWarmStarts& warm = shared.warm;
+    const auto [Mhi, dMhi] = sideMass(sides.high, temperatures, state.P_hi, &warm.high);
+    const auto [Mlo, dMlo] = sideMass(sides.low, temperatures, state.P_lo, &warm.low);
     if (state.M_hi == 0) {
         state.M_hi = Mhi;
         state.M_lo = Mlo;
@@ -103,18 +132,18 @@ void correctPressures(const std::optional<TransientStep>& last, const OffDesignP
     shared.dMdP_hi = dMhi;
     shared.dMdP_lo = dMlo;
     try {
-        shared.rho2 = OffDesignProps::TP(T2, state.P_hi).rho;
+        shared.rho2 = TP(T2, state.P_hi, warm.outletDensity).rho;
     } catch (const CO2Error&) {
     }
-    auto refresh = [](TransientShared::Node& node, double T, double P) {
+    auto refresh = [](TransientShared::Node& node, double T, double P, CO2::WarmStart& start) {
         try {
-            const CO2Thermo s = OffDesignProps::TP(T, P);
+            const CO2Thermo s = TP(T, P, start);
             if (s.cp && std::isfinite(*s.cp) && *s.cp > 0) node = {T, s.h, *s.cp};
         } catch (const CO2Error&) {
         }
     };
-    refresh(shared.node5, state.T5, state.P_hi);
-    refresh(shared.node6, state.T6, state.P_lo);
+    refresh(shared.node5, state.T5, state.P_hi, warm.node5);
+    refresh(shared.node6, state.T6, state.P_lo, warm.node6);
 }
 
 std::optional<TransientStep> plantDerivatives(const TransientState& x, const TransientControls& u,
@@ -127,14 +156,15 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     const double n = std::max(0.05, x.speed);
     const double H = d.inertiaH;
     const double Wref = d.Wref;
+    TransientWarmStarts& warm = shared.warm;
 
     // 1. Compressor inlet and isentropic outlet.
     CO2Thermo in;
     CO2Thermo out2s;
     double dhs = 0;
     try {
-        in = OffDesignProps::TP(x.T1, x.P_lo);
-        out2s = OffDesignProps::PS(std::max(x.P_hi, 1.0001 * x.P_lo), in.s);
+        in = TP(x.T1, x.P_lo, warm.compressorInlet);
+        out2s = PS(std::max(x.P_hi, 1.0001 * x.P_lo), in.s, warm.compressorOutlet);
         dhs = std::max(1.0, out2s.h - in.h);
     } catch (const CO2Error&) {
         return std::nullopt;
@@ -151,7 +181,8 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     double Q = 0;
     double surge = 0;
     double etaC = 0;
-    if (B.map.lookup(nMap, Qlo).head < required) {
+    CompMap::HeadAtSpeed headAt = B.map.headAtSpeed(nMap);
+    if (headAt(Qlo) < required) {
         // The compressor cannot make the pressure ratio.
         Q = 0.5 * Qlo;
         surge = -1;
@@ -159,7 +190,7 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     } else {
         for (int i = 0; i < 40; ++i) {
             const double mid = 0.5 * (Qlo + Qhi);
-            if (B.map.lookup(nMap, mid).head > required) {
+            if (headAt(mid) > required) {
                 Qlo = mid;
             } else {
                 Qhi = mid;
@@ -183,7 +214,7 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     const double P4 = x.P_lo + d.dP_lo_d * phiFlow * phiFlow * d.P_lo_d / x.P_lo;
     CO2Thermo s3;
     try {
-        s3 = OffDesignProps::TP(x.T3, std::max(P3, 1.001 * P4));
+        s3 = TP(x.T3, std::max(P3, 1.001 * P4), warm.turbineInlet);
     } catch (const CO2Error&) {
         return std::nullopt;
     }
@@ -212,7 +243,7 @@ std::optional<TransientStep> plantDerivatives(const TransientState& x, const Tra
     double cp4 = d.cpTurbine;
     if (mT > 0.0001) {
         try {
-            const CO2Thermo out4s = OffDesignProps::PS(P4, s3.s);
+            const CO2Thermo out4s = PS(P4, s3.s, warm.turbineOutlet);
             const double dhsT = s3.h - out4s.h;
             const double nu = n * std::sqrt(B.dhsT_d / std::max(1.0, dhsT));
             const double etaT = std::max(0.05, 2 * nu - nu * nu) * B.etaT_d;

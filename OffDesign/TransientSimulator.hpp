@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CO2Properties/WarmStart.hpp"
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/TransientRecords.hpp"
 
@@ -128,6 +129,23 @@ struct TransientDesign {
     LoadFollowing loadFollowing = LoadFollowing::combined;
 };
 
+// Where each CO2 property call of the plant model and of the pressure
+// correction starts: its own last answer, so that the states of the four
+// pressures a step alternates between (both sides, turbine inlet and outlet)
+// each follow their node. They move only the starting points of the solves.
+struct TransientWarmStarts {
+    CO2::WarmStart compressorInlet;
+    CO2::WarmStart compressorOutlet; // isentropic
+    CO2::WarmStart turbineInlet;
+    CO2::WarmStart turbineOutlet;    // isentropic
+    CO2::WarmStart outletDensity;    // rho2 of the pressure correction
+    CO2::WarmStart node5;
+    CO2::WarmStart node6;
+    // Per side, two per state code: at the side's pressure and 0.2 % above.
+    std::vector<CO2::WarmStart> high;
+    std::vector<CO2::WarmStart> low;
+};
+
 // Values the run shares with the plant model: fixed at the start (inventory
 // rate) or updated by correctPressures.
 struct TransientShared {
@@ -149,6 +167,9 @@ struct TransientShared {
     };
     Node node5;
     Node node6;
+    // Starting points only: an evaluation that reads the shared values
+    // otherwise unchanged moves them.
+    mutable TransientWarmStarts warm;
 };
 
 // The loop sections split by pressure side.
@@ -188,9 +209,10 @@ TransientState advance(const TransientState& state, const TransientState& deriva
 std::array<double, 10> stateTemperatures(const TransientState& state, double T2, double T4);
 
 // CO2 mass (kg) of the sections at pressure P and its derivative dM/dP
-// (kg/Pa, at least 1e-9).
+// (kg/Pa, at least 1e-9); the property calls start from `warm` when given
+// (two per state code, resized to 20 as needed).
 std::pair<double, double> sideMass(const std::vector<LoopSection>& sections, const std::array<double, 10>& temperatures,
-                                   double P);
+                                   double P, std::vector<CO2::WarmStart>* warm = nullptr);
 
 // Pressures from the tracked masses by one Newton step per side (the masses
 // themselves set on first use), with the dM/dP values and the compressor

@@ -1,13 +1,14 @@
 // Transient runs on the recuperated example: one time step (two plant
-// evaluations), each scenario at default settings on one core, the six
-// scenarios run concurrently, and the CO2 property calls per step.
-#include <chrono>
-#include <thread>
+// evaluations), each scenario at default settings on one core with its time
+// and CO2 property calls per step, and the six scenarios together on the
+// shared pool.
+#include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "../tests/TransientFixtures.hpp"
+#include "EngineeringUnits/ParallelFor.hpp"
 
 namespace {
 
@@ -58,6 +59,23 @@ void timeStep(benchmark::State& state) {
         static_cast<double>(OffDesignSolver::propertyCallCount() - before) / static_cast<double>(steps);
 }
 
+// Steps of a run at default settings: from its start time to its duration
+// at its time step (doubled for the start-up).
+double stepsOf(const OffDesignBasis& B, TransientScenario which) {
+    const TransientSettings settings;
+    const OffDesignPoint& dp = B.designPoint;
+    switch (which) {
+    case TransientScenario::startUp:
+        return std::ceil(((dp.T3 - dp.T1) / (settings.heatUpRate / 60) + 900) / (2 * settings.timeStep));
+    case TransientScenario::loadReduction: return std::ceil((1500 + 120) / settings.timeStep);
+    case TransientScenario::loadIncrease: return std::ceil((1500 + 1200) / settings.timeStep);
+    case TransientScenario::generatorTrip:
+    case TransientScenario::coolingLoss: return std::ceil((90 + 120) / settings.timeStep);
+    case TransientScenario::heatSourceLoss: return std::ceil((600 + 120) / settings.timeStep);
+    }
+    return 1;
+}
+
 void scenario(benchmark::State& state, Plant plant, TransientScenario which) {
     const OffDesignBasis& B = basis(plant);
     const std::vector<LoopSection>& loop = sections(plant);
@@ -70,20 +88,28 @@ void scenario(benchmark::State& state, Plant plant, TransientScenario which) {
         samples = r.samples.size();
         benchmark::DoNotOptimize(r);
     }
+    // A run that stops early (a failed property call) takes fewer steps.
+    const double steps = stepsOf(B, which);
     state.counters["propertyCalls"] = static_cast<double>(calls);
+    state.counters["propertyCallsPerStep"] = static_cast<double>(calls) / steps;
+    state.counters["timePerStep"] =
+        benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["samples"] = static_cast<double>(samples);
 }
 
-// The six scenarios at once, one thread each, as the page may run them.
-void allScenariosConcurrently(benchmark::State& state) {
+// The six scenarios at once on the shared pool: bounded by the start-up, the
+// longest run, when there are six cores.
+void allScenariosTogether(benchmark::State& state) {
     const OffDesignBasis& B = basis(Plant::recuperated);
     const std::vector<LoopSection>& loop = sections(Plant::recuperated);
     for (auto _ : state) {
-        std::vector<std::jthread> threads;
-        for (TransientScenario s : allTransientScenarios) {
-            threads.emplace_back([&, s] { benchmark::DoNotOptimize(run(B, loop, s, TransientSettings{})); });
-        }
+        std::vector<TransientResult> results(allTransientScenarios.size());
+        Parallel::forEachIndex(results.size(), [&](std::size_t i) {
+            results[i] = run(B, loop, allTransientScenarios[i], TransientSettings{});
+        });
+        benchmark::DoNotOptimize(results);
     }
+    state.counters["cores"] = static_cast<double>(Parallel::coreCount());
 }
 
 BENCHMARK(timeStep)->Unit(benchmark::kMicrosecond);
@@ -105,6 +131,6 @@ BENCHMARK_CAPTURE(scenario, coolingLoss, Plant::recuperated, TransientScenario::
 BENCHMARK_CAPTURE(scenario, heatSourceLoss, Plant::recuperated, TransientScenario::heatSourceLoss)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(allScenariosConcurrently)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(allScenariosTogether)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

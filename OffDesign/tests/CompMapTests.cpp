@@ -1,4 +1,5 @@
 #include <atomic>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -264,6 +265,45 @@ TEST(CompMap, LookupAllocatesNothing) {
     const long after = allocations.load();
     EXPECT_EQ(after - before, 0);
     EXPECT_TRUE(std::isfinite(sum));
+}
+
+} // namespace
+
+namespace {
+
+// The head searched along the flow at one speed is the lookup's head, bit
+// for bit, in whatever order the flows come (the segment of each line is
+// followed from the last call), at line speeds and between, outside the
+// outer lines and beyond the ends of the lines, with duplicate flows.
+TEST(CompMap, HeadAtSpeedIsTheLookupsHead) {
+    CompMap map = nineLines();
+    for (std::size_t k = 0; k < map.lines.size(); ++k) {
+        CompMap::Line& l = map.lines[k];
+        l.Q = {0.004, 0.008, 0.008, 0.011, 0.015, 0.02, 0.026, 0.03};
+        l.dhs.clear();
+        for (double Q : l.Q) l.dhs.push_back(30000.0 * l.N * l.N - 4e5 * Q * (1 + 0.1 * static_cast<double>(k)));
+        l.eta.assign(l.Q.size(), 0.8);
+    }
+    map.calHead = 0.97;
+    std::vector<double> flows;
+    for (int i = 0; i <= 80; ++i) flows.push_back(0.0005 * i);
+    flows.push_back(0.008);
+    // Bisection-like order: jumps down and up, then converging.
+    std::vector<double> order = flows;
+    for (std::size_t i = 0; i < 80; i += 7) std::swap(order[i], order[order.size() - 1 - i]);
+    for (double N : {0.3, 0.45, 0.5, 0.63, 0.8, 1.0, 1.07, 1.2, 1.4}) {
+        CompMap::HeadAtSpeed head = map.headAtSpeed(N);
+        for (const std::vector<double>* list : {&flows, &order}) {
+            for (double Q : *list) EXPECT_EQ(head(Q), map.lookup(N, Q).head) << "N " << N << ", Q " << Q;
+        }
+        double lo = 0;
+        double hi = 0.04;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            EXPECT_EQ(head(mid), map.lookup(N, mid).head) << "N " << N << ", Q " << mid;
+            (map.lookup(N, mid).head > 15000 * N * N ? lo : hi) = mid;
+        }
+    }
 }
 
 } // namespace

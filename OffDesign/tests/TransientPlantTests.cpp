@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +333,79 @@ TEST(TransientPlant, AdvanceTemperaturesAndMasses) {
     correctPressures(std::nullopt, B.designPoint, x, sides, shared);
     EXPECT_GT(x.P_hi, B.designPoint.P_hi);
     EXPECT_NEAR(x.P_lo, B.designPoint.P_lo, 1e-6 * x.P_lo);
+}
+
+} // namespace
+
+namespace {
+
+// Each property call of the model starts from its own last answer: a model
+// that has just been evaluated along a path of states gives the outputs of
+// one evaluated from cold at each of them, and the side masses those of
+// calls without warm starts, codes shared between sections included.
+TEST(TransientPlant, WarmStartsMoveNoResult) {
+    struct Move {
+        double speed, T1, P_lo, T3, P_hi;
+    };
+    // Fractions of the design values (temperatures in K added), as a run
+    // walks away from the design point: part speed, a warm compressor inlet
+    // near the critical point, a cold turbine inlet, lower pressures.
+    const Move moves[] = {{1, 0, 1, 0, 1},         {0.98, 0.3, 0.995, -2, 0.99}, {0.9, 1.0, 0.98, -15, 0.95},
+                          {0.7, 2.5, 0.96, -60, 0.85}, {0.5, 4.0, 1.0, -120, 0.7}, {0.52, 3.8, 1.001, -118, 0.71}};
+    auto close = [](double a, double b) { return std::abs(a - b) <= 1e-8 * std::max(1.0, std::abs(b)); };
+    for (Plant plant : {Plant::recuperated, Plant::simple, Plant::fired}) {
+        DesignPlant p(basis(plant));
+        const OffDesignPoint& dp = p.B.designPoint;
+        const TransientState base = p.x;
+        for (const Move& m : moves) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(plant) << " speed " << m.speed << " T3 " << m.T3);
+            p.x = base;
+            p.x.speed = m.speed;
+            p.x.T1 = dp.T1 + m.T1;
+            p.x.P_lo = dp.P_lo * m.P_lo;
+            p.x.T3 = dp.T3 + m.T3;
+            p.x.P_hi = dp.P_hi * m.P_hi;
+            const TransientStep warm = p.step();
+            TransientShared fresh = p.shared;
+            fresh.warm = {};
+            const TransientStep cold = plantDerivatives(p.x, p.u, p.B, p.d, fresh).value();
+            for (const auto& [name, a, b] : {std::tuple{"T2", warm.T2, cold.T2},
+                                             {"T4", warm.T4, cold.T4},
+                                             {"mCompressor", warm.mCompressor, cold.mCompressor},
+                                             {"mTurbine", warm.mTurbine, cold.mTurbine},
+                                             {"W_turbine", warm.W_turbine, cold.W_turbine},
+                                             {"W_compressor", warm.W_compressor, cold.W_compressor},
+                                             {"Q_heater", warm.Q_heater, cold.Q_heater},
+                                             {"Q_cooler", warm.Q_cooler, cold.Q_cooler},
+                                             {"surgeMargin", warm.surgeMargin, cold.surgeMargin},
+                                             {"dT1", warm.derivative.T1, cold.derivative.T1},
+                                             {"dT3", warm.derivative.T3, cold.derivative.T3},
+                                             {"dP_hi", warm.derivative.P_hi, cold.derivative.P_hi},
+                                             {"dspeed", warm.derivative.speed, cold.derivative.speed}}) {
+                EXPECT_TRUE(close(a, b)) << name << ": " << a << " warm, " << b << " cold";
+            }
+        }
+    }
+
+    const std::vector<LoopSection> sections{{1.0, {1, 6, 8, 9}}, {2.0, {1, 2}}, {0.5, {3}}, {0.2, {7}}};
+    std::vector<CO2::WarmStart> warm;
+    for (const double T2 : {350.0, 351.0, 349.5, 100.0, 352.0}) {
+        // A compressor outlet below the triple point fails: its sections
+        // keep the other codes, and the next calls start cold again there.
+        const std::array<double, 10> temps{310, T2, 420, 800, 600, 340, T2, 100, T2, T2};
+        for (const double P : {2e7, 2.02e7, 1.97e7}) {
+            const auto [mass, dMdP] = sideMass(sections, temps, P, &warm);
+            const auto [massCold, dMdPCold] = sideMass(sections, temps, P);
+            EXPECT_NEAR(mass, massCold, 1e-10 * massCold) << T2 << " K, " << P << " Pa";
+            if (T2 > 300) {
+                // Each section's mean over its codes; code 7 (100 K) fails.
+                auto rho = [P](double T) { return CO2::thermoTP(T, P).rho; };
+                const double expected = rho(T2) + 2.0 * 0.5 * (rho(T2) + rho(420)) + 0.5 * rho(800);
+                EXPECT_NEAR(mass, expected, 1e-10 * expected) << T2 << " K, " << P << " Pa";
+            }
+            EXPECT_NEAR(dMdP, dMdPCold, 1e-7 * dMdPCold) << T2 << " K, " << P << " Pa";
+        }
+    }
 }
 
 } // namespace
