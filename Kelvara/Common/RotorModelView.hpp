@@ -53,6 +53,9 @@ public:
     void setActions(Action png, Action stl, Action step);
 
     const QString& key() const { return m_key; }
+    // The key of the model whose scene is held (or was found to have none);
+    // empty before the first load.
+    const QString& loadedKey() const { return m_loadedKey; }
     // The caption line as shown: the caption, then the triangle count of a
     // built scene.
     QString captionText() const;

@@ -1,13 +1,16 @@
 // Speed of a full design report: the recompression example with the
-// expander and compressor designs, every section on; and the 3-D pictures'
-// share of it.
+// expander and compressor designs, every section on, without and with the
+// cycle's heat-exchanger designs; and the 3-D pictures' share of it.
 #include "Kelvara/Report/ReportWriter.hpp"
 
 #include "Kelvara/Common/RotorScene.hpp"
+#include "Kelvara/Exchangers/HXSheet.hpp"
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "CompressorDesign/CompressorDesigner.hpp"
 #include "CompressorDesign/ImpellerModelBuilder.hpp"
+#include "HeatExchangers/HXCycleLink.hpp"
+#include "HeatExchangers/HXDesigner.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
 #include "PlantDesign/PIDLayout.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
@@ -38,16 +41,35 @@ const ReportContent& content()
     return c;
 }
 
-void fullReport(benchmark::State& state)
+// The same with a design of every exchanger duty of the cycle.
+const ReportContent& contentWithExchangers()
+{
+    static const ReportContent c = [] {
+        ReportContent c = content();
+        for (const HXDuty& duty : HXCycleLink::duties(c.results))
+            c.exchangers.push_back(HXDesigner::design(duty, HXSettings::recommended(duty)));
+        return c;
+    }();
+    return c;
+}
+
+void writeReport(benchmark::State& state, const ReportContent& c)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     int pages = 0;
-    for (auto _ : state) pages = writeDesignReport(path, content(), ReportOptions{}, UnitSystem::si);
+    for (auto _ : state) pages = writeDesignReport(path, c, ReportOptions{}, UnitSystem::si);
     state.counters["pages"] = pages;
+    state.counters["exchangers"] = static_cast<double>(c.exchangers.size());
 }
+
+void fullReport(benchmark::State& state) { writeReport(state, content()); }
 BENCHMARK(fullReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void fullReportWithExchangers(benchmark::State& state) { writeReport(state, contentWithExchangers()); }
+BENCHMARK(fullReportWithExchangers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two machine pictures one after the other, meshes made beforehand.
 void snapshots(benchmark::State& state)
 {
     const RotorMesh rotor = *displayMesh(*content().turbine);
@@ -58,6 +80,16 @@ void snapshots(benchmark::State& state)
     }
 }
 BENCHMARK(snapshots)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every exchanger picture of the report one after the other, meshes included.
+void exchangerPictures(benchmark::State& state)
+{
+    const std::vector<HXDesign>& designs = contentWithExchangers().exchangers;
+    for (auto _ : state)
+        for (const HXDesign& design : designs) benchmark::DoNotOptimize(HXSheet::picture(design));
+    state.counters["pictures"] = static_cast<double>(designs.size());
+}
+BENCHMARK(exchangerPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
