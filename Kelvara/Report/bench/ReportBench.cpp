@@ -41,15 +41,19 @@ const ReportContent& content()
     return c;
 }
 
-// The same with a design of every exchanger duty of the cycle.
-const ReportContent& contentWithExchangers()
+// The same with a design of every exchanger duty of the cycle, `copies`
+// times over: 1 gives 17 pages with 4 exchanger sheets, 4 gives 29 pages with
+// 16 (a plant with many exchangers).
+ReportContent contentWithExchangers(int copies)
 {
-    static const ReportContent c = [] {
-        ReportContent c = content();
-        for (const HXDuty& duty : HXCycleLink::duties(c.results))
-            c.exchangers.push_back(HXDesigner::design(duty, HXSettings::recommended(duty)));
-        return c;
+    static const std::vector<HXDesign> designs = [] {
+        std::vector<HXDesign> out;
+        for (const HXDuty& duty : HXCycleLink::duties(content().results))
+            out.push_back(HXDesigner::design(duty, HXSettings::recommended(duty)));
+        return out;
     }();
+    ReportContent c = content();
+    for (int k = 0; k < copies; ++k) c.exchangers.insert(c.exchangers.end(), designs.begin(), designs.end());
     return c;
 }
 
@@ -66,8 +70,11 @@ void writeReport(benchmark::State& state, const ReportContent& c)
 void fullReport(benchmark::State& state) { writeReport(state, content()); }
 BENCHMARK(fullReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void fullReportWithExchangers(benchmark::State& state) { writeReport(state, contentWithExchangers()); }
-BENCHMARK(fullReportWithExchangers)->Unit(benchmark::kMillisecond)->UseRealTime();
+void fullReportWithExchangers(benchmark::State& state)
+{
+    writeReport(state, contentWithExchangers(static_cast<int>(state.range(0))));
+}
+BENCHMARK(fullReportWithExchangers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The two machine pictures one after the other, meshes made beforehand.
 void snapshots(benchmark::State& state)
@@ -84,7 +91,7 @@ BENCHMARK(snapshots)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every exchanger picture of the report one after the other, meshes included.
 void exchangerPictures(benchmark::State& state)
 {
-    const std::vector<HXDesign>& designs = contentWithExchangers().exchangers;
+    const std::vector<HXDesign> designs = contentWithExchangers(1).exchangers;
     for (auto _ : state)
         for (const HXDesign& design : designs) benchmark::DoNotOptimize(HXSheet::picture(design));
     state.counters["pictures"] = static_cast<double>(designs.size());
