@@ -101,6 +101,9 @@ QString CompressorSheetTab::imageKey(const CompressorDesign& design)
 
 CompressorSheetTab::CompressorSheetTab(QWidget* parent) : QWidget(parent)
 {
+    m_pictures.onRunningChanged([this] {
+        if (!m_pictures.running()) emit renderingFinished();
+    });
     setObjectName(QStringLiteral("compressorSheetTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

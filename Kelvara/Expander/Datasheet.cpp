@@ -98,6 +98,9 @@ QString DatasheetTab::imageKey(const TurbineDesign& design)
 
 DatasheetTab::DatasheetTab(QWidget* parent) : QWidget(parent)
 {
+    m_pictures.onRunningChanged([this] {
+        if (!m_pictures.running()) emit renderingFinished();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;

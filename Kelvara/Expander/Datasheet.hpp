@@ -69,6 +69,8 @@ public:
 signals:
     // A new picture was stored and the sheet redrawn with it.
     void imageChanged();
+    // No picture is rendering any more (stored or dropped).
+    void renderingFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
