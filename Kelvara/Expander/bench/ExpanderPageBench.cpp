@@ -25,6 +25,8 @@
 #include <atomic>
 #include <chrono>
 
+#include <time.h>
+
 namespace {
 
 QApplication& application()
@@ -138,7 +140,8 @@ namespace {
 // and the event loop runs until that tab shows the new design's picture. The
 // time is the GUI thread's busy time only (the switch, the paint and every
 // pass of the event loop, not the waits between passes); "longest_ms" is the
-// longest single block of it over all runs, the figure a user feels as a stall.
+// longest single block of it over all runs, the figure a user feels as a
+// stall, and "longest_cpu_ms" the same in the GUI thread's processor time.
 void tabSwitch(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -166,7 +169,14 @@ void tabSwitch(benchmark::State& state)
         auto* tab = qobject_cast<DatasheetTab*>(page.tabContent(target));
         return tab && tab->renderedKey() == DatasheetTab::imageKey(d);
     };
-    double longest = 0;
+    // The GUI thread's own processor time, which preemption by the render
+    // threads on a loaded machine does not inflate.
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    double longest = 0, switching = 0, arriving = 0, longestCPU = 0;
     for (auto _ : state) {
         page.setTab(ExpanderView::Tab::overview);
         model.runDesign();
@@ -174,24 +184,34 @@ void tabSwitch(benchmark::State& state)
         double busy = 0;
         auto timed = [&](auto&& work) {
             const auto start = Clock::now();
+            const double cpu = threadSeconds();
             work();
+            longestCPU = std::max(longestCPU, threadSeconds() - cpu);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             busy += seconds;
             longest = std::max(longest, seconds);
+            return seconds;
         };
-        timed([&] {
+        switching += timed([&] {
             page.setTab(target);
             QPixmap shown = page.designedArea()->grab();
             benchmark::DoNotOptimize(shown);
         });
+        const double before = busy;
         for (int pass = 0; pass < 100000 && !pictureShown(); ++pass) {
             timed([] { QCoreApplication::processEvents(); });
             if (!pictureShown()) QThread::usleep(100);
         }
         timed([] { QCoreApplication::processEvents(); });  // the repaint the picture asks for
+        arriving += busy - before;
         state.SetIterationTime(busy);
     }
     state.counters["longest_ms"] = longest * 1000;
+    state.counters["longest_cpu_ms"] = longestCPU * 1000;
+    // The switch itself (with its paint) and the event-loop passes until the
+    // picture is shown, each per run.
+    state.counters["switch_ms"] = benchmark::Counter(switching * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["arrival_ms"] = benchmark::Counter(arriving * 1000, benchmark::Counter::kAvgIterations);
     state.SetLabel(ExpanderView::title(target).toStdString());
 }
 BENCHMARK(tabSwitch)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
