@@ -31,6 +31,7 @@
 #include <cmath>
 #include <exception>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -71,8 +72,10 @@ std::optional<QImage> snapshotOf(const std::optional<RotorMesh>& mesh)
 // (which, unlike a QPixmap, may be made on any thread). They all start on
 // the worker threads before the first page is drawn, in page order, so they
 // render side by side while the pages without pictures are painted; a page
-// that needs one waits only for its own. The pictures are the same pixels as
-// rendered one at a time: every render is the same whatever thread runs it.
+// that needs one waits only for its own, and makes it itself when no worker
+// has begun it (the thread pool may be taken by other background work). The
+// pictures are the same pixels as rendered one at a time: every render is the
+// same whatever thread runs it.
 class ReportPictures {
 public:
     using Make = std::function<std::optional<QImage>()>;
@@ -91,42 +94,52 @@ public:
     // The slot of a picture to make; only before `start`.
     std::size_t add(Make make)
     {
-        m_jobs.push_back(std::move(make));
-        m_results.emplace_back();
+        m_jobs.push_back(std::make_unique<Job>(std::move(make)));
         return m_jobs.size() - 1;
     }
 
     void start()
     {
-        m_shared.reserve(m_results.size());
-        for (std::promise<std::optional<QImage>>& result : m_results) m_shared.push_back(result.get_future().share());
         if (m_jobs.empty()) return;
         // One background task hands the pictures to the shared pool; each
         // render's own bands go there too, so the cores stay busy without
         // starting more threads than there are cores.
         m_running = QtConcurrent::run([this] {
             Parallel::forEachIndex(m_jobs.size(), [this](std::size_t i) {
-                std::promise<std::optional<QImage>>& result = m_results[i];
-                if (m_cancelled) {
-                    result.set_value(std::nullopt);
-                    return;
-                }
-                try {
-                    result.set_value(m_jobs[i]());
-                } catch (...) {
-                    result.set_exception(std::current_exception());
-                }
+                Job& job = *m_jobs[i];
+                if (job.claimed.exchange(true)) return;
+                if (m_cancelled) job.result.set_value(std::nullopt);
+                else job.run();
             });
         });
     }
 
     // The picture of a slot, once it is made.
-    std::optional<QImage> take(std::size_t slot) const { return m_shared[slot].get(); }
+    std::optional<QImage> take(std::size_t slot) const
+    {
+        Job& job = *m_jobs[slot];
+        if (!job.claimed.exchange(true)) job.run();
+        return job.made.get();
+    }
 
 private:
-    std::vector<Make> m_jobs;
-    std::vector<std::promise<std::optional<QImage>>> m_results;
-    std::vector<std::shared_future<std::optional<QImage>>> m_shared;
+    struct Job {
+        explicit Job(Make m) : make(std::move(m)), made(result.get_future().share()) {}
+        void run()
+        {
+            try {
+                result.set_value(make());
+            } catch (...) {
+                result.set_exception(std::current_exception());
+            }
+        }
+        Make make;
+        std::promise<std::optional<QImage>> result;
+        std::shared_future<std::optional<QImage>> made;
+        std::atomic<bool> claimed{false};
+    };
+
+    std::vector<std::unique_ptr<Job>> m_jobs;
     std::atomic<bool> m_cancelled{false};
     QFuture<void> m_running;
 };

@@ -1,5 +1,6 @@
 // The design report: page sequences, table splitting, fitting of regions,
-// the texts of its pages, and the PDF read back by poppler where installed.
+// the texts of its pages, the sheets' pictures made on worker threads, and
+// the PDF read back by poppler where installed.
 // Setting REPORT_SCREENSHOT_DIR writes PNG renders of every page of a full
 // report (recompression, SI and US) to look at.
 #include "Kelvara/Common/PlantFormat.hpp"
@@ -30,11 +31,18 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -523,6 +531,40 @@ TEST_F(ReportTest, EverySheetShowsThePictureOfItsOwnDesign)
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), written);
+}
+
+TEST_F(ReportTest, AReportIsWrittenWhileEveryPoolThreadIsTaken)
+{
+    // Long background runs may hold every thread of the application's pool;
+    // the pages then make their own pictures instead of waiting for a worker.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::atomic<int> holding{0};
+    std::vector<QFuture<void>> held;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        held.push_back(QtConcurrent::run([opened, &holding] {
+            ++holding;
+            opened.wait();
+        }));
+    while (holding < pool->maxThreadCount()) QThread::yieldCurrentThread();
+    std::atomic<bool> released{false};
+    std::thread release([&] {
+        if (opened.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+            released = true;
+            gate.set_value();
+        }
+    });
+
+    QTemporaryDir folder;
+    const int pages = writeDesignReport(folder.filePath(QStringLiteral("report.pdf")), fullContent(), ReportOptions{},
+                                        UnitSystem::si);
+    const bool waitedForThePool = released;
+    if (!released) gate.set_value();
+    release.join();
+    for (QFuture<void>& run : held) run.waitForFinished();
+    EXPECT_FALSE(waitedForThePool);
+    EXPECT_EQ(static_cast<std::size_t>(pages), reportPageTitles(fullContent(), ReportOptions{}).size());
 }
 
 TEST_F(ReportTest, AnUnwritableTargetWritesNothingAndKeepsTheOldFile)
