@@ -1,6 +1,8 @@
 // Speed of a full design report: the recompression example with the
 // expander and compressor designs, every section on, without and with the
-// cycle's heat-exchanger designs; and the 3-D pictures' share of it.
+// cycle's heat-exchanger designs; and the 3-D pictures' share of it. The
+// reports' processor time is the whole process's, as the pictures render on
+// worker threads.
 #include "Kelvara/Report/ReportWriter.hpp"
 
 #include "Kelvara/Common/RotorScene.hpp"
@@ -68,13 +70,13 @@ void writeReport(benchmark::State& state, const ReportContent& c)
 }
 
 void fullReport(benchmark::State& state) { writeReport(state, content()); }
-BENCHMARK(fullReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fullReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void fullReportWithExchangers(benchmark::State& state)
 {
     writeReport(state, contentWithExchangers(static_cast<int>(state.range(0))));
 }
-BENCHMARK(fullReportWithExchangers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fullReportWithExchangers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The two machine pictures one after the other, meshes made beforehand.
 void snapshots(benchmark::State& state)
