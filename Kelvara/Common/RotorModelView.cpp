@@ -187,6 +187,18 @@ RotorModelView::RotorModelView(QString key, MeshMaker makeMesh, QString caption,
     m_timer->setInterval(1000 / 30);
     connect(m_timer, &QTimer::timeout, this, &RotorModelView::tick);
 
+    // One render at a time: the view's changes during a render are drawn
+    // by one more render of the newest view when it ends.
+    m_renders.onRunningChanged([this] {
+        if (m_renders.running()) return;
+        if (m_renderAgain) {
+            m_renderAgain = false;
+            render();
+        }
+        checkFinished();
+    });
+    m_loads.onRunningChanged([this] { checkFinished(); });
+
     updateCaption();
     scheduleLoad();
 }
@@ -212,8 +224,13 @@ void RotorModelView::setActions(Action png, Action stl, Action step)
 
 QString RotorModelView::captionText() const
 {
-    if (!m_holder.built) return m_caption;
+    if (!m_holder.built || m_loadedKey != m_key) return m_caption;
     return m_caption + QStringLiteral(" %1 triangles.").arg(m_holder.built->triangles);
+}
+
+bool RotorModelView::rendering() const
+{
+    return m_loadPending || m_loads.running() || m_renders.running() || m_renderAgain;
 }
 
 void RotorModelView::updateCaption()
@@ -221,24 +238,68 @@ void RotorModelView::updateCaption()
     if (m_captionLabel) m_captionLabel->setText(captionText());
 }
 
+RotorModelView::ViewPose RotorModelView::pose() const
+{
+    return {renderSize(), m_zoom, m_azimuth, m_elevation, m_spin};
+}
+
+QImage RotorModelView::renderPose(RotorRenderer& renderer, RotorScene::Built built, const ViewPose& pose)
+{
+    const double d = built.distance / std::max(0.1, pose.zoom);
+    const double a = pose.azimuth * pi / 180;
+    const double e = pose.elevation * pi / 180;
+    built.camera.position = built.center + Vec3d{std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)} * d;
+    built.camera.look(built.center);
+    built.rotor.eulerAngles = {0, pose.spin, 0};
+    return renderer.render(*built.scene, built.camera, built.lens, built.rotor, pose.pixels, 2);
+}
+
+RotorModelView::Loaded RotorModelView::load(const MeshMaker& makeMesh, const ViewPose& pose)
+{
+    Loaded loaded;
+    loaded.renderer = std::make_shared<RotorRenderer>();
+    loaded.pose = pose;
+    const std::optional<RotorMesh> mesh = makeMesh ? makeMesh() : std::nullopt;
+    if (mesh) loaded.built = RotorScene::build(*mesh, areaColour());
+    if (loaded.built && !pose.pixels.isEmpty()) loaded.image = renderPose(*loaded.renderer, *loaded.built, pose);
+    return loaded;
+}
+
 void RotorModelView::scheduleLoad()
 {
     if (m_loadPending) return;
     m_loadPending = true;
+    // On the next turn of the event loop, so that a view just made or shown
+    // has its size and a model replaced at once is loaded only once.
     QTimer::singleShot(0, this, [this] {
-        if (m_loadPending) loadNow();
+        if (!m_loadPending) return;
+        m_loadPending = false;
+        m_loads.start([makeMesh = m_makeMesh, pose = pose()] { return load(makeMesh, pose); },
+                      [this, key = m_key](Loaded& loaded) { store(loaded, key); });
     });
 }
 
 void RotorModelView::loadNow()
 {
     m_loadPending = false;
-    std::optional<RotorMesh> mesh = m_makeMesh ? m_makeMesh() : std::nullopt;
-    m_holder.built = mesh ? RotorScene::build(*mesh, areaColour()) : std::nullopt;
-    m_loadedKey = m_key;
-    m_loaded = true;
+    m_loads.dropStarted();
+    Loaded loaded = load(m_makeMesh, pose());
+    store(loaded, m_key);
+    checkFinished();
+}
+
+void RotorModelView::store(Loaded& loaded, const QString& key)
+{
+    m_holder.built = std::move(loaded.built);
+    m_holder.renderer = std::move(loaded.renderer);
+    ++m_generation;
+    m_loadedKey = key;
     updateCaption();
-    render();
+    if (m_holder.built && loaded.pose == pose()) {
+        showImage(std::move(loaded.image));
+        return;
+    }
+    render();  // the view moved while the model loaded, or there is no model
 }
 
 double RotorModelView::cameraDistance() const
@@ -257,23 +318,41 @@ QSize RotorModelView::renderSize() const
 
 void RotorModelView::render()
 {
-    const QSize pixels = renderSize();
-    if (!m_holder.built || pixels.isEmpty()) {
-        m_image.reset();
-        if (m_area) m_area->update();
+    if (!m_holder.built || renderSize().isEmpty()) {
+        m_renderAgain = false;
+        ++m_generation;  // a render under way has nothing to show
+        showImage({});
+        checkFinished();
         return;
     }
-    RotorScene::Built& built = *m_holder.built;
-    const double d = cameraDistance();
-    const double a = m_azimuth * pi / 180;
-    const double e = m_elevation * pi / 180;
-    built.camera.position = built.center + Vec3d{std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)} * d;
-    built.camera.look(built.center);
-    built.rotor.eulerAngles = {0, m_spin, 0};
-    QImage image = m_holder.renderer.render(*built.scene, built.camera, built.lens, built.rotor, pixels, 2);
+    if (m_renders.running()) {
+        m_renderAgain = true;
+        return;
+    }
+    startRender();
+}
+
+void RotorModelView::startRender()
+{
+    m_renders.start([renderer = m_holder.renderer, built = *m_holder.built, pose = pose()] {
+                        return renderPose(*renderer, built, pose);
+                    },
+                    [this, generation = m_generation](QImage& image) {
+                        if (generation == m_generation) showImage(std::move(image));
+                    });
+}
+
+void RotorModelView::showImage(QImage image)
+{
     if (image.isNull()) m_image.reset();
     else m_image = std::move(image);
     if (m_area) m_area->update();
+    emit imageChanged();
+}
+
+void RotorModelView::checkFinished()
+{
+    if (!rendering()) emit renderingFinished();
 }
 
 void RotorModelView::setZoom(double zoom)

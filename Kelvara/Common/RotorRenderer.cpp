@@ -236,9 +236,12 @@ QImage RotorRenderer::render(const Scene& scene, const SceneNode& camera, const 
     }
 
     const std::size_t sampleCount = static_cast<std::size_t>(sampleWidth) * static_cast<std::size_t>(sampleHeight);
-    m_depth.resize(sampleCount);
-    m_triangle.resize(sampleCount);
-    m_bary.resize(sampleCount * 2);
+    if (sampleCount > m_samples) {
+        m_depth.reset(new float[sampleCount]);
+        m_triangle.reset(new std::int32_t[sampleCount]);
+        m_bary.reset(new float[sampleCount * 2]);
+        m_samples = sampleCount;
+    }
 
     QImage image(width, height, QImage::Format_RGB32);
     const QRgb backgroundPixel = qRgb(scene.background.red(), scene.background.green(), scene.background.blue());
@@ -257,8 +260,8 @@ QImage RotorRenderer::render(const Scene& scene, const SceneNode& camera, const 
         const int rowHi = std::min(sampleHeight, rowLo + bandSamples);
         const std::size_t base = static_cast<std::size_t>(rowLo) * static_cast<std::size_t>(sampleWidth);
         const std::size_t span = static_cast<std::size_t>(rowHi - rowLo) * static_cast<std::size_t>(sampleWidth);
-        std::fill_n(m_depth.begin() + static_cast<std::ptrdiff_t>(base), span, 0.0f);
-        std::fill_n(m_triangle.begin() + static_cast<std::ptrdiff_t>(base), span, -1);
+        std::fill_n(m_depth.get() + base, span, 0.0f);
+        std::fill_n(m_triangle.get() + base, span, -1);
 
         for (std::uint32_t index : m_bands[band]) {
             const Triangle& tri = m_triangles[index];

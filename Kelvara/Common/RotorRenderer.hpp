@@ -15,7 +15,9 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class RotorRenderer {
@@ -49,7 +51,12 @@ private:
 
     std::vector<Triangle> m_triangles;
     std::vector<std::vector<std::uint32_t>> m_bands;
-    std::vector<float> m_depth;           // 1/depth per sample, 0 = empty
-    std::vector<std::int32_t> m_triangle;  // triangle index per sample, −1 = background
-    std::vector<float> m_bary;             // two screen-space barycentrics per sample
+    // Sample buffers, left uninitialised when (re)allocated: each band clears
+    // its own rows of depth and triangle before drawing, so the first touch
+    // of a new buffer happens in parallel; a barycentric is read only where a
+    // triangle was drawn, which wrote it.
+    std::size_t m_samples = 0;
+    std::unique_ptr<float[]> m_depth;           // 1/depth per sample, 0 = empty
+    std::unique_ptr<std::int32_t[]> m_triangle;  // triangle index per sample, −1 = background
+    std::unique_ptr<float[]> m_bary;             // two screen-space barycentrics per sample
 };

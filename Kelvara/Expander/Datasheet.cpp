@@ -9,7 +9,6 @@
 
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -99,6 +98,9 @@ QString DatasheetTab::imageKey(const TurbineDesign& design)
 
 DatasheetTab::DatasheetTab(QWidget* parent) : QWidget(parent)
 {
+    m_pictures.onRunningChanged([this] {
+        if (!m_pictures.running()) emit renderingFinished();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
@@ -142,22 +144,24 @@ void DatasheetTab::scheduleImage()
 {
     if (!m_design) return;
     const QString key = imageKey(*m_design);
-    if (key == m_imageKey || key == m_pendingKey) return;
+    if (key == m_pendingKey) return;
+    if (key == m_imageKey) {
+        // Back to the picture that is stored: a render for another design
+        // still under way must not replace it.
+        if (m_pictures.running()) m_pictures.dropStarted();
+        m_pendingKey.clear();
+        return;
+    }
     m_pendingKey = key;
-    // After the sheet is on screen, still on the GUI thread.
-    QTimer::singleShot(0, this, &DatasheetTab::renderImage);
-}
-
-void DatasheetTab::renderImage()
-{
-    if (!m_design) return;
-    const QString key = imageKey(*m_design);
-    m_pendingKey.clear();
-    if (key == m_imageKey) return;
-    m_image = Datasheet::rotorImage(*m_design);
-    m_imageKey = key;
-    ++m_renders;
-    refreshSheet();
+    m_pictures.start([design = *m_design] { return Datasheet::rotorImage(design); },
+                     [this, key](std::optional<QImage>& image) {
+                         m_pendingKey.clear();
+                         m_image = std::move(image);
+                         m_imageKey = key;
+                         ++m_renders;
+                         refreshSheet();
+                         emit imageChanged();
+                     });
 }
 
 void DatasheetTab::refreshSheet()

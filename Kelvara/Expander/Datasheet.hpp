@@ -4,6 +4,7 @@
 // first checks, the nozzle, the warnings and the method. The same sheet is
 // shown in the "Sheet" tab, written as PDF and drawn by the design report.
 #include "Kelvara/Common/DatasheetParts.hpp"
+#include "Kelvara/Common/LatestRun.hpp"
 
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
@@ -46,8 +47,9 @@ DatasheetParts::SheetPainter painter(const TurbineDesign& design, UnitSystem uni
 std::optional<QString> exportExpanderDatasheetPDF(const TurbineDesign& design, UnitSystem units, QWidget* parent);
 
 // The "Sheet" tab: the datasheet in a scroll view. The rotor picture is
-// rendered once per design (kind, speed and power), after the sheet is on
-// screen; the previous picture stays until the new one is ready.
+// rendered once per design (kind, speed and power) on a worker thread while
+// the sheet is on screen; the previous picture stays until the new one is
+// stored, and a picture for a design no longer shown is dropped.
 class DatasheetTab : public QWidget {
     Q_OBJECT
 public:
@@ -58,22 +60,31 @@ public:
 
     const std::optional<QImage>& image() const { return m_image; }
     QString renderedKey() const { return m_imageKey; }
+    // Pictures stored so far.
     int renderCount() const { return m_renders; }
+    // Whether a picture is being rendered for the design shown.
+    bool rendering() const { return m_pictures.running(); }
     DatasheetView* sheetView() const { return m_view; }
+
+signals:
+    // A new picture was stored and the sheet redrawn with it.
+    void imageChanged();
+    // No picture is rendering any more (stored or dropped).
+    void renderingFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void scheduleImage();
-    void renderImage();
     void refreshSheet();
 
     std::optional<TurbineDesign> m_design;
     UnitSystem m_units = UnitSystem::si;
     std::optional<QImage> m_image;
     QString m_imageKey;       // key of the stored picture
-    QString m_pendingKey;     // key a render has been scheduled for
+    QString m_pendingKey;  // key of the picture being rendered
+    LatestRun<std::optional<QImage>> m_pictures{this};
     int m_renders = 0;
     QScrollArea* m_scroll = nullptr;
     DatasheetView* m_view = nullptr;

@@ -15,16 +15,23 @@
 #include "HeatExchangers/HXEnums.hpp"
 #include "TurbineDesign/RotorModelBuilder.hpp"
 
+#include "EngineeringUnits/ParallelFor.hpp"
+
 #include <QDateTime>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fmt/printf.h>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -59,6 +66,91 @@ std::optional<QImage> snapshotOf(const std::optional<RotorMesh>& mesh)
 {
     if (!mesh) return std::nullopt;
     return RotorScene::snapshot(*mesh, Qt::white, 900, 700);
+}
+
+// The report's 3-D pictures, each a mesh made and rendered into a QImage
+// (which, unlike a QPixmap, may be made on any thread). They all start on
+// the worker threads before the first page is drawn, in page order, so they
+// render side by side while the pages without pictures are painted; a page
+// that needs one waits only for its own, and makes it itself when no worker
+// has begun it (the thread pool may be taken by other background work). The
+// pictures are the same pixels as rendered one at a time: every render is the
+// same whatever thread runs it.
+class ReportPictures {
+public:
+    using Make = std::function<std::optional<QImage>()>;
+
+    ReportPictures() = default;
+    ReportPictures(const ReportPictures&) = delete;
+    ReportPictures& operator=(const ReportPictures&) = delete;
+    // Pictures not yet begun are skipped; the ones under way are waited for,
+    // as they read the content the writer was given.
+    ~ReportPictures()
+    {
+        m_cancelled = true;
+        m_running.waitForFinished();
+    }
+
+    // The slot of a picture to make; only before `start`.
+    std::size_t add(Make make)
+    {
+        m_jobs.push_back(std::make_unique<Job>(std::move(make)));
+        return m_jobs.size() - 1;
+    }
+
+    void start()
+    {
+        if (m_jobs.empty()) return;
+        // One background task hands the pictures to the shared pool; each
+        // render's own bands go there too, so the cores stay busy without
+        // starting more threads than there are cores.
+        m_running = QtConcurrent::run([this] {
+            Parallel::forEachIndex(m_jobs.size(), [this](std::size_t i) {
+                Job& job = *m_jobs[i];
+                if (job.claimed.exchange(true)) return;
+                if (m_cancelled) job.result.set_value(std::nullopt);
+                else job.run();
+            });
+        });
+    }
+
+    // The picture of a slot, once it is made.
+    std::optional<QImage> take(std::size_t slot) const
+    {
+        Job& job = *m_jobs[slot];
+        if (!job.claimed.exchange(true)) job.run();
+        return job.made.get();
+    }
+
+private:
+    struct Job {
+        explicit Job(Make m) : make(std::move(m)), made(result.get_future().share()) {}
+        void run()
+        {
+            try {
+                result.set_value(make());
+            } catch (...) {
+                result.set_exception(std::current_exception());
+            }
+        }
+        Make make;
+        std::promise<std::optional<QImage>> result;
+        std::shared_future<std::optional<QImage>> made;
+        std::atomic<bool> claimed{false};
+    };
+
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    std::atomic<bool> m_cancelled{false};
+    QFuture<void> m_running;
+};
+
+// A page's picture: from the writer's background renders, or made on the
+// spot when the pages are only planned (and never drawn).
+std::function<std::optional<QImage>()> picture(ReportPictures* pictures, ReportPictures::Make make)
+{
+    if (!pictures) return make;
+    const std::size_t slot = pictures->add(std::move(make));
+    return [pictures, slot] { return pictures->take(slot); };
 }
 
 // A datasheet page: the duty it was designed for above the sheet.
@@ -108,7 +200,8 @@ void addDimensionPages(std::vector<PagePlan>& pages, const QString& name, const 
     }
 }
 
-std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, UnitSystem units)
+std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, UnitSystem units,
+                                ReportPictures* pictures = nullptr)
 {
     std::vector<PagePlan> pages;
     pages.push_back({QStringLiteral("Summary"), 532, [&c, &o, units] {
@@ -147,28 +240,33 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
         pages.push_back({QStringLiteral("Relief protection and control loops"), 532, [&c] { return reportReliefAndLoops(*c.plant); }});
     }
     if (o.turbine && c.turbine) {
-        pages.push_back({QStringLiteral("Expander datasheet"), 760, [&c, units] {
+        auto image = picture(pictures, [&c] { return snapshotOf(displayMesh(*c.turbine)); });
+        pages.push_back({QStringLiteral("Expander datasheet"), 760, [&c, units, image] {
                              return withDuty(expanderDuty(*c.turbine, c.results, units),
-                                             reportSheets().expander(*c.turbine, units, snapshotOf(displayMesh(*c.turbine))));
+                                             reportSheets().expander(*c.turbine, units, image()));
                          }});
         addDimensionPages(pages, QStringLiteral("Expander"), expanderDimensionRows(*c.turbine, units), 18);
     }
     if (o.compressor && c.compressor) {
-        pages.push_back({QStringLiteral("Compressor datasheet"), 760, [&c, units] {
+        auto image = picture(pictures, [&c] {
+            return snapshotOf(ImpellerModelBuilder::build(c.compressor->impeller, MeshDetail::display));
+        });
+        pages.push_back({QStringLiteral("Compressor datasheet"), 760, [&c, units, image] {
                              return withDuty(compressorDuty(*c.compressor, c.results, units),
-                                             reportSheets().compressor(*c.compressor, units,
-                                                                       snapshotOf(ImpellerModelBuilder::build(c.compressor->impeller, MeshDetail::display))));
+                                             reportSheets().compressor(*c.compressor, units, image()));
                          }});
         addDimensionPages(pages, QStringLiteral("Compressor"), compressorDimensionRows(*c.compressor, units), 18);
     }
     if (o.heatExchangers) {
         for (const HXDesign& design : c.exchangers) {
             const QString role = roleLabel(design.duty.role);
-            pages.push_back({QStringLiteral("Heat exchanger datasheet \u2014 ") + role, 760, [&c, &design, units] {
-                                 std::optional<QImage> image;
-                                 if (reportSheets().exchangerImage) image = reportSheets().exchangerImage(design);
+            auto image = picture(pictures, [&design]() -> std::optional<QImage> {
+                if (!reportSheets().exchangerImage) return std::nullopt;
+                return reportSheets().exchangerImage(design);
+            });
+            pages.push_back({QStringLiteral("Heat exchanger datasheet \u2014 ") + role, 760, [&c, &design, units, image] {
                                  return withDuty(exchangerDuty(design, c.results, units),
-                                                 reportSheets().exchanger(design, units, image));
+                                                 reportSheets().exchanger(design, units, image()));
                              }});
             addDimensionPages(pages, role, exchangerDimensionRows(design, units), 20);
         }
@@ -283,7 +381,9 @@ int writeDesignReport(const QString& path, const ReportContent& content, const R
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    const std::vector<PagePlan> pages = planPages(content, options, units);
+    ReportPictures pictures;
+    const std::vector<PagePlan> pages = planPages(content, options, units, &pictures);
+    pictures.start();
     const QString projectLine = reportProjectLine(content);
     int page = 0;
     {

@@ -47,7 +47,8 @@ std::vector<DimensionRow> exchangerDimensionRows(const HXDesign& design, UnitSys
 QString exchangerLengthText(double metres, UnitSystem units);
 
 // The datasheet bodies, laid out at 760 points. Replaceable so the report
-// can show the pages' own sheets.
+// can show the pages' own sheets. `exchangerImage` is called on worker
+// threads, several at once, while the pages are drawn.
 struct ReportSheets {
     std::function<ReportItemPtr(const TurbineDesign&, UnitSystem, const std::optional<QImage>&)> expander;
     std::function<ReportItemPtr(const CompressorDesign&, UnitSystem, const std::optional<QImage>&)> compressor;
@@ -60,7 +61,9 @@ ReportSheets& reportSheets();
 std::vector<QString> reportPageTitles(const ReportContent& content, const ReportOptions& options);
 
 // Writes the whole report to `path` (replacing any file there only once the
-// new one is complete) and returns the number of pages. Returns 0, with the
+// new one is complete) and returns the number of pages. The 3-D pictures of
+// the datasheets render in parallel on worker threads while the pages are
+// drawn on the calling thread. Returns 0, with the
 // reason in `error`, when the file cannot be written; an old file then stays.
 int writeDesignReport(const QString& path, const ReportContent& content, const ReportOptions& options, UnitSystem units,
                       QString* error = nullptr);

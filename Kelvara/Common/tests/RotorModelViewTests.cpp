@@ -1,5 +1,6 @@
 // The interactive 3-D view: render sizes, drag, zoom, spin, Reset view, the
-// caption line, models without a rotor and a new key keeping the view.
+// caption line, models without a rotor, a new key keeping the view, and the
+// loads and renders on worker threads.
 #include "Kelvara/Common/RotorModelView.hpp"
 
 #include "TurbineDesign/RotorModelBuilder.hpp"
@@ -7,9 +8,13 @@
 
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -17,6 +22,25 @@ const RotorMesh& rotor()
 {
     static const RotorMesh mesh = *displayMesh(TurbineDesigner::design(TurbineInputs{}));
     return mesh;
+}
+
+const RotorMesh& axialRotor()
+{
+    static const RotorMesh mesh = [] {
+        TurbineInputs inputs;
+        inputs.kind = TurbineKind::axial;
+        return *displayMesh(TurbineDesigner::design(inputs));
+    }();
+    return mesh;
+}
+
+// Returns once the view has no load or render under way.
+void settle(RotorModelView& view)
+{
+    if (!view.rendering()) return;
+    QSignalSpy finished(&view, &RotorModelView::renderingFinished);
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_FALSE(view.rendering());
 }
 
 class RotorModelViewTest : public AppTest {
@@ -49,6 +73,7 @@ TEST_F(RotorModelViewTest, RendersAtTwiceTheAreaWithinTheCaps)
     };
     for (const Case& c : cases) {
         view->setViewSize(c.area);
+        settle(*view);
         EXPECT_EQ(view->renderSize(), c.pixels) << c.area.width() << " × " << c.area.height();
         if (c.pixels.isEmpty()) {
             EXPECT_FALSE(view->image());
@@ -120,12 +145,15 @@ TEST_F(RotorModelViewTest, RenderedPictureChangesWithTheView)
 {
     auto view = makeView();
     view->setViewSize({300, 200});
+    settle(*view);
     ASSERT_TRUE(view->image());
     const QImage before = *view->image();
     view->setSpinning(true);
     view->tick();
+    settle(*view);
     EXPECT_FALSE(*view->image() == before);
     view->resetView();
+    settle(*view);
     EXPECT_TRUE(*view->image() == before);
 }
 
@@ -155,12 +183,74 @@ TEST_F(RotorModelViewTest, ANewKeyBuildsAgainAndKeepsTheView)
 
     // The same key rebuilds nothing; a key whose mesh is missing removes it.
     view.setModel(QStringLiteral("a"), [&] { ++made; return std::optional<RotorMesh>(rotor()); }, QStringLiteral("A."));
-    QTest::qWait(10);
+    settle(view);
     EXPECT_EQ(made, 1);
     view.setModel(QStringLiteral("b"), [] { return std::optional<RotorMesh>(); }, QStringLiteral("B."));
-    QTest::qWait(10);
+    settle(view);
     EXPECT_FALSE(view.holder().built);
+    EXPECT_FALSE(view.image());
     EXPECT_EQ(view.captionText(), QStringLiteral("B."));
     EXPECT_EQ(view.zoom(), 2);
     EXPECT_EQ(view.azimuth(), 15);
+}
+
+TEST_F(RotorModelViewTest, ANewModelLoadsInTheBackgroundBehindThePictureShown)
+{
+    RotorModelView view(QStringLiteral("a"), [] { return std::optional<RotorMesh>(rotor()); }, QStringLiteral("A."),
+                        {}, {}, {});
+    view.setViewSize({300, 200});
+    view.loadNow();
+    ASSERT_TRUE(view.image());
+    const QImage first = *view.image();
+
+    // The mesh of the next model is held back: the event loop keeps turning
+    // and the first model stays on screen meanwhile.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    view.setModel(QStringLiteral("b"), [opened] {
+        opened.wait_for(std::chrono::seconds(20));
+        return std::optional<RotorMesh>(axialRotor());
+    }, QStringLiteral("B."));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.rendering());
+    EXPECT_EQ(view.loadedKey(), QStringLiteral("a"));
+    ASSERT_TRUE(view.image());
+    EXPECT_TRUE(*view.image() == first);
+    EXPECT_EQ(view.captionText(), QStringLiteral("B."));  // no triangle count of the old model
+
+    gate.set_value();
+    settle(view);
+    EXPECT_EQ(view.loadedKey(), QStringLiteral("b"));
+    EXPECT_EQ(view.captionText(), QStringLiteral("B. %1 triangles.").arg(axialRotor().triangleCount()));
+
+    // The same pixels as the model loaded and rendered on this thread.
+    RotorModelView direct(QStringLiteral("b"), [] { return std::optional<RotorMesh>(axialRotor()); },
+                          QStringLiteral("B."), {}, {}, {});
+    direct.setViewSize({300, 200});
+    direct.loadNow();
+    ASSERT_TRUE(view.image() && direct.image());
+    EXPECT_TRUE(*view.image() == *direct.image());
+}
+
+TEST_F(RotorModelViewTest, ChangesDuringARenderAreDrawnOnceInTheNewestView)
+{
+    auto view = makeView();
+    auto reference = makeView();
+    QSignalSpy pictures(view.get(), &RotorModelView::imageChanged);
+    view->setViewSize({300, 200});  // starts a render
+    view->setSpinning(true);
+    for (int i = 0; i < 3; ++i) view->tick();  // while it runs: one more render, of the last spin
+    settle(*view);
+    EXPECT_EQ(pictures.count(), 2);
+
+    reference->setViewSize({300, 200});
+    reference->setSpinning(true);
+    for (int i = 0; i < 3; ++i) {
+        reference->tick();
+        settle(*reference);
+    }
+    ASSERT_TRUE(view->image() && reference->image());
+    EXPECT_DOUBLE_EQ(view->spin(), 3 * RotorModelView::spinStep);
+    EXPECT_TRUE(*view->image() == *reference->image());
 }

@@ -1,10 +1,13 @@
 // GUI-thread cost of the compressor page, offscreen: a new design and then
 // its map arriving and shown (key figures, the open tab, painted), per open
-// tab; and the datasheet PDF export with its impeller picture.
+// tab; the switch to the Impeller and Sheet tabs until their pictures show;
+// and the datasheet PDF export with its impeller picture.
+#include "Kelvara/Common/RotorModelView.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Compressor/CompressorSheet.hpp"
 #include "Kelvara/Compressor/CompressorView.hpp"
+#include "Kelvara/Compressor/ImpellerTab.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Shell/KelvaraApp.hpp"
 
@@ -17,8 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+
+#include <time.h>
 
 namespace {
 
@@ -138,5 +145,91 @@ void paintOnly(benchmark::State& state)
     state.SetLabel(CompressorView::title(page.tab()).toStdString());
 }
 BENCHMARK(paintOnly)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
+
+namespace {
+
+// A tab switch as the GUI thread sees it: a new design arrives while the
+// Overview tab is open, then the Impeller (1) or Sheet (8) tab is opened and
+// the event loop runs until that tab shows the new design's picture. The time
+// is the GUI thread's busy time only (the switch, the paint and every pass of
+// the event loop, not the waits between passes); "longest_ms" is the longest
+// single block of it over all runs, the figure a user feels as a stall, and
+// "longest_cpu_ms" the same in the GUI thread's processor time.
+void tabSwitch(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    application();
+    const auto& pair = designs();
+    CycleModel cycle;
+    CompressorModel model;
+    std::atomic<int> next{0};
+    model.setDesigner([&](const CompressorInputs&) { return pair[static_cast<std::size_t>(next++ % 2)]; });
+    model.setMapper([&](const CompressorDesign& d) { return d.map; });
+    CompressorView page(model, cycle);
+    page.resize(1480, 940);
+    page.show();
+    const auto target = static_cast<CompressorView::Tab>(state.range(0));
+    auto settle = [&] {
+        while (model.running() || model.mapRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    auto pictureShown = [&] {
+        const CompressorDesign& d = *model.design();
+        if (target == CompressorView::Tab::impeller) {
+            auto* tab = qobject_cast<ImpellerTab*>(page.tabContent(target));
+            return tab && tab->view()->loadedKey() == ImpellerTab::key(d) && tab->view()->image().has_value();
+        }
+        auto* tab = qobject_cast<CompressorSheetTab*>(page.tabContent(target));
+        return tab && tab->renderedKey() == CompressorSheetTab::imageKey(d);
+    };
+    // The GUI thread's own processor time, which preemption by the render
+    // threads on a loaded machine does not inflate.
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    double longest = 0, switching = 0, arriving = 0, longestCPU = 0;
+    for (auto _ : state) {
+        page.setTab(CompressorView::Tab::overview);
+        model.runDesign();
+        settle();
+        double busy = 0;
+        auto timed = [&](auto&& work) {
+            const auto start = Clock::now();
+            const double cpu = threadSeconds();
+            work();
+            longestCPU = std::max(longestCPU, threadSeconds() - cpu);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            busy += seconds;
+            longest = std::max(longest, seconds);
+            return seconds;
+        };
+        switching += timed([&] {
+            page.setTab(target);
+            QPixmap shown = page.designedArea()->grab();
+            benchmark::DoNotOptimize(shown);
+        });
+        const double before = busy;
+        for (int pass = 0; pass < 100000 && !pictureShown(); ++pass) {
+            timed([] { QCoreApplication::processEvents(); });
+            if (!pictureShown()) QThread::usleep(100);
+        }
+        timed([] { QCoreApplication::processEvents(); });  // the repaint the picture asks for
+        arriving += busy - before;
+        state.SetIterationTime(busy);
+    }
+    state.counters["longest_ms"] = longest * 1000;
+    state.counters["longest_cpu_ms"] = longestCPU * 1000;
+    // The switch itself (with its paint) and the event-loop passes until the
+    // picture is shown, each per run.
+    state.counters["switch_ms"] = benchmark::Counter(switching * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["arrival_ms"] = benchmark::Counter(arriving * 1000, benchmark::Counter::kAvgIterations);
+    state.SetLabel(CompressorView::title(target).toStdString());
+}
+BENCHMARK(tabSwitch)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,20 @@ protected:
     {
         for (int i = 0; i < 2000 && (model.running() || model.mapRunning()); ++i) QTest::qWait(5);
         QTest::qWait(10);
+    }
+
+    // Returns once the open tab's picture, if it has one, is rendered.
+    static void waitForPicture(const CompressorView& view)
+    {
+        if (auto* impeller = qobject_cast<ImpellerTab*>(view.tabContent(view.tab()))) {
+            if (!impeller->view()->rendering()) return;
+            QSignalSpy finished(impeller->view(), &RotorModelView::renderingFinished);
+            ASSERT_TRUE(finished.wait(30000));
+        } else if (auto* sheet = qobject_cast<CompressorSheetTab*>(view.tabContent(view.tab()))) {
+            if (!sheet->rendering()) return;
+            QSignalSpy finished(sheet, &CompressorSheetTab::renderingFinished);
+            ASSERT_TRUE(finished.wait(30000));
+        }
     }
 };
 
@@ -279,10 +294,15 @@ TEST_F(CompressorPageTest, SheetPictureOncePerDesignNotPerMap)
     for (int i = 0; i < 400 && !model.design(); ++i) QTest::qWait(5);
     auto* sheet = qobject_cast<CompressorSheetTab*>(view.tabContent(CompressorView::Tab::sheet));
     ASSERT_TRUE(sheet);
-    for (int i = 0; i < 400 && sheet->renderCount() == 0; ++i) QTest::qWait(5);
+    if (sheet->renderCount() == 0) {
+        QSignalSpy pictures(sheet, &CompressorSheetTab::imageChanged);
+        ASSERT_TRUE(pictures.wait(30000));
+    }
     EXPECT_EQ(sheet->renderCount(), 1);
     ASSERT_TRUE(sheet->image());
     EXPECT_EQ(sheet->image()->size(), QSize(900, 700));
+    // Rendered on a worker thread, the same pixels as on this one.
+    EXPECT_EQ(*sheet->image(), *CompressorSheet::impellerImage(*model.design()));
     const double before = sheet->sheetView()->sheetHeight();
 
     // The map adds the design speed line, not another picture.
@@ -379,6 +399,7 @@ TEST_F(CompressorPageTest, Screenshots)
             for (CompressorView::Tab tab : CompressorView::allTabs) {
                 view.setTab(tab);
                 QTest::qWait(150);
+                waitForPicture(view);
                 view.grab().save(QStringLiteral("%1/%2-%3%4.png").arg(dir, units.left(2), CompressorView::title(tab),
                                                                       withMap ? QStringLiteral("-map") : QString()));
             }

@@ -1,6 +1,7 @@
 // The expander datasheet: its texts in both unit systems, the shared rows
 // (first 18 dimensions, check marks), the sheet tab's rotor picture made
-// once per design, and the one-page PDF read back by poppler.
+// once per design on a worker thread, and the one-page PDF read back by
+// poppler.
 #include "Kelvara/Expander/Datasheet.hpp"
 
 #include "Kelvara/Common/DatasheetParts.hpp"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,19 +183,23 @@ TEST_F(DatasheetTest, TheSheetTabRendersThePictureOncePerDesign)
 {
     DatasheetTab tab;
     tab.resize(900, 700);
+    QSignalSpy pictures(&tab, &DatasheetTab::imageChanged);
     tab.setContent(design(TurbineKind::radialInflow), UnitSystem::si);
-    EXPECT_EQ(tab.renderCount(), 0);  // nothing before the tab is shown
+    EXPECT_FALSE(tab.rendering());  // nothing before the tab is shown
     tab.show();
-    EXPECT_FALSE(tab.image());        // the sheet comes first, the picture after
-    for (int i = 0; i < 400 && tab.renderCount() == 0; ++i) QTest::qWait(5);
+    EXPECT_TRUE(tab.rendering());
+    EXPECT_FALSE(tab.image());  // the sheet comes first, the picture after
+    ASSERT_TRUE(pictures.wait(30000));
     ASSERT_EQ(tab.renderCount(), 1);
     ASSERT_TRUE(tab.image());
     EXPECT_EQ(tab.image()->size(), QSize(900, 700));
+    // Rendered on a worker thread, the same pixels as on this one.
+    EXPECT_EQ(*tab.image(), *Datasheet::rotorImage(design(TurbineKind::radialInflow)));
     const double withPicture = tab.sheetView()->sheetHeight();
 
     // Another unit system: the same picture, no new render.
     tab.setContent(design(TurbineKind::radialInflow), UnitSystem::us);
-    QTest::qWait(30);
+    EXPECT_FALSE(tab.rendering());
     EXPECT_EQ(tab.renderCount(), 1);
     EXPECT_DOUBLE_EQ(tab.sheetView()->sheetHeight(), withPicture);
 
@@ -202,8 +208,34 @@ TEST_F(DatasheetTest, TheSheetTabRendersThePictureOncePerDesign)
     tab.setContent(design(TurbineKind::axial), UnitSystem::us);
     ASSERT_TRUE(tab.image());
     EXPECT_EQ(*tab.image(), old);
-    for (int i = 0; i < 400 && tab.renderCount() == 1; ++i) QTest::qWait(5);
+    ASSERT_TRUE(pictures.wait(30000));
     EXPECT_EQ(tab.renderCount(), 2);
+    EXPECT_EQ(tab.renderedKey(), DatasheetTab::imageKey(design(TurbineKind::axial)));
+}
+
+TEST_F(DatasheetTest, ThePictureOfADesignNoLongerShownIsDropped)
+{
+    DatasheetTab tab;
+    tab.resize(900, 700);
+    QSignalSpy pictures(&tab, &DatasheetTab::imageChanged);
+    tab.setContent(design(TurbineKind::radialInflow), UnitSystem::si);
+    tab.show();
+    // A second design while the first picture renders: only its picture lands.
+    tab.setContent(design(TurbineKind::axial), UnitSystem::si);
+    ASSERT_TRUE(pictures.wait(30000));
+    EXPECT_FALSE(tab.rendering());
+    EXPECT_EQ(pictures.count(), 1);
+    EXPECT_EQ(tab.renderCount(), 1);
+    EXPECT_EQ(tab.renderedKey(), DatasheetTab::imageKey(design(TurbineKind::axial)));
+    EXPECT_EQ(*tab.image(), *Datasheet::rotorImage(design(TurbineKind::axial)));
+
+    // Back to the stored design while another renders: the stored picture stays.
+    QSignalSpy finished(&tab, &DatasheetTab::renderingFinished);
+    tab.setContent(design(TurbineKind::radialInflow), UnitSystem::si);
+    tab.setContent(design(TurbineKind::axial), UnitSystem::si);
+    ASSERT_TRUE(tab.rendering());
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(pictures.count(), 1);
     EXPECT_EQ(tab.renderedKey(), DatasheetTab::imageKey(design(TurbineKind::axial)));
 }
 

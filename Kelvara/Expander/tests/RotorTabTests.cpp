@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 
@@ -197,7 +198,10 @@ TEST_F(RotorTabTest, Screenshots)
         tab.resize(900, 640);
         tab.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
-        QTest::qWait(50);
+        if (tab.view()->rendering()) {
+            QSignalSpy finished(tab.view(), &RotorModelView::renderingFinished);
+            ASSERT_TRUE(finished.wait(30000));
+        }
         tab.grab().save(QDir(shots).filePath(QStringLiteral("rotor-tab-%1.png").arg(static_cast<int>(kind))));
     }
 }

@@ -1,13 +1,18 @@
 // Speed of a full design report: the recompression example with the
-// expander and compressor designs, every section on; and the 3-D pictures'
-// share of it.
+// expander and compressor designs, every section on, without and with the
+// cycle's heat-exchanger designs; and the 3-D pictures' share of it. The
+// reports' processor time is the whole process's, as the pictures render on
+// worker threads.
 #include "Kelvara/Report/ReportWriter.hpp"
 
 #include "Kelvara/Common/RotorScene.hpp"
+#include "Kelvara/Exchangers/HXSheet.hpp"
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "CompressorDesign/CompressorDesigner.hpp"
 #include "CompressorDesign/ImpellerModelBuilder.hpp"
+#include "HeatExchangers/HXCycleLink.hpp"
+#include "HeatExchangers/HXDesigner.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
 #include "PlantDesign/PIDLayout.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
@@ -38,16 +43,42 @@ const ReportContent& content()
     return c;
 }
 
-void fullReport(benchmark::State& state)
+// The same with a design of every exchanger duty of the cycle, `copies`
+// times over: 1 gives 17 pages with 4 exchanger sheets, 4 gives 29 pages with
+// 16 (a plant with many exchangers).
+ReportContent contentWithExchangers(int copies)
+{
+    static const std::vector<HXDesign> designs = [] {
+        std::vector<HXDesign> out;
+        for (const HXDuty& duty : HXCycleLink::duties(content().results))
+            out.push_back(HXDesigner::design(duty, HXSettings::recommended(duty)));
+        return out;
+    }();
+    ReportContent c = content();
+    for (int k = 0; k < copies; ++k) c.exchangers.insert(c.exchangers.end(), designs.begin(), designs.end());
+    return c;
+}
+
+void writeReport(benchmark::State& state, const ReportContent& c)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
     int pages = 0;
-    for (auto _ : state) pages = writeDesignReport(path, content(), ReportOptions{}, UnitSystem::si);
+    for (auto _ : state) pages = writeDesignReport(path, c, ReportOptions{}, UnitSystem::si);
     state.counters["pages"] = pages;
+    state.counters["exchangers"] = static_cast<double>(c.exchangers.size());
 }
-BENCHMARK(fullReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void fullReport(benchmark::State& state) { writeReport(state, content()); }
+BENCHMARK(fullReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void fullReportWithExchangers(benchmark::State& state)
+{
+    writeReport(state, contentWithExchangers(static_cast<int>(state.range(0))));
+}
+BENCHMARK(fullReportWithExchangers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The two machine pictures one after the other, meshes made beforehand.
 void snapshots(benchmark::State& state)
 {
     const RotorMesh rotor = *displayMesh(*content().turbine);
@@ -58,6 +89,16 @@ void snapshots(benchmark::State& state)
     }
 }
 BENCHMARK(snapshots)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every exchanger picture of the report one after the other, meshes included.
+void exchangerPictures(benchmark::State& state)
+{
+    const std::vector<HXDesign> designs = contentWithExchangers(1).exchangers;
+    for (auto _ : state)
+        for (const HXDesign& design : designs) benchmark::DoNotOptimize(HXSheet::picture(design));
+    state.counters["pictures"] = static_cast<double>(designs.size());
+}
+BENCHMARK(exchangerPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

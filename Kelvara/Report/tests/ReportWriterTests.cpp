@@ -1,19 +1,24 @@
 // The design report: page sequences, table splitting, fitting of regions,
-// the texts of its pages, and the PDF read back by poppler where installed.
+// the texts of its pages, the sheets' pictures made on worker threads, and
+// the PDF read back by poppler where installed.
 // Setting REPORT_SCREENSHOT_DIR writes PNG renders of every page of a full
 // report (recompression, SI and US) to look at.
 #include "Kelvara/Common/PlantFormat.hpp"
+#include "Kelvara/Common/RotorScene.hpp"
+#include "Kelvara/Exchangers/HXSheet.hpp"
 #include "Kelvara/Report/ReportDuties.hpp"
 #include "Kelvara/Report/ReportPages.hpp"
 #include "Kelvara/Report/ReportWriter.hpp"
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "CompressorDesign/CompressorDesigner.hpp"
+#include "CompressorDesign/ImpellerModelBuilder.hpp"
 #include "HeatExchangers/HXCycleLink.hpp"
 #include "HeatExchangers/HXDesigner.hpp"
 #include "Kelvara/Cycle/CyclePath.hpp"
 #include "PlantDesign/PIDLayout.hpp"
 #include "PlantDesign/RunParameterDesign.hpp"
+#include "TurbineDesign/RotorModelBuilder.hpp"
 #include "TurbineDesign/TurbineDesigner.hpp"
 
 #include "Kelvara/Common/tests/TestSupport.hpp"
@@ -26,10 +31,18 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <future>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -460,6 +473,98 @@ TEST_F(ReportTest, PdfHasTheReturnedPagesOfLetterSize)
     for (const QString& needle : {QStringLiteral("K-101"), QStringLiteral("TK-101"), QStringLiteral("Prepared with Kelvara version"),
                                   QStringLiteral("page %1").arg(pages)})
         EXPECT_NE(text.indexOf(needle), -1) << needle.toStdString();
+}
+
+TEST_F(ReportTest, EverySheetShowsThePictureOfItsOwnDesign)
+{
+    // The pictures render side by side on worker threads while the pages are
+    // drawn; each sheet must still get its own, the same pixels as rendered
+    // alone, and a picture that fails fails the report as before.
+    ReportSheets& sheets = reportSheets();
+    struct Restore {
+        ReportSheets& sheets;
+        ReportSheets saved;
+        ~Restore() { sheets = saved; }
+    } restore{sheets, sheets};
+    const ReportSheets& original = restore.saved;
+    std::vector<std::pair<QString, std::optional<QImage>>> shown;
+    sheets.expander = [&](const TurbineDesign& d, UnitSystem units, const std::optional<QImage>& image) {
+        shown.emplace_back(QStringLiteral("expander"), image);
+        return original.expander(d, units, image);
+    };
+    sheets.compressor = [&](const CompressorDesign& d, UnitSystem units, const std::optional<QImage>& image) {
+        shown.emplace_back(QStringLiteral("compressor"), image);
+        return original.compressor(d, units, image);
+    };
+    sheets.exchanger = [&](const HXDesign& d, UnitSystem units, const std::optional<QImage>& image) {
+        shown.emplace_back(QString::fromStdString(std::string(rawValue(d.duty.role))), image);
+        return original.exchanger(d, units, image);
+    };
+
+    const Fixture& f = fixture();
+    std::vector<std::pair<QString, std::optional<QImage>>> expected{
+        {QStringLiteral("expander"), RotorScene::snapshot(*displayMesh(f.turbine), Qt::white, 900, 700)},
+        {QStringLiteral("compressor"),
+         RotorScene::snapshot(ImpellerModelBuilder::build(f.compressor.impeller, MeshDetail::display), Qt::white, 900, 700)}};
+    for (const HXDesign& design : f.exchangers)
+        expected.emplace_back(QString::fromStdString(std::string(rawValue(design.duty.role))), HXSheet::picture(design));
+    ASSERT_GE(f.exchangers.size(), 3u);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    ASSERT_GT(writeDesignReport(path, fullContent(), ReportOptions{}, UnitSystem::si), 0);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first.toStdString());
+        EXPECT_EQ(shown[i].first, expected[i].first);
+        ASSERT_TRUE(shown[i].second && expected[i].second);
+        EXPECT_EQ(shown[i].second->size(), QSize(900, 700));
+        EXPECT_TRUE(*shown[i].second == *expected[i].second);
+    }
+
+    const QByteArray written = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    sheets.exchangerImage = [](const HXDesign&) -> std::optional<QImage> { throw std::runtime_error("no picture"); };
+    EXPECT_THROW(writeDesignReport(path, fullContent(), ReportOptions{}, UnitSystem::si), std::runtime_error);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), written);
+}
+
+TEST_F(ReportTest, AReportIsWrittenWhileEveryPoolThreadIsTaken)
+{
+    // Long background runs may hold every thread of the application's pool;
+    // the pages then make their own pictures instead of waiting for a worker.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::atomic<int> holding{0};
+    std::vector<QFuture<void>> held;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        held.push_back(QtConcurrent::run([opened, &holding] {
+            ++holding;
+            opened.wait();
+        }));
+    while (holding < pool->maxThreadCount()) QThread::yieldCurrentThread();
+    std::atomic<bool> released{false};
+    std::thread release([&] {
+        if (opened.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+            released = true;
+            gate.set_value();
+        }
+    });
+
+    QTemporaryDir folder;
+    const int pages = writeDesignReport(folder.filePath(QStringLiteral("report.pdf")), fullContent(), ReportOptions{},
+                                        UnitSystem::si);
+    const bool waitedForThePool = released;
+    if (!released) gate.set_value();
+    release.join();
+    for (QFuture<void>& run : held) run.waitForFinished();
+    EXPECT_FALSE(waitedForThePool);
+    EXPECT_EQ(static_cast<std::size_t>(pages), reportPageTitles(fullContent(), ReportOptions{}).size());
 }
 
 TEST_F(ReportTest, AnUnwritableTargetWritesNothingAndKeepsTheOldFile)
