@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -90,28 +91,24 @@ TEST_F(CycleCalculationTest, CalculateDeliversResultsPathAndPlantInOneTurn)
 TEST_F(CycleCalculationTest, TheEventLoopKeepsTurningWhileTheCycleIsSolved)
 {
     CycleModel model;
-    int ticks = 0;
-    int ticksWhileRunning = 0;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        if (model.running()) ++ticksWhileRunning;
-    });
-    timer.start();
-
-    QElapsedTimer clock;
-    clock.start();
+    // Events posted right after calculate() are handled before the solve's
+    // outcome, which is queued behind them: if calculate() returned with the
+    // solve still running, they see the model running; a solve made on the
+    // GUI thread would have ended before calculate() returned.
+    QObject context;
+    int turnsWhileRunning = 0;
+    std::function<void()> turn = [&] {
+        if (!model.running()) return;
+        ++turnsWhileRunning;
+        QMetaObject::invokeMethod(&context, turn, Qt::QueuedConnection);
+    };
     model.calculate();
-    const qint64 callMs = clock.elapsed();
+    EXPECT_TRUE(model.running());
+    QMetaObject::invokeMethod(&context, turn, Qt::QueuedConnection);
     ASSERT_TRUE(waitForCalculation(model));
-    timer.stop();
 
-    EXPECT_LT(callMs, 100);  // calculate only starts the solve
     EXPECT_TRUE(model.hasResults());
-    // The design takes about a second; a blocked GUI thread would tick once.
-    EXPECT_GE(ticksWhileRunning, 5);
-    EXPECT_GE(ticks, ticksWhileRunning);
+    EXPECT_GE(turnsWhileRunning, 1);
 }
 
 TEST_F(CycleCalculationTest, AFailedCalculationShowsTheMessageAndKeepsTheInputs)
