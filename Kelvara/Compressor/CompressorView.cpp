@@ -1,7 +1,5 @@
 #include "Kelvara/Compressor/CompressorView.hpp"
 
-#include "Kelvara/Common/DutyNotice.hpp"
-
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
@@ -162,13 +160,8 @@ QWidget* CompressorView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiFrame);
 
-    QStringList titles;
-    for (Tab tab : allTabs) titles << title(tab);
-    m_tabs = new PageTabs(this, titles,
-                          {[this] { return m_model.design().has_value(); },
-                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
-                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
-                          {TextStyle::subheadline, false, QStringLiteral("Section")});
+    m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.design().has_value(); },
+                          &CompressorView::makeTab, &CompressorView::refreshTab, {TextStyle::subheadline, false, QStringLiteral("Section")});
     column->addWidget(m_tabs->widget(), 1);
     return area;
 }
@@ -179,13 +172,7 @@ QAbstractButton* CompressorView::tabButton(Tab tab) const { return m_tabs->butto
 
 CompressorView::Tab CompressorView::tab() const { return static_cast<Tab>(m_tabs->current()); }
 
-CompressorView::State CompressorView::state() const
-{
-    if (m_model.design()) return State::designed;
-    if (m_model.running()) return State::designing;
-    if (!m_model.errorMessage()) return State::empty;
-    return State::failed;
-}
+CompressorView::State CompressorView::state() const { return DesignPage::state(m_model); }
 
 void CompressorView::setTab(Tab tab) { m_tabs->setCurrent(tabIndex(tab)); }
 
@@ -255,17 +242,7 @@ void CompressorView::showEvent(QShowEvent* event)
     if (!event->spontaneous()) applyDutyRule();
 }
 
-void CompressorView::applyDutyRule()
-{
-    if (m_model.design() || m_model.running()) return;
-    // After a failed design the inputs on screen are the user's: design them
-    // as they stand rather than replacing them with the cycle's duty.
-    if (!m_cycle.results() || m_model.errorMessage()) {
-        m_model.runDesign();
-        return;
-    }
-    m_model.takeDuty(m_cycle.results());
-}
+void CompressorView::applyDutyRule() { DesignPage::applyDutyRule(m_model, m_cycle); }
 
 void CompressorView::runExport(int item)
 {
@@ -312,13 +289,7 @@ void CompressorView::refreshRunning()
 
 void CompressorView::refreshError()
 {
-    if (const std::optional<QString>& message = m_model.errorMessage()) {
-        m_frame->setMessage(*message);
-    } else if (const std::optional<QString> notice = m_model.dutyNotice(m_cycle.results())) {
-        m_frame->setMessage(*notice, DutyNotice::takeDutyText, [this] { m_model.takeDuty(m_cycle.results()); });
-    } else {
-        m_frame->setMessage(QString());
-    }
+    DesignPage::showMessage(*m_frame, m_model, m_cycle);
     refreshState();
 }
 

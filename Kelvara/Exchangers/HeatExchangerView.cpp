@@ -242,13 +242,8 @@ QWidget* HeatExchangerView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiBox);
 
-    QStringList titles;
-    for (Tab tab : allTabs) titles << title(tab);
-    m_tabs = new PageTabs(this, titles,
-                          {[this] { return m_model.selectedDesign() != nullptr; },
-                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
-                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
-                          {std::nullopt, false, QString()});
+    m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.selectedDesign() != nullptr; },
+                          &HeatExchangerView::makeTab, &HeatExchangerView::refreshTab, {std::nullopt, false, QString()});
     column->addWidget(m_tabs->widget(), 1);
     return m_designed;
 }
