@@ -21,19 +21,11 @@
 #include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -122,26 +114,14 @@ QScrollArea* CompressorView::buildInputsColumn()
 
 QWidget* CompressorView::buildResults()
 {
-    auto* results = new QWidget;
-    results->setObjectName(QStringLiteral("resultsArea"));
-    auto* column = new QVBoxLayout(results);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = m_frame->messageLine();
-    m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"));
-    column->addWidget(m_exportMessage);
-
     m_designed = buildDesigned();
-    column->addWidget(m_designed, 1);
     m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designingArea"));
-    column->addWidget(m_designing, 1);
     m_empty = PageFrame::emptyPanel(QStringLiteral("tornado"), emptyTitle, emptyDescription(), QStringLiteral("emptyArea"));
-    column->addWidget(m_empty, 1);
-    // Holds the column's height when nothing shows below the error line.
-    column->addStretch(0);
+    QWidget* results = m_frame->resultsColumn(QStringLiteral("resultsArea"), nullptr, m_exportMessage,
+                                              {m_designed, m_designing, m_empty});
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
     return results;
 }
 

@@ -24,18 +24,11 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,26 +117,14 @@ QScrollArea* ExpanderView::buildInputsColumn()
 
 QWidget* ExpanderView::buildResults()
 {
-    auto* results = new QWidget;
-    results->setObjectName(QStringLiteral("resultsArea"));
-    auto* column = new QVBoxLayout(results);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = m_frame->messageLine();
-    m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"), 8);
-    column->addWidget(m_exportMessage);
-
-    column->addWidget(buildDesigned(), 1);
-
+    buildDesigned();
     m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designing"));
-    column->addWidget(m_designing, 1);
     m_empty = PageFrame::emptyPanel(QStringLiteral("fanblades"), emptyTitle, emptyDescription(), QStringLiteral("emptyState"));
-    column->addWidget(m_empty, 1);
-    // With an error alone the area is empty below the line.
-    column->addStretch(0);
+    QWidget* results = m_frame->resultsColumn(QStringLiteral("resultsArea"), nullptr, m_exportMessage,
+                                              {m_designed, m_designing, m_empty});
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
     return results;
 }
 
