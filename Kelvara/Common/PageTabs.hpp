@@ -93,6 +93,15 @@ public:
     void markStale(int tab);
     bool isStale(int tab) const;
 
+    // The tab of `tabs` titled `text`, if any.
+    template <class Tab, std::size_t N>
+    static std::optional<Tab> tabTitled(const std::array<Tab, N>& tabs, QString (*title)(Tab), const QString& text)
+    {
+        for (Tab tab : tabs)
+            if (title(tab) == text) return tab;
+        return std::nullopt;
+    }
+
 signals:
     // After the tab shown changed, by a click or setCurrent.
     void currentChanged(int tab);

@@ -54,10 +54,7 @@ QString CompressorView::title(Tab tab)
 
 std::optional<CompressorView::Tab> CompressorView::tabFromTitle(const QString& text)
 {
-    for (Tab tab : allTabs) {
-        if (title(tab) == text) return tab;
-    }
-    return std::nullopt;
+    return PageTabs::tabTitled(allTabs, &title, text);
 }
 
 QString CompressorView::emptyDescription()

@@ -79,9 +79,7 @@ QString HeatExchangerView::title(Tab tab)
 
 std::optional<HeatExchangerView::Tab> HeatExchangerView::tabFromTitle(const QString& text)
 {
-    for (Tab tab : allTabs)
-        if (title(tab) == text) return tab;
-    return std::nullopt;
+    return PageTabs::tabTitled(allTabs, &title, text);
 }
 
 QString HeatExchangerView::roleTitle(HXRole role, const HeatExchangerModel& model)

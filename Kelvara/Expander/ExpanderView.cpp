@@ -57,10 +57,7 @@ QString ExpanderView::title(Tab tab)
 
 std::optional<ExpanderView::Tab> ExpanderView::tabFromTitle(const QString& text)
 {
-    for (Tab tab : allTabs) {
-        if (title(tab) == text) return tab;
-    }
-    return std::nullopt;
+    return PageTabs::tabTitled(allTabs, &title, text);
 }
 
 QString ExpanderView::emptyDescription()
