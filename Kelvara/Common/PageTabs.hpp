@@ -54,7 +54,7 @@ public:
     struct Look {
         std::optional<TextStyle> textStyle = TextStyle::subheadline;  // of the segments' titles
         bool fillWidth = false;  // the segments share the bar's width, else they sit at its left
-        QString accessibleName;  // of the bar, for assistive technology
+        QString accessibleName = QString();  // of the bar, for assistive technology
     };
 
     // Tabs titled `titles`, owned by `page`; tab 0 is the one shown at first.

@@ -138,7 +138,8 @@ QWidget* CompressorView::buildDesigned()
     column->addWidget(kpiFrame);
 
     m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.design().has_value(); },
-                          &CompressorView::makeTab, &CompressorView::refreshTab, {TextStyle::subheadline, false, QStringLiteral("Section")});
+                          &CompressorView::makeTab, &CompressorView::refreshTab,
+                          {.textStyle = TextStyle::subheadline, .accessibleName = QStringLiteral("Section")});
     column->addWidget(m_tabs->widget(), 1);
     return area;
 }

@@ -228,7 +228,8 @@ QWidget* HeatExchangerView::buildDesigned()
     column->addWidget(kpiBox);
 
     m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.selectedDesign() != nullptr; },
-                          &HeatExchangerView::makeTab, &HeatExchangerView::refreshTab, {std::nullopt, false, QString()});
+                          &HeatExchangerView::makeTab, &HeatExchangerView::refreshTab,
+                          {.textStyle = std::nullopt});
     column->addWidget(m_tabs->widget(), 1);
     return m_designed;
 }

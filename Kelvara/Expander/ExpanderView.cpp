@@ -140,7 +140,8 @@ QWidget* ExpanderView::buildDesigned()
     column->addWidget(kpiFrame);
 
     m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.design().has_value(); },
-                          &ExpanderView::makeTab, &ExpanderView::refreshTab, {TextStyle::callout, true, QString()});
+                          &ExpanderView::makeTab, &ExpanderView::refreshTab,
+                          {.textStyle = TextStyle::callout, .fillWidth = true});
     column->addWidget(m_tabs->widget(), 1);
     return m_designed;
 }
