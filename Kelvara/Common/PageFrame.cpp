@@ -183,6 +183,22 @@ void PageFrame::layOut(QWidget* inputs, QWidget* results)
     page->addLayout(body, 1);
 }
 
+QWidget* PageFrame::resultsColumn(const QString& objectName, QWidget* above, QWidget* outcome,
+                                  std::initializer_list<QWidget*> states)
+{
+    auto* results = new QWidget;
+    if (!objectName.isEmpty()) results->setObjectName(objectName);
+    auto* column = new QVBoxLayout(results);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (above) column->addWidget(above);
+    column->addWidget(messageLine());
+    if (outcome) column->addWidget(outcome);
+    for (QWidget* state : states) column->addWidget(state, 1);
+    column->addStretch(0);
+    return results;
+}
+
 QScrollArea* PageFrame::inputsColumn(QWidget* form, const QString& objectName, int width, bool widenForForm)
 {
     auto* column = new QScrollArea;

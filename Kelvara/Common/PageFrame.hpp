@@ -19,6 +19,7 @@
 #include <QStyle>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -90,6 +91,12 @@ public:
 
     // The rule, the input column and the results under the toolbar.
     void layOut(QWidget* inputs, QWidget* results);
+    // A results column named objectName (none for an empty name): `above`,
+    // the message line, `outcome`, then `states` of which the page shows one
+    // at a time, each taking the height; with none showing, the column keeps
+    // its height below the message line. `above` and `outcome` may be null.
+    QWidget* resultsColumn(const QString& objectName, QWidget* above, QWidget* outcome,
+                           std::initializer_list<QWidget*> states);
     // A scrolling input column named objectName around `form`, in the
     // secondary background, `width` wide or wider where the form's rows
     // need it (widenForForm).

@@ -17,6 +17,9 @@
 //
 // Use:
 //   m_tabs = new PageTabs(this, titles, {ready, make, refresh});
+//   or, for a page with an enum Tab, its allTabs, title(Tab) and members
+//   QWidget* makeTab(Tab) and void refreshTab(Tab):
+//   m_tabs = PageTabs::of(this, allTabs, &title, ready, &Page::makeTab, &Page::refreshTab);
 //   layout->addWidget(m_tabs->widget(), 1);
 //   on a new result:       m_tabs->markStale();
 //   on a change to one tab: m_tabs->markStale(i);
@@ -27,6 +30,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -49,12 +54,26 @@ public:
     struct Look {
         std::optional<TextStyle> textStyle = TextStyle::subheadline;  // of the segments' titles
         bool fillWidth = false;  // the segments share the bar's width, else they sit at its left
-        QString accessibleName;  // of the bar, for assistive technology
+        QString accessibleName = QString();  // of the bar, for assistive technology
     };
 
     // Tabs titled `titles`, owned by `page`; tab 0 is the one shown at first.
     PageTabs(QWidget* page, const QStringList& titles, Content content, const Look& look);
     PageTabs(QWidget* page, const QStringList& titles, Content content) : PageTabs(page, titles, std::move(content), Look()) {}
+
+    // The tabs of `page`, one per entry of `tabs` (the enum's values 0 … N−1
+    // in order), made and refreshed by the page's own members.
+    template <class Page, class Tab, std::size_t N>
+    static PageTabs* of(Page* page, const std::array<Tab, N>& tabs, QString (*title)(Tab), std::function<bool()> ready,
+                        QWidget* (Page::*make)(Tab), void (Page::*refresh)(Tab), const Look& look = Look())
+    {
+        QStringList titles;
+        for (Tab tab : tabs) titles << title(tab);
+        return new PageTabs(page, titles,
+                            {std::move(ready), [page, make](int tab) { return (page->*make)(static_cast<Tab>(tab)); },
+                             [page, refresh](int tab) { (page->*refresh)(static_cast<Tab>(tab)); }},
+                            look);
+    }
 
     // The bar, the rule and the stack in one widget, for the page's layout.
     QWidget* widget() const { return m_widget; }
@@ -73,6 +92,15 @@ public:
     // Only `tab` stale; refreshed now if it is the one shown.
     void markStale(int tab);
     bool isStale(int tab) const;
+
+    // The tab of `tabs` titled `text`, if any.
+    template <class Tab, std::size_t N>
+    static std::optional<Tab> tabTitled(const std::array<Tab, N>& tabs, QString (*title)(Tab), const QString& text)
+    {
+        for (Tab tab : tabs)
+            if (title(tab) == text) return tab;
+        return std::nullopt;
+    }
 
 signals:
     // After the tab shown changed, by a click or setCurrent.

@@ -1,7 +1,5 @@
 #include "Kelvara/Compressor/CompressorView.hpp"
 
-#include "Kelvara/Common/DutyNotice.hpp"
-
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/ChecksTable.hpp"
@@ -23,19 +21,11 @@
 #include "Kelvara/Common/AppSettings.hpp"
 
 #include <QAction>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,10 +54,7 @@ QString CompressorView::title(Tab tab)
 
 std::optional<CompressorView::Tab> CompressorView::tabFromTitle(const QString& text)
 {
-    for (Tab tab : allTabs) {
-        if (title(tab) == text) return tab;
-    }
-    return std::nullopt;
+    return PageTabs::tabTitled(allTabs, &title, text);
 }
 
 QString CompressorView::emptyDescription()
@@ -124,26 +111,14 @@ QScrollArea* CompressorView::buildInputsColumn()
 
 QWidget* CompressorView::buildResults()
 {
-    auto* results = new QWidget;
-    results->setObjectName(QStringLiteral("resultsArea"));
-    auto* column = new QVBoxLayout(results);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = m_frame->messageLine();
-    m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"));
-    column->addWidget(m_exportMessage);
-
     m_designed = buildDesigned();
-    column->addWidget(m_designed, 1);
     m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designingArea"));
-    column->addWidget(m_designing, 1);
     m_empty = PageFrame::emptyPanel(QStringLiteral("tornado"), emptyTitle, emptyDescription(), QStringLiteral("emptyArea"));
-    column->addWidget(m_empty, 1);
-    // Holds the column's height when nothing shows below the error line.
-    column->addStretch(0);
+    QWidget* results = m_frame->resultsColumn(QStringLiteral("resultsArea"), nullptr, m_exportMessage,
+                                              {m_designed, m_designing, m_empty});
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
     return results;
 }
 
@@ -162,13 +137,9 @@ QWidget* CompressorView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiFrame);
 
-    QStringList titles;
-    for (Tab tab : allTabs) titles << title(tab);
-    m_tabs = new PageTabs(this, titles,
-                          {[this] { return m_model.design().has_value(); },
-                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
-                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
-                          {TextStyle::subheadline, false, QStringLiteral("Section")});
+    m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.design().has_value(); },
+                          &CompressorView::makeTab, &CompressorView::refreshTab,
+                          {.textStyle = TextStyle::subheadline, .accessibleName = QStringLiteral("Section")});
     column->addWidget(m_tabs->widget(), 1);
     return area;
 }
@@ -179,13 +150,7 @@ QAbstractButton* CompressorView::tabButton(Tab tab) const { return m_tabs->butto
 
 CompressorView::Tab CompressorView::tab() const { return static_cast<Tab>(m_tabs->current()); }
 
-CompressorView::State CompressorView::state() const
-{
-    if (m_model.design()) return State::designed;
-    if (m_model.running()) return State::designing;
-    if (!m_model.errorMessage()) return State::empty;
-    return State::failed;
-}
+CompressorView::State CompressorView::state() const { return DesignPage::state(m_model); }
 
 void CompressorView::setTab(Tab tab) { m_tabs->setCurrent(tabIndex(tab)); }
 
@@ -255,17 +220,7 @@ void CompressorView::showEvent(QShowEvent* event)
     if (!event->spontaneous()) applyDutyRule();
 }
 
-void CompressorView::applyDutyRule()
-{
-    if (m_model.design() || m_model.running()) return;
-    // After a failed design the inputs on screen are the user's: design them
-    // as they stand rather than replacing them with the cycle's duty.
-    if (!m_cycle.results() || m_model.errorMessage()) {
-        m_model.runDesign();
-        return;
-    }
-    m_model.takeDuty(m_cycle.results());
-}
+void CompressorView::applyDutyRule() { DesignPage::applyDutyRule(m_model, m_cycle); }
 
 void CompressorView::runExport(int item)
 {
@@ -312,13 +267,7 @@ void CompressorView::refreshRunning()
 
 void CompressorView::refreshError()
 {
-    if (const std::optional<QString>& message = m_model.errorMessage()) {
-        m_frame->setMessage(*message);
-    } else if (const std::optional<QString> notice = m_model.dutyNotice(m_cycle.results())) {
-        m_frame->setMessage(*notice, DutyNotice::takeDutyText, [this] { m_model.takeDuty(m_cycle.results()); });
-    } else {
-        m_frame->setMessage(QString());
-    }
+    DesignPage::showMessage(*m_frame, m_model, m_cycle);
     refreshState();
 }
 

@@ -7,6 +7,7 @@
 // they stand otherwise (and after a failed design, so typed values stay).
 // Tabs are made when first shown and brought up to date when shown again.
 #include "EngineeringUnits/UnitSystem.hpp"
+#include "Kelvara/Common/PageFrameDesignRules.hpp"
 
 #include "CompressorDesign/CompressorDesignRecord.hpp"
 
@@ -63,7 +64,7 @@ public:
         "Impeller image (PNG)…", "Impeller 3-D model (STEP)…", "Impeller 3-D model (STL)…"};
 
     // What the results area shows besides the error line.
-    enum class State { designed, designing, empty, failed };
+    using State = DesignPage::State;
 
     CompressorView(CompressorModel& model, CycleModel& cycle, QWidget* parent = nullptr);
 

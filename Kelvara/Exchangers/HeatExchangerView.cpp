@@ -24,15 +24,12 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,9 +79,7 @@ QString HeatExchangerView::title(Tab tab)
 
 std::optional<HeatExchangerView::Tab> HeatExchangerView::tabFromTitle(const QString& text)
 {
-    for (Tab tab : allTabs)
-        if (title(tab) == text) return tab;
-    return std::nullopt;
+    return PageTabs::tabTitled(allTabs, &title, text);
 }
 
 QString HeatExchangerView::roleTitle(HXRole role, const HeatExchangerModel& model)
@@ -201,10 +196,6 @@ QWidget* HeatExchangerView::buildRight()
     m_designingAll = PageFrame::workingPanel(QStringLiteral("Designing exchangers…"), QStringLiteral("designingExchangers"));
     m_right->addWidget(m_designingAll);
 
-    m_rolesPane = new QWidget;
-    auto* column = new QVBoxLayout(m_rolesPane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto* roles = new QWidget;
     roles->setObjectName(QStringLiteral("rolePicker"));
     m_roleRow = new QHBoxLayout(roles);
@@ -212,18 +203,12 @@ QWidget* HeatExchangerView::buildRight()
     m_roleRow->setSpacing(0);
     m_roleGroup = new QButtonGroup(roles);
     m_roleGroup->setExclusive(true);
-    column->addWidget(roles);
-
-    m_errorLine = m_frame->messageLine();
-    m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"), 8);
-    column->addWidget(m_exportMessage);
-
-    column->addWidget(buildDesigned(), 1);
+    buildDesigned();
     m_designingRole = PageFrame::workingPanel(QStringLiteral("Designing…"), QStringLiteral("designingRole"));
-    column->addWidget(m_designingRole, 1);
-    column->addStretch(0);
+    m_rolesPane = m_frame->resultsColumn(QString(), roles, m_exportMessage, {m_designed, m_designingRole});
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
     m_right->addWidget(m_rolesPane);
     return m_right;
 }
@@ -242,13 +227,9 @@ QWidget* HeatExchangerView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiBox);
 
-    QStringList titles;
-    for (Tab tab : allTabs) titles << title(tab);
-    m_tabs = new PageTabs(this, titles,
-                          {[this] { return m_model.selectedDesign() != nullptr; },
-                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
-                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
-                          {std::nullopt, false, QString()});
+    m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.selectedDesign() != nullptr; },
+                          &HeatExchangerView::makeTab, &HeatExchangerView::refreshTab,
+                          {.textStyle = std::nullopt});
     column->addWidget(m_tabs->widget(), 1);
     return m_designed;
 }

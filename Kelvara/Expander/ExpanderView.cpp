@@ -1,7 +1,5 @@
 #include "Kelvara/Expander/ExpanderView.hpp"
 
-#include "Kelvara/Common/DutyNotice.hpp"
-
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PageTabs.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
@@ -26,18 +24,11 @@
 
 #include <QAction>
 #include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,10 +57,7 @@ QString ExpanderView::title(Tab tab)
 
 std::optional<ExpanderView::Tab> ExpanderView::tabFromTitle(const QString& text)
 {
-    for (Tab tab : allTabs) {
-        if (title(tab) == text) return tab;
-    }
-    return std::nullopt;
+    return PageTabs::tabTitled(allTabs, &title, text);
 }
 
 QString ExpanderView::emptyDescription()
@@ -126,26 +114,14 @@ QScrollArea* ExpanderView::buildInputsColumn()
 
 QWidget* ExpanderView::buildResults()
 {
-    auto* results = new QWidget;
-    results->setObjectName(QStringLiteral("resultsArea"));
-    auto* column = new QVBoxLayout(results);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_errorLine = m_frame->messageLine();
-    m_errorText = m_frame->messageText();
-    column->addWidget(m_errorLine);
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"), 8);
-    column->addWidget(m_exportMessage);
-
-    column->addWidget(buildDesigned(), 1);
-
+    buildDesigned();
     m_designing = PageFrame::workingPanel(designingText, QStringLiteral("designing"));
-    column->addWidget(m_designing, 1);
     m_empty = PageFrame::emptyPanel(QStringLiteral("fanblades"), emptyTitle, emptyDescription(), QStringLiteral("emptyState"));
-    column->addWidget(m_empty, 1);
-    // With an error alone the area is empty below the line.
-    column->addStretch(0);
+    QWidget* results = m_frame->resultsColumn(QStringLiteral("resultsArea"), nullptr, m_exportMessage,
+                                              {m_designed, m_designing, m_empty});
+    m_errorLine = m_frame->messageLineWidget();
+    m_errorText = m_frame->messageText();
     return results;
 }
 
@@ -163,13 +139,9 @@ QWidget* ExpanderView::buildDesigned()
     kpiLayout->addWidget(m_kpis);
     column->addWidget(kpiFrame);
 
-    QStringList titles;
-    for (Tab tab : allTabs) titles << title(tab);
-    m_tabs = new PageTabs(this, titles,
-                          {[this] { return m_model.design().has_value(); },
-                           [this](int tab) { return makeTab(static_cast<Tab>(tab)); },
-                           [this](int tab) { refreshTab(static_cast<Tab>(tab)); }},
-                          {TextStyle::callout, true, QString()});
+    m_tabs = PageTabs::of(this, allTabs, &title, [this] { return m_model.design().has_value(); },
+                          &ExpanderView::makeTab, &ExpanderView::refreshTab,
+                          {.textStyle = TextStyle::callout, .fillWidth = true});
     column->addWidget(m_tabs->widget(), 1);
     return m_designed;
 }
@@ -182,13 +154,7 @@ QWidget* ExpanderView::tabContent(Tab tab) const { return m_tabs->content(tabInd
 
 ExpanderView::Tab ExpanderView::tab() const { return static_cast<Tab>(m_tabs->current()); }
 
-ExpanderView::State ExpanderView::state() const
-{
-    if (m_model.design()) return State::designed;
-    if (m_model.running()) return State::designing;
-    if (!m_model.errorMessage()) return State::empty;
-    return State::failed;
-}
+ExpanderView::State ExpanderView::state() const { return DesignPage::state(m_model); }
 
 void ExpanderView::setTab(Tab tab) { m_tabs->setCurrent(tabIndex(tab)); }
 
@@ -198,17 +164,7 @@ void ExpanderView::showEvent(QShowEvent* event)
     if (!event->spontaneous()) applyDutyRule();
 }
 
-void ExpanderView::applyDutyRule()
-{
-    if (m_model.design() || m_model.running()) return;
-    // After a failed design the inputs on screen are the user's: design them
-    // as they stand rather than replacing them with the cycle's duty.
-    if (!m_cycle.hasResults() || m_model.errorMessage()) {
-        m_model.runDesign();
-        return;
-    }
-    m_model.takeDuty(m_cycle.results());
-}
+void ExpanderView::applyDutyRule() { DesignPage::applyDutyRule(m_model, m_cycle); }
 
 void ExpanderView::runExport(int item)
 {
@@ -245,13 +201,7 @@ void ExpanderView::refreshRunning()
 
 void ExpanderView::refreshError()
 {
-    if (const std::optional<QString>& message = m_model.errorMessage()) {
-        m_frame->setMessage(*message);
-    } else if (const std::optional<QString> notice = m_model.dutyNotice(m_cycle.results())) {
-        m_frame->setMessage(*notice, DutyNotice::takeDutyText, [this] { m_model.takeDuty(m_cycle.results()); });
-    } else {
-        m_frame->setMessage(QString());
-    }
+    DesignPage::showMessage(*m_frame, m_model, m_cycle);
     refreshState();
 }
 

@@ -6,6 +6,7 @@
 // a design designs: the cycle's duty when a cycle is solved, the inputs as
 // they stand otherwise (and after a failed design, so typed values stay).
 #include "EngineeringUnits/UnitSystem.hpp"
+#include "Kelvara/Common/PageFrameDesignRules.hpp"
 
 #include <QString>
 #include <QWidget>
@@ -53,7 +54,7 @@ public:
     static constexpr int inputsColumnWidth = 345;
 
     // What the results area shows besides the error line.
-    enum class State { designed, designing, empty, failed };
+    using State = DesignPage::State;
 
     ExpanderView(TurbineModel& model, CycleModel& cycle, QWidget* parent = nullptr);
 
