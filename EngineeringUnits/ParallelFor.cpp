@@ -14,10 +14,12 @@ namespace Parallel {
 namespace {
 
 // How long a pool thread that has run out of work stays awake for the next
-// loop before it sleeps. The searches open their rounds a few hundred
-// microseconds apart; a sleeping thread took 50 to 300 us to be woken and
-// get a core back (more on a loaded machine), which made a round of two or
-// three iterations cost as much as running them one after the other.
+// loop before it sleeps. The look-ahead searches open a round of two to
+// seven evaluations every few hundred microseconds. With the threads asleep
+// between rounds, waking them (all at once, on one lock) started the second
+// and third iterations of a round of three 250 us iterations a median 90 and
+// 300 us late, so the round took 370-600 us; threads kept awake start them
+// within a few microseconds.
 constexpr std::chrono::microseconds awakeForNextLoop{500};
 
 // One running loop. It lives on its caller's stack; pool threads reach it only
