@@ -2,12 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 #include "BraytonCycle/BraytonDesign.hpp"
 #include "CO2Properties/CO2.hpp"
-#include "EngineeringUnits/ParallelFor.hpp"
 
 namespace BraytonDesign {
 namespace {
@@ -234,26 +232,9 @@ std::optional<PerKg> perKg(const Prep& prep, const CO2Props& props, double P_hi,
     r.h4 = r.h3 - prep.eta_t * dhExpansion;
     if (r.h4 <= r.h1) return std::nullopt;
 
-    // The two tables are most of an evaluation's time. When a pool thread
-    // would otherwise wait (a search with fewer points at once than cores),
-    // they are built side by side; the high side's error comes first either way.
     const int n = props.tablePoints();
-    if (Parallel::SpareThreads spare(1); spare.count() > 0) {
-        std::exception_ptr failed[2];
-        Parallel::forEachIndex(2, [&](std::size_t k) {
-            try {
-                if (k == 0) r.isoHi = Isobar::build(n, P_hi, r.h2, r.h3);
-                else r.isoLo = Isobar::build(n, P_lo, r.h1, r.h4);
-            } catch (...) {
-                failed[k] = std::current_exception();
-            }
-        });
-        for (const std::exception_ptr& e : failed)
-            if (e) std::rethrow_exception(e);
-    } else {
-        r.isoHi = Isobar::build(n, P_hi, r.h2, r.h3);
-        r.isoLo = Isobar::build(n, P_lo, r.h1, r.h4);
-    }
+    r.isoHi = Isobar::build(n, P_hi, r.h2, r.h3);
+    r.isoLo = Isobar::build(n, P_lo, r.h1, r.h4);
 
     // The simple layout has the whole low-side loss in the gas cooler; with
     // recuperation half of it lies in the recuperator's hot side.
