@@ -2,14 +2,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace Parallel {
 namespace {
+
+// How long a pool thread that has run out of work stays awake for the next
+// loop before it sleeps. The look-ahead searches open a round of two to
+// seven evaluations every few hundred microseconds. With the threads asleep
+// between rounds, waking them (all at once, on one lock) started the second
+// and third iterations of a round of three 250 us iterations a median 90 and
+// 300 us late, so the round took 370-600 us; threads kept awake start them
+// within a few microseconds.
+constexpr std::chrono::microseconds awakeForNextLoop{500};
 
 // One running loop. It lives on its caller's stack; pool threads reach it only
 // through the pool's list of open loops, from which the caller removes it
@@ -71,10 +82,16 @@ public:
     void release(unsigned count) { reserved_.fetch_sub(static_cast<int>(count)); }
 
     void open(Loop& loop) {
+        int sleeping = 0;
         {
             std::lock_guard<std::mutex> guard(lock_);
             open_.push_back(&loop);
+            openCount_.store(open_.size(), std::memory_order_release);
+            sleeping = sleeping_;
         }
+        // Threads still awake find the loop themselves; only sleeping ones
+        // need the (slow) wake-up.
+        if (sleeping == 0) return;
         if (loop.n > 2) work_.notify_all();
         else work_.notify_one();
     }
@@ -83,6 +100,7 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         const auto at = std::find(open_.begin(), open_.end(), &loop);
         if (at != open_.end()) open_.erase(at);
+        openCount_.store(open_.size(), std::memory_order_release);
     }
 
 private:
@@ -93,13 +111,24 @@ private:
         for (;;) {
             if (open_.empty()) {
                 idle_.fetch_add(1);
-                const bool woken = work_.wait(guard, stop, [this] { return !open_.empty(); });
+                guard.unlock();
+                waitAwake(stop);
+                guard.lock();
+                bool woken = !open_.empty();
+                if (!woken) {
+                    ++sleeping_;
+                    woken = work_.wait(guard, stop, [this] { return !open_.empty(); });
+                    --sleeping_;
+                }
                 idle_.fetch_sub(1);
                 if (!woken) return;
             }
             Loop* loop = open_.back();
             const std::size_t i = loop->next.fetch_add(1);
-            if (i + 1 >= loop->n) open_.pop_back();
+            if (i + 1 >= loop->n) {
+                open_.pop_back();
+                openCount_.store(open_.size(), std::memory_order_release);
+            }
             if (i >= loop->n) continue;
             guard.unlock();
             loop->run(i);
@@ -107,9 +136,21 @@ private:
         }
     }
 
+    // Returns when a loop is open, the pool stops, or awakeForNextLoop has
+    // passed. Yields between looks, so that on a busy machine the wait
+    // gives the core to whoever needs it.
+    void waitAwake(const std::stop_token& stop) const {
+        const auto until = std::chrono::steady_clock::now() + awakeForNextLoop;
+        while (openCount_.load(std::memory_order_acquire) == 0 && !stop.stop_requested() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
+
     std::mutex lock_;
     std::condition_variable_any work_;
     std::vector<Loop*> open_;
+    std::atomic<std::size_t> openCount_{0}; // open_.size(), read without the lock by threads awake
+    int sleeping_ = 0;                      // threads waiting on work_ (under lock_)
     std::atomic<int> idle_{0};     // threads waiting for an open loop
     std::atomic<int> reserved_{0}; // of them, counted by a SpareThreads
     std::vector<std::jthread> workers_;

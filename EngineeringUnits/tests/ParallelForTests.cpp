@@ -1,6 +1,7 @@
 #include "EngineeringUnits/ParallelFor.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
@@ -120,6 +121,28 @@ TEST(ParallelFor, SpareThreadsAreIdleAndReservedOnce) {
         while (!release.load()) std::this_thread::yield();
     });
     EXPECT_EQ(seenSpare.load(), 0u);
+}
+
+// Pool threads stay awake a little after a loop and then sleep: a loop opened
+// after that wakes every one it needs, as one opened while they are awake
+// reaches them without a wake-up. Each iteration waits until all of the
+// loop's iterations have started, which only a full set of threads can do.
+TEST(ParallelFor, ThreadsAwakeOrAsleepJoinTheNextLoop) {
+    const unsigned pool = Parallel::coreCount() - 1;
+    if (pool == 0) GTEST_SKIP() << "one core: the caller runs every loop alone";
+    for (const auto pause : {std::chrono::milliseconds(50), std::chrono::milliseconds(0)}) {
+        Parallel::forEachIndex(2 * pool, [](std::size_t) {});
+        std::this_thread::sleep_for(pause);
+        std::atomic<unsigned> started{0};
+        std::atomic<bool> allMet{true};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Parallel::forEachIndex(pool + 1, [&](std::size_t) {
+            ++started;
+            while (started.load() < pool + 1 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            if (started.load() < pool + 1) allMet = false;
+        });
+        EXPECT_TRUE(allMet.load()) << "after a pause of " << pause.count() << " ms";
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CompressorDesign/CompressorDesigner.hpp"
+#include "EngineeringUnits/ParallelFor.hpp"
 #include "OffDesignFixtures.hpp"
 
 namespace {
@@ -74,6 +75,27 @@ TEST(BasisBuilder, RecompressorRetriedWithWiderLimits) {
         messageOf([&] { OffDesignBasis::make(R, std::nullopt, std::nullopt, ShaftArrangement::single); });
     EXPECT_EQ(message.rfind("Recompressor could not be designed for the cycle duty: One stage at 400000 rpm", 0), 0u)
         << message;
+}
+
+// With no pool thread to spare the wider attempt runs only after the default
+// one failed; with one it runs beside it. Either way the same recompressor,
+// maps and design point come out.
+TEST(BasisBuilder, RetryBesideOrAfterTheDefaultAttemptGivesTheSameBasis) {
+    const OffDesignBasis& beside = basis(Plant::recompression);
+    std::optional<OffDesignBasis> after;
+    {
+        const Parallel::SpareThreads everyIdleThread(Parallel::coreCount());
+        after = OffDesignBasis::make(beside.design, std::nullopt, std::nullopt, ShaftArrangement::single);
+    }
+    ASSERT_TRUE(after->recompressor.has_value());
+    EXPECT_EQ(after->recompressor->inputs, beside.recompressor->inputs);
+    EXPECT_NEAR(after->recompressor->rpm, beside.recompressor->rpm, 1e-6 * beside.recompressor->rpm);
+    EXPECT_NEAR(after->recompressor->geometry.r2, beside.recompressor->geometry.r2, 1e-9);
+    ASSERT_TRUE(after->rcMap.has_value());
+    EXPECT_EQ(after->rcMap->lines.size(), beside.rcMap->lines.size());
+    EXPECT_NEAR(after->rcMap->calHead, beside.rcMap->calHead, 1e-6);
+    EXPECT_NEAR(after->rcMap->calEta, beside.rcMap->calEta, 1e-6);
+    EXPECT_NEAR(after->designPoint.W_net, beside.designPoint.W_net, 1e-6 * std::abs(beside.designPoint.W_net));
 }
 
 TEST(BasisBuilder, ErrorsInTheOrderOfTheSteps) {
