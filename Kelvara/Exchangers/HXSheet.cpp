@@ -142,6 +142,9 @@ std::optional<QImage> picture(const HXDesign& d)
 
 HXSheetTab::HXSheetTab(QWidget* parent) : QWidget(parent)
 {
+    m_pictures.onRunningChanged([this] {
+        if (!m_pictures.running()) emit renderingFinished();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -163,13 +166,47 @@ QString HXSheetTab::pictureKey(const HXDesign& d)
 
 void HXSheetTab::setContent(const HXDesign& d, UnitSystem units)
 {
+    m_design = d;
+    m_units = units;
+    refreshSheet();
+    if (isVisible()) scheduleImage();
+}
+
+void HXSheetTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleImage();
+}
+
+void HXSheetTab::scheduleImage()
+{
     // The picture is drawn again only for another role, area or mass.
-    const QString key = pictureKey(d);
-    if (key != m_key) {
-        m_key = key;
-        m_image = HXSheet::picture(d);
+    if (!m_design) return;
+    const QString key = pictureKey(*m_design);
+    if (key == m_pendingKey) return;
+    if (key == m_imageKey) {
+        // Back to the picture that is stored: a render for another design
+        // still under way must not replace it.
+        if (m_pictures.running()) m_pictures.dropStarted();
+        m_pendingKey.clear();
+        return;
     }
-    m_view->setSheet([d, units, image = m_image](QPainter* painter, double width) {
+    m_pendingKey = key;
+    m_pictures.start([design = *m_design] { return HXSheet::picture(design); },
+                     [this, key](std::optional<QImage>& image) {
+                         m_pendingKey.clear();
+                         m_image = std::move(image);
+                         m_imageKey = key;
+                         ++m_renders;
+                         refreshSheet();
+                         emit imageChanged();
+                     });
+}
+
+void HXSheetTab::refreshSheet()
+{
+    if (!m_design) return;
+    m_view->setSheet([d = *m_design, units = m_units, image = m_image](QPainter* painter, double width) {
         return HXSheet::paint(painter, d, units, image, width);
     });
 }

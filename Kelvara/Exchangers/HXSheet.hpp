@@ -7,6 +7,7 @@
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "HeatExchangers/HXRecords.hpp"
 #include "Kelvara/Common/DatasheetParts.hpp"
+#include "Kelvara/Common/LatestRun.hpp"
 
 #include <QImage>
 #include <QString>
@@ -37,8 +38,10 @@ std::optional<QImage> picture(const HXDesign& d);
 
 } // namespace HXSheet
 
-// The "Sheet" tab: the datasheet inset by 20 points, its picture redrawn
-// when the role, area or mass changes.
+// The "Sheet" tab: the datasheet inset by 20 points. Its picture is rendered
+// once per design (role, area and mass) on a worker thread while the sheet is
+// on screen; the previous picture stays until the new one is stored, and a
+// picture for a design no longer shown is dropped.
 class HXSheetTab : public QWidget {
     Q_OBJECT
 public:
@@ -47,12 +50,34 @@ public:
 
     static QString pictureKey(const HXDesign& d);
     const std::optional<QImage>& image() const { return m_image; }
+    QString renderedKey() const { return m_imageKey; }
+    // Pictures stored so far.
+    int renderCount() const { return m_renders; }
+    // Whether a picture is being rendered for the design shown.
+    bool rendering() const { return m_pictures.running(); }
     DatasheetView* sheet() const { return m_view; }
 
+signals:
+    // A new picture was stored and the sheet redrawn with it.
+    void imageChanged();
+    // No picture is rendering any more (stored or dropped).
+    void renderingFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void scheduleImage();
+    void refreshSheet();
+
     DatasheetView* m_view = nullptr;
-    QString m_key;
+    std::optional<HXDesign> m_design;
+    UnitSystem m_units = UnitSystem::si;
     std::optional<QImage> m_image;
+    QString m_imageKey;    // key of the stored picture
+    QString m_pendingKey;  // key of the picture being rendered
+    LatestRun<std::optional<QImage>> m_pictures{this};
+    int m_renders = 0;
 };
 
 // Asks where to save "Kelvara-<role>-datasheet.pdf" and writes the sheet on

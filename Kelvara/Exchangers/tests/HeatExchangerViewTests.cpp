@@ -146,6 +146,14 @@ TEST_F(HeatExchangerViewTest, EveryTabOfTheExamples)
             for (auto tab : HeatExchangerView::allTabs) {
                 view.setTab(tab);
                 EXPECT_EQ(view.tab(), tab);
+                if (auto* sheet = qobject_cast<HXSheetTab*>(view.tabContent(tab))) {
+                    // The picture arrives from a worker thread.
+                    if (sheet->rendering()) {
+                        QSignalSpy finished(sheet, &HXSheetTab::renderingFinished);
+                        ASSERT_TRUE(finished.wait(30000)) << c.name;
+                    }
+                    EXPECT_EQ(sheet->renderedKey(), HXSheetTab::pictureKey(*model.selectedDesign())) << c.name;
+                }
                 shoot(view, QString("%1-%2-%3").arg(c.name, units == std::string("SI") ? "si" : "us",
                                                     HeatExchangerView::title(tab).replace("–", "-").replace(" ", "-")));
             }
