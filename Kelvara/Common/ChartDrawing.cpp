@@ -6,11 +6,12 @@
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
 #include <QPointer>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 
-void addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
+QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
                    const QColor& color, LabelPlacement placement, double markSize)
 {
     auto* item = new QGraphicsSimpleTextItem(text, chart);
@@ -39,7 +40,10 @@ void addPointLabel(QChart* chart, const QPointF& value, const QString& text, con
         item->setVisible(owner->plotArea().contains(at));
     };
     QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+    for (QAbstractAxis* axis : chart->axes())
+        if (auto* value = qobject_cast<QValueAxis*>(axis)) QObject::connect(value, &QValueAxis::rangeChanged, chart, place);
     place();
+    return item;
 }
 
 namespace {

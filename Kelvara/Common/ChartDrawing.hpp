@@ -11,6 +11,7 @@
 #include <string>
 
 class QChart;
+class QGraphicsSimpleTextItem;
 class QPainter;
 class QRectF;
 class QSize;
@@ -32,9 +33,12 @@ enum class LabelPlacement {
     trailing,      // right of the point, centred vertically
 };
 
-// Pins `text` beside the point at chart value `value` of `series` (already in
-// `chart`); the label follows the plot area when the chart is resized.
-void addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
+// Pins `text` beside the point at chart value `value`, mapped through the
+// chart's first series (already in `chart`); the label follows the plot area
+// when the chart is resized and the value axes on the chart when their
+// ranges change (axes put on the chart later are not followed). The label is
+// a child item of `chart`.
+QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
                    const QColor& color, LabelPlacement placement, double markSize);
 
 // Draws `chart` (not shown in any view; ownership stays with the caller) into
