@@ -4,6 +4,8 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QPainter>
 #include <QPointer>
 #include <QValueAxis>
@@ -44,6 +46,36 @@ QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, cons
         if (auto* value = qobject_cast<QValueAxis*>(axis)) QObject::connect(value, &QValueAxis::rangeChanged, chart, place);
     place();
     return item;
+}
+
+void keepLegendWhole(QChart* chart)
+{
+    auto fit = [chart] {
+        QLegend* legend = chart->legend();
+        const QFontMetrics metrics(legend->font());
+        // Each entry: its swatch and the gaps around it, about two text
+        // heights, and its label.
+        int row = 0;
+        int widest = 0;
+        for (const QLegendMarker* marker : legend->markers()) {
+            if (!marker->isVisible()) continue;
+            const int entry = metrics.horizontalAdvance(marker->label()) + 2 * metrics.height() + 8;
+            row += entry;
+            widest = std::max(widest, entry);
+        }
+        const double room = chart->size().width() - chart->margins().left() - chart->margins().right();
+        const bool below = row <= room;
+        const Qt::Alignment alignment = below ? Qt::AlignBottom : Qt::AlignRight;
+        if (legend->alignment() != alignment) legend->setAlignment(alignment);
+        // Beside the plot the legend is given no more than its size hint,
+        // which leaves the longest label short of its last letters.
+        const double minimum = below ? 0.0 : widest + metrics.height();
+        if (legend->minimumWidth() != minimum) legend->setMinimumWidth(minimum);
+    };
+    // New entries change the plot area, a new size the chart's geometry.
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart, fit);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, fit);
+    fit();
 }
 
 namespace {

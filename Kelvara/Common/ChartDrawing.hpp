@@ -41,6 +41,10 @@ enum class LabelPlacement {
 QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
                    const QColor& color, LabelPlacement placement, double markSize);
 
+// Keeps the legend's entries whole: under the plot while they fit there in one
+// row, beside it (one entry a line) when the chart is too narrow for that.
+void keepLegendWhole(QChart* chart);
+
 // Draws `chart` (not shown in any view; ownership stays with the caller) into
 // `target` of `painter`, laid out at the target's physical size (96 units to
 // the inch, so text keeps its point size). Works on any paint device and
