@@ -42,7 +42,9 @@ QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, cons
                    const QColor& color, LabelPlacement placement, double markSize);
 
 // Keeps the legend's entries whole: under the plot while they fit there in one
-// row, beside it (one entry a line) when the chart is too narrow for that.
+// row, beside it (one entry a line, in a smaller font where a label needs it)
+// when the chart is too narrow for that. Call it after setting the legend's
+// font.
 void keepLegendWhole(QChart* chart);
 
 // Draws `chart` (not shown in any view; ownership stays with the caller) into
