@@ -190,6 +190,9 @@ void checkCharts(QWidget* window, std::vector<std::string>& problems)
             // Qt Charts cuts a label that does not fit with three dots.
             if (text.contains(QChar(0x2026)) || text.endsWith(QStringLiteral("...")))
                 problems.push_back("elided chart text: " + name(view).toStdString() + " \"" + text.toStdString() + "\"");
+            // A label pinned to a point must not run off the chart.
+            if (!text.isEmpty() && !view->chart()->sceneBoundingRect().contains(item->sceneBoundingRect()))
+                problems.push_back("chart text off the chart: " + name(view).toStdString() + " \"" + text.toStdString() + "\"");
         }
     }
 }
@@ -230,6 +233,8 @@ TEST_F(PageLayoutTest, TheCheckFindsCutButtonsLabelsAxesAndOverlaps)
     series->attachAxis(axis);
     auto* view = new QChartView(chart, &window);
     view->setGeometry(150, 150, 200, 120);
+    auto* pinned = new QGraphicsSimpleTextItem(QStringLiteral("Pinch"), chart);
+    pinned->setPos(190, 40);  // runs past the chart's right edge
     auto* fine = new QLabel(QStringLiteral("Fits"), &window);
     fine->setGeometry(400, 10, 150, 20);
     window.show();
@@ -241,6 +246,7 @@ TEST_F(PageLayoutTest, TheCheckFindsCutButtonsLabelsAxesAndOverlaps)
     EXPECT_NE(all.find("clipped: QPushButton [] \"Run comparison\""), std::string::npos) << all;
     EXPECT_NE(all.find("overlap: QLabel [] \"First\" and QLabel [] \"Second\""), std::string::npos) << all;
     EXPECT_NE(all.find("elided chart text"), std::string::npos) << all;
+    EXPECT_NE(all.find("chart text off the chart: QChartView [] \"Pinch\""), std::string::npos) << all;
     EXPECT_EQ(all.find("Fits"), std::string::npos) << all;
 }
 
