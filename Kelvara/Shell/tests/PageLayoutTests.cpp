@@ -1,5 +1,5 @@
 // Every page of the main window, with the example cycle solved and the
-// machine pages designed, in both unit systems, at the window's default size
+// machine pages designed (and the compressor page with the recompressor), in both unit systems, at the window's default size
 // and at its smallest, on each of a page's tabs: no label, button or table
 // cell shows its text cut off, no chart draws an axis label cut to "...", and no
 // two visible labels overlap.
@@ -264,32 +264,60 @@ TEST_F(PageLayoutTest, NoPageCutsOffOrOverlapsItsTexts)
                !content->heatExchangerModel().running();
     };
 
-    for (UnitSystem units : allUnitSystems) {
-        AppSettings::instance().setUnitSystem(units);
-        for (AppModule module : allAppModules) {
-            content->select(module);
-            window.resize(MainWindow::defaultWindowSize);
-            // A machine page takes the cycle's duty and designs when shown.
-            ASSERT_TRUE(waitUntil(settled));
-            QTest::qWait(100);
-            for (const QSize size : {MainWindow::defaultWindowSize, MainWindow::minimumWindowSize}) {
-                window.resize(size);
-                QTest::qWait(50);
-                // Each of the page's own tabs in turn (the first one last, as it started).
-                std::vector<QAbstractButton*> tabs;
-                for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
-                    if (b->objectName().startsWith(QStringLiteral("tab ")) && seen(b)) tabs.push_back(b);
-                if (!tabs.empty()) std::rotate(tabs.begin(), tabs.begin() + 1, tabs.end());
-                if (tabs.empty()) tabs.push_back(nullptr);
-                for (QAbstractButton* tab : tabs) {
-                    if (tab) {
-                        tab->click();
-                        QTest::qWait(30);
+    // The example plant's pages, then the compressor page designing the
+    // recompressor of the same plant as a recompression cycle (its hot inlet
+    // moves the two-phase chart's range).
+    for (const bool recompression : {false, true}) {
+        if (recompression) {
+            CycleInputs inputs = cycle.inputs();
+            inputs.layout = CycleLayout::recompression;
+            cycle.setInputs(inputs);
+            cycle.calculate();
+            ASSERT_TRUE(waitUntil([&] { return !cycle.running() && cycle.hasResults(); }));
+        }
+        for (UnitSystem units : allUnitSystems) {
+            AppSettings::instance().setUnitSystem(units);
+            for (AppModule module : allAppModules) {
+                if (recompression && module != AppModule::compressor) continue;
+                content->select(module);
+                window.resize(MainWindow::defaultWindowSize);
+                // A machine page takes the cycle's duty and designs when shown.
+                ASSERT_TRUE(waitUntil(settled));
+                if (recompression && module == AppModule::compressor) {
+                    content->compressorModel().setDuty(CompressorModel::Duty::recompressor);
+                    content->compressorModel().takeDuty(cycle.results());
+                    ASSERT_TRUE(waitUntil(settled));
+                    // The example's small recompressor needs a faster shaft than the default limit.
+                    CompressorInputs inputs = content->compressorModel().inputs();
+                    inputs.maxRPM = 300000;
+                    inputs.maxTipSpeed = 600;
+                    content->compressorModel().setInputs(inputs);
+                    content->compressorModel().runDesign();
+                    ASSERT_TRUE(waitUntil([&] { return settled() && content->compressorModel().design(); }, 30000))
+                        << content->compressorModel().errorMessage().value_or(QString()).toStdString();
+                    ASSERT_EQ(content->compressorModel().duty(), CompressorModel::Duty::recompressor);
+                }
+                QTest::qWait(100);
+                for (const QSize size : {MainWindow::defaultWindowSize, MainWindow::minimumWindowSize}) {
+                    window.resize(size);
+                    QTest::qWait(50);
+                    // Each of the page's own tabs in turn (the first one last, as it started).
+                    std::vector<QAbstractButton*> tabs;
+                    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+                        if (b->objectName().startsWith(QStringLiteral("tab ")) && seen(b)) tabs.push_back(b);
+                    if (!tabs.empty()) std::rotate(tabs.begin(), tabs.begin() + 1, tabs.end());
+                    if (tabs.empty()) tabs.push_back(nullptr);
+                    for (QAbstractButton* tab : tabs) {
+                        if (tab) {
+                            tab->click();
+                            QTest::qWait(30);
+                        }
+                        const std::string where = std::string(recompression ? "recompression " : "") + rawValue(units) + " " +
+                                                  rawValue(module).toStdString() + " " + std::to_string(size.width()) + "x" +
+                                                  std::to_string(size.height()) +
+                                                  (tab ? " " + tab->text().toStdString() : std::string());
+                        for (const std::string& problem : layoutProblems(&window)) ADD_FAILURE() << where << ": " << problem;
                     }
-                    const std::string where = std::string(rawValue(units)) + " " + rawValue(module).toStdString() + " " +
-                                              std::to_string(size.width()) + "x" + std::to_string(size.height()) +
-                                              (tab ? " " + tab->text().toStdString() : std::string());
-                    for (const std::string& problem : layoutProblems(&window)) ADD_FAILURE() << where << ": " << problem;
                 }
             }
         }
