@@ -79,10 +79,12 @@ void drawCommonEquipment(PIDLayout::Builder& b, const CycleResults& r, double re
     b.circle({1458, 385}, 40, PIDInk::ink, PIDInk::white, 3);
     b.text("G", {1458, 393}, 24, true, PIDInk::ink, A::middle);
     b.text("G-101", {1458, 448}, 14, true, PIDInk::ink, A::middle);
+    // Three short lines: one long line would reach back over the outlet pipe.
     b.text(r.expander.name, {1585, 486}, 14, true, PIDInk::muted, A::end);
-    b.text(fixedText(r.eta_t * 100, 0) + " % · " + kWText(r.W_turbine) + " · " +
-               fixedText(r.grossElectricPower() / 1000, 1) + " kWe gross",
-           {1585, 506}, 14, true, PIDInk::muted, A::end);
+    b.text(fixedText(r.eta_t * 100, 0) + " % · " + kWText(r.W_turbine), {1585, 506}, 14, true, PIDInk::muted,
+           A::end);
+    b.text(fixedText(r.grossElectricPower() / 1000, 1) + " kWe gross", {1585, 526}, 14, true, PIDInk::muted,
+           A::end);
 
     b.polygon({{170, 680}, {270, 680}, {253, 590}, {187, 590}}, PIDInk::ink, PIDInk::machineFill, 3);
     b.text("K-101", {220, 642}, 16, true, PIDInk::ink, A::middle);
@@ -156,7 +158,7 @@ void drawLayoutPiping(PIDLayout::Builder& b, CycleLayout layout) {
         b.circle({640, 680}, 5, lp, lp, 1); // split point
         break;
     }
-    pipe(b, hp, {{1000, 175}, {1290, 175}, {1290, 308}});
+    pipe(b, hp, {{1000, 195}, {1290, 195}, {1290, 308}});
     pipe(b, lp, {{600, 790}, {220, 790}, {220, 682}});
 }
 

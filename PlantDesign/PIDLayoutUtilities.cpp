@@ -2,6 +2,7 @@
 
 #include "PlantDesign/PIDCharacters.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -13,6 +14,10 @@ namespace PIDLayout::detail {
 namespace {
 
 using A = PIDAnchor;
+
+// The turbine bypass valve sits above the expander whatever the layout, so
+// its controller's bubble stays clear of the machine.
+constexpr double bypassValveY = 300;
 
 constexpr double poundsPerKilogram = 1 / 0.45359237;
 constexpr double pascalsPerPsi = 6894.757;
@@ -44,7 +49,8 @@ void drawUtilityPiping(Builder& b, bool fired) {
     // heat-transfer fluid's pipe is dashed.
     const double hotWidth = fired ? 10 : 5;
     b.polyline({{1258, 148}, {1002, 148}}, PIDInk::hot, hotWidth, !fired, true);
-    b.polyline({{600, 148}, {575, 148}, {575, 40}, {636, 40}}, PIDInk::hot, hotWidth, !fired, true);
+    // It leaves through the heater's top, clear of the title in the corner.
+    b.polyline({{780, 130}, {780, 61}}, PIDInk::hot, hotWidth, !fired, true);
     b.polyline({{330, 920}, {640, 920}, {640, 852}}, PIDInk::cool, 5, true, true);
     b.polyline({{960, 850}, {960, 920}, {1250, 920}}, PIDInk::cool, 5, true, true);
     b.controlValve(false, "TV-102", false, {1100, 148});
@@ -70,7 +76,7 @@ void drawUtilityBoxes(Builder& b, const CycleResults& r) {
     const bool fired = r.fired.has_value();
     utilityBox(b, 1262, 8, 330, 93, PIDInk::hot, fired ? "Burner flue gas (flame)" : "Heat source in",
                {PIDCharacters::prefix(in.hotFluidName, 34), temperatureWhole(in.T_hot_in), flowText(r.m_hot)});
-    utilityBox(b, 640, 8, 230, 51, PIDInk::hot, fired ? "Flue gas to stack" : "Heat source out",
+    utilityBox(b, 760, 8, 230, 51, PIDInk::hot, fired ? "Flue gas to stack" : "Heat source out",
                {temperatureWhole(r.T_hot_out)});
     utilityBox(b, 300, 992, 330, 93, PIDInk::cool, "Cooling in",
                {PIDCharacters::prefix(in.coolFluidName, 30), temperatureOneDecimal(in.T_cool_in),
@@ -81,14 +87,14 @@ void drawUtilityBoxes(Builder& b, const CycleResults& r) {
 void drawValveLines(Builder& b, const Sheet& sheet) {
     b.controlValve(true, "XV-101", true, {1290, 250});
 
-    b.polyline({{1150, 177}, {1150, sheet.exhaustReturnY - 2}}, PIDInk::hp, 2.5);
-    b.controlValve(true, "PV-103", true, {1150, (177 + sheet.exhaustReturnY) / 2});
+    b.polyline({{1150, 197}, {1150, sheet.exhaustReturnY - 2}}, PIDInk::hp, 2.5);
+    b.controlValve(true, "PV-103", true, {1150, bypassValveY});
 
     b.polyline({{290, sheet.dischargeHeaderY}, {290, 720}, {1040, 720}, {1040, 788}}, PIDInk::hp, 2.5, false,
                true);
     b.controlValve(false, "FV-101", false, {480, 720});
 
-    b.polyline({{100, 860}, {100, 770}, {218, 770}}, PIDInk::lp, 2.5, false, true);
+    b.polyline({{90, 860}, {90, 770}, {218, 770}}, PIDInk::lp, 2.5, false, true);
     b.controlValve(false, "PV-101", false, {160, 770});
 
     b.polyline({{260, 792}, {260, 1000}, {142, 1000}}, PIDInk::lp, 2.5, false, true);
@@ -105,7 +111,7 @@ void drawReliefValves(Builder& b, const RunParameters& rp) {
     static const Placement placements[] = {
         {"PSV-101", {470, 195}, {0, -40}},  // high-pressure line into the heater
         {"PSV-102", {1080, 700}, {40, 0}},  // low-pressure return to the gas cooler
-        {"PSV-103", {75, 860}, {0, -28}},   // storage tank
+        {"PSV-103", {115, 860}, {0, -28}},  // storage tank
     };
     for (const Placement& p : placements)
         b.reliefValve(p.tag, reliefSetText(p.tag, byTag), false, p.pipe, p.offset);
@@ -124,7 +130,6 @@ bool shownFor(Shown shown, CycleLayout layout) {
 
 void drawInstruments(Builder& b, const Sheet& sheet) {
     const double hy = sheet.dischargeHeaderY;
-    const double pv103 = (177 + sheet.exhaustReturnY) / 2;
     struct Bubble {
         const char* tag;
         PIDPoint leaderTo, at;
@@ -134,11 +139,11 @@ void drawInstruments(Builder& b, const Sheet& sheet) {
         {"PT-101", {220, 700}, {130, 640}, Shown::all},
         {"TT-101", {220, 730}, {130, 690}, Shown::all},
         {"PT-102", {220, 575}, {150, 530}, Shown::all},
-        {"TT-102", {220, 578}, {105, 530}, Shown::all},
+        {"TT-102", {220, 578}, {105, 560}, Shown::all},
         {"FT-101", {300, hy}, {290, hy - 50}, Shown::all},
-        {"PT-103", {1290, 215}, {1360, 215}, Shown::all},
-        {"TT-103", {1290, 275}, {1360, 262}, Shown::all},
-        {"PT-104", {1290, 490}, {1360, 545}, Shown::all},
+        {"PT-103", {1290, 215}, {1360, 222}, Shown::all},
+        {"TT-103", {1290, 275}, {1360, 268}, Shown::all},
+        {"PT-104", {1290, 490}, {1240, 490}, Shown::all},
         {"TT-104", {1290, 520}, {1405, 545}, Shown::all},
         {"PT-105", {350, 200}, {296, 172}, Shown::withRecuperator},
         {"TT-105", {350, 220}, {296, 220}, Shown::withRecuperator},
@@ -154,18 +159,27 @@ void drawInstruments(Builder& b, const Sheet& sheet) {
         {"TT-201", {1165, 148}, {1165, 95}, Shown::all},
         {"FT-201", {1212, 148}, {1212, 95}, Shown::all},
         {"TIC-102", {1100, 122}, {1100, 95}, Shown::all},
-        {"TT-202", {575, 95}, {520, 95}, Shown::all},
+        {"TT-202", {780, 95}, {835, 95}, Shown::all},
         {"TT-301", {640, 885}, {690, 885}, Shown::all},
         {"FT-301", {640, 905}, {735, 905}, Shown::all},
-        {"TIC-101", {458, 930}, {410, 965}, Shown::all},
+        {"TIC-101", {434, 922}, {410, 965}, Shown::all},
         {"TT-302", {1060, 920}, {1060, 970}, Shown::all},
-        {"FIC-101", {480, 735}, {480, 765}, Shown::all},
+        {"FIC-101", {492, 720}, {560, 755}, Shown::all},
         {"PIC-101", {148, 762}, {52, 760}, Shown::all},
-        {"PIC-102", {1178, pv103}, {1215, pv103}, Shown::all},
+        {"PIC-102", {1178, bypassValveY}, {1215, bypassValveY}, Shown::all},
         {"PT-401", {60, 930}, {30, 930}, Shown::all},
     };
     for (const Bubble& bubble : bubbles)
         if (shownFor(bubble.shown, sheet.results.layout)) b.instrument(bubble.tag, bubble.leaderTo, bubble.at);
+}
+
+// The size at which a bold line of `text` fits `width`, at most `size`. The
+// sheet is shown in whatever sans-serif face the viewer has; bold DejaVu
+// Sans, the widest of the common ones, averages 0.66 em a character over
+// line labels such as "5 · CO2-104 · 10" · 39.0 mm wall".
+double fittedSize(const std::string& text, double width, double size) {
+    const double characters = static_cast<double>(PIDCharacters::count(text));
+    return characters > 0 ? std::min(size, width / (0.66 * characters)) : size;
 }
 
 void drawStateBoxes(Builder& b, const Sheet& sheet) {
@@ -192,8 +206,8 @@ void drawStateBoxes(Builder& b, const Sheet& sheet) {
         const std::string number = std::to_string(box.state);
         b.rect(box.x, box.y, box.w, 72, 6, box.ink, PIDInk::white, 2.2);
         const double tx = box.x + 10;
-        b.text(number + " · " + lineLabel(number, sheet.runParameters), {tx, box.y + 22}, 14.5, true, box.ink,
-               A::start);
+        const std::string title = number + " · " + lineLabel(number, sheet.runParameters);
+        b.text(title, {tx, box.y + 22}, fittedSize(title, box.w - 20, 14.5), true, box.ink, A::start);
         b.text(temperatureOneDecimal(point->T), {tx, box.y + 44}, 14.5, true, PIDInk::ink, A::start);
         b.text(pressureText(point->p), {tx, box.y + 64}, 14.5, true, PIDInk::ink, A::start);
     }
@@ -247,7 +261,7 @@ void drawLegend(Builder& b) {
         {PIDInk::cool, "Cooling", true},
     };
     for (std::size_t j = 0; j < std::size(entries); ++j) {
-        const double x = 800 + 175 * static_cast<double>(j);
+        const double x = 800 + 190 * static_cast<double>(j);
         b.polyline({{x, 1091}, {x + 34, 1091}}, entries[j].ink, 5, entries[j].dashed, false);
         b.text(entries[j].text, {x + 42, 1096}, 13, true, PIDInk::muted, A::start);
     }

@@ -4,13 +4,16 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QPainter>
 #include <QPointer>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 
-void addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
+QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
                    const QColor& color, LabelPlacement placement, double markSize)
 {
     auto* item = new QGraphicsSimpleTextItem(text, chart);
@@ -39,7 +42,57 @@ void addPointLabel(QChart* chart, const QPointF& value, const QString& text, con
         item->setVisible(owner->plotArea().contains(at));
     };
     QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+    for (QAbstractAxis* axis : chart->axes())
+        if (auto* value = qobject_cast<QValueAxis*>(axis)) QObject::connect(value, &QValueAxis::rangeChanged, chart, place);
     place();
+    return item;
+}
+
+void keepLegendWhole(QChart* chart)
+{
+    const QFont base = chart->legend()->font();
+    auto fit = [chart, base] {
+        QLegend* legend = chart->legend();
+        const QFontMetrics metrics(base);
+        // Each entry: its swatch and the gaps around it, about two text
+        // heights, and its label.
+        const int overhead = 2 * metrics.height() + 8;
+        int row = 0;
+        int widest = 0;
+        for (const QLegendMarker* marker : legend->markers()) {
+            if (!marker->isVisible()) continue;
+            const int label = metrics.horizontalAdvance(marker->label());
+            row += label + overhead;
+            widest = std::max(widest, label);
+        }
+        // Qt Charts hides the entries while it lays a moved legend out anew.
+        if (row == 0) return;
+        const double room = chart->size().width() - chart->margins().left() - chart->margins().right();
+        const bool below = row <= room;
+        // Beside the plot Qt Charts gives the legend at most 0.4 of the
+        // chart's width: a longer label gets a smaller font, down to 3/4.
+        QFont font = base;
+        const double labelRoom = 0.4 * chart->size().width() - overhead - metrics.height();
+        if (!below && widest > labelRoom && labelRoom > 0) {
+            const double scale = std::max(0.75, labelRoom / widest);
+            if (base.pointSizeF() > 0) font.setPointSizeF(base.pointSizeF() * scale);
+            else font.setPixelSize(std::max(1, static_cast<int>(base.pixelSize() * scale)));
+        }
+        const Qt::Alignment alignment = below ? Qt::AlignBottom : Qt::AlignRight;
+        bool same = legend->alignment() == alignment;
+        for (const QLegendMarker* marker : legend->markers()) same = same && marker->font() == font;
+        if (same) return;
+        legend->setAlignment(alignment);
+        // Set on the entries: a new legend font would give them back their
+        // series' own swatch colours.
+        for (QLegendMarker* marker : legend->markers()) marker->setFont(font);
+        // The chart's layout does not hear of its legend's new size by itself.
+        if (chart->layout()) chart->layout()->invalidate();
+    };
+    // New entries change the plot area, a new size the chart's geometry.
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart, fit);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, fit);
+    fit();
 }
 
 namespace {

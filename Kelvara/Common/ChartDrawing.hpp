@@ -11,6 +11,7 @@
 #include <string>
 
 class QChart;
+class QGraphicsSimpleTextItem;
 class QPainter;
 class QRectF;
 class QSize;
@@ -32,10 +33,19 @@ enum class LabelPlacement {
     trailing,      // right of the point, centred vertically
 };
 
-// Pins `text` beside the point at chart value `value` of `series` (already in
-// `chart`); the label follows the plot area when the chart is resized.
-void addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
+// Pins `text` beside the point at chart value `value`, mapped through the
+// chart's first series (already in `chart`); the label follows the plot area
+// when the chart is resized and the value axes on the chart when their
+// ranges change (axes put on the chart later are not followed). The label is
+// a child item of `chart`.
+QGraphicsSimpleTextItem* addPointLabel(QChart* chart, const QPointF& value, const QString& text, const QFont& font,
                    const QColor& color, LabelPlacement placement, double markSize);
+
+// Keeps the legend's entries whole: under the plot while they fit there in one
+// row, beside it (one entry a line, in a smaller font where a label needs it)
+// when the chart is too narrow for that. Call it after setting the legend's
+// font.
+void keepLegendWhole(QChart* chart);
 
 // Draws `chart` (not shown in any view; ownership stays with the caller) into
 // `target` of `painter`, laid out at the target's physical size (96 units to

@@ -32,6 +32,22 @@ double FittedLabel::scaleFor(int width) const
     return std::max(m_minimumScale, width / natural);
 }
 
+QFont FittedLabel::drawnFont() const
+{
+    QFont font = this->font();
+    const double scale = scaleFor(width());
+    if (scale < 1.0) {
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
+        else font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    }
+    return font;
+}
+
+bool FittedLabel::showsWholeText() const
+{
+    return QFontMetrics(drawnFont()).elidedText(m_text, Qt::ElideRight, width()) == m_text;
+}
+
 QSize FittedLabel::sizeHint() const
 {
     return {fontMetrics().horizontalAdvance(m_text) + 2, fontMetrics().height()};
@@ -45,12 +61,7 @@ QSize FittedLabel::minimumSizeHint() const
 void FittedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QFont font = this->font();
-    const double scale = scaleFor(width());
-    if (scale < 1.0) {
-        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
-        else font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
-    }
+    const QFont font = drawnFont();
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::WindowText));
     const QString shown = QFontMetrics(font).elidedText(m_text, Qt::ElideRight, width());

@@ -15,6 +15,9 @@ public:
 
     // The point-size factor (minimumScale … 1) the text is drawn at in `width`.
     double scaleFor(int width) const;
+    // Whether the text is drawn whole (perhaps shrunk) at the current width,
+    // rather than cut with an ellipsis.
+    bool showsWholeText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,6 +26,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont drawnFont() const;
+
     QString m_text;
     double m_minimumScale;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;

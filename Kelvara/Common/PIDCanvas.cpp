@@ -2,9 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QPen>
 
 #include <algorithm>
@@ -108,12 +110,11 @@ struct ElementPainter {
     void operator()(const PIDElement::Text& t) const
     {
         if (!(t.size > 0) || !std::isfinite(t.size)) return;
-        QFont font = painter.font();
+        QFont font = PIDCanvas::textFont(t, painter.font());
         // `size` is in drawing units, which the painter's transform scales;
         // point sizes are turned into device pixels at the device's dpi.
         const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
         font.setPointSizeF(t.size * 72.0 / (dpi > 0 ? dpi : 72));
-        font.setWeight(t.bold ? QFont::ExtraBold : QFont::DemiBold);
         const QString text = QString::fromStdString(t.text);
         const QFontMetricsF metrics(font, painter.device());
         const double ax = t.anchor == PIDAnchor::start ? 0.0 : t.anchor == PIDAnchor::middle ? 0.5 : 1.0;
@@ -158,6 +159,31 @@ QColor colorFromHexText(std::string_view hexText)
 QColor colorFromHex(PIDInk ink)
 {
     return colorFromHexText(hex(ink));
+}
+
+QFont PIDCanvas::textFont(const PIDElement::Text& text, const QFont& base)
+{
+    QFont font = base;
+    font.setWeight(text.bold ? QFont::ExtraBold : QFont::DemiBold);
+    return font;
+}
+
+QRectF PIDCanvas::textBox(const PIDElement::Text& text, const QFont& base)
+{
+    if (!(text.size > 0) || !std::isfinite(text.size)) return {};
+    // Measured on an image at one pixel per drawing unit, as painted there.
+    static const QImage device(1, 1, QImage::Format_RGB32);
+    QFont font = textFont(text, base);
+    font.setPointSizeF(text.size * 72.0 / std::max(1, device.logicalDpiY()));
+    const QFontMetricsF metrics(font, &device);
+    const double width = metrics.horizontalAdvance(QString::fromStdString(text.text));
+    const double ax = text.anchor == PIDAnchor::start ? 0.0 : text.anchor == PIDAnchor::middle ? 0.5 : 1.0;
+    // The painter puts the bottom of the text's box 0.22·size below `at`.
+    const QRectF local(-ax * width, 0.22 * text.size - metrics.height(), width, metrics.height());
+    QTransform transform;
+    transform.translate(text.at.x, text.at.y);
+    if (text.rotation != 0) transform.rotate(text.rotation);
+    return transform.mapRect(local);
 }
 
 PIDCanvas::PIDCanvas(PIDDrawing drawing, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "PlantDesign/PIDDrawing.hpp"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QWidget>
@@ -41,6 +42,12 @@ public:
     static void draw(QPainter& painter, const std::vector<PIDElement>& elements, double width, double height);
     // Paints the whole drawing fitted into `area` of the painter.
     static void paint(QPainter& painter, const PIDDrawing& drawing, const QRectF& area);
+
+    // The font a text is painted in, from the painter's font `base` (its
+    // size is set when painting), and the box its glyphs take, in drawing
+    // units (the bounding box when the text is turned).
+    static QFont textFont(const PIDElement::Text& text, const QFont& base);
+    static QRectF textBox(const PIDElement::Text& text, const QFont& base);
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;

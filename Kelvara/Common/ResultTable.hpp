@@ -1,7 +1,10 @@
 #pragma once
 // A read-only result table: fixed columns with an ideal starting width and a
 // minimum the user cannot drag below, rows replaced in place (items are
-// reused, so showing a new design does not rebuild the table).
+// reused, so showing a new design does not rebuild the table). The last
+// column fills the width left, never narrower than its minimum or its
+// longest one-line text (the table scrolls instead), and rows with wrapping
+// cells keep the height their lines need at the columns' current widths.
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -43,9 +46,17 @@ public:
 
     const std::vector<ResultColumn>& columns() const { return m_columns; }
 
+protected:
+    void updateGeometries() override;
+
 private:
     void keepMinimum(int column, int oldSize, int newSize);
+    void fitLastColumn();
+    void fitRowHeights();
 
     std::vector<ResultColumn> m_columns;
+    std::vector<std::vector<int>> m_cellLines;  // each cell's maximumLines
+    int m_lastColumnNeeded = 0;
     int m_lineHeight = 0;
+    bool m_fitting = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -70,6 +71,22 @@ NearCriticalChart::NearCriticalChart(QWidget* parent) : QWidget(parent)
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFixedHeight(chartHeight);
     layout->addWidget(m_view);
+
+    // The axes stay for the chart's life and only change their ranges, so the
+    // critical point's label follows them from one design to the next.
+    m_x = new QValueAxis;
+    m_x->setTitleText(QStringLiteral("Temperature, °C"));
+    m_x->setLabelFormat(QStringLiteral("%.0f"));
+    // Whole steps of 5 °C and 10 bar from the lower ends.
+    m_x->setTickType(QValueAxis::TicksDynamic);
+    m_x->setTickInterval(5);
+    m_y = new QValueAxis;
+    m_y->setTitleText(QStringLiteral("Pressure, bar"));
+    m_y->setLabelFormat(QStringLiteral("%.0f"));
+    m_y->setTickType(QValueAxis::TicksDynamic);
+    m_y->setTickInterval(10);
+    chart->addAxis(m_x, Qt::AlignBottom);
+    chart->addAxis(m_y, Qt::AlignLeft);
 }
 
 QChart* NearCriticalChart::chart() const { return m_view->chart(); }
@@ -78,33 +95,10 @@ void NearCriticalChart::setDesign(const CompressorDesign& d)
 {
     QChart* chart = m_view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    auto* x = new QValueAxis;
-    x->setTitleText(QStringLiteral("Temperature, °C"));
-    x->setLabelFormat(QStringLiteral("%.0f"));
-    const auto [tLo, tHi] = temperatureRange(d);
-    x->setRange(tLo, tHi);
-    // Whole steps of 5 °C and 10 bar from the lower ends.
-    x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(tLo);
-    x->setTickInterval(5);
-    auto* y = new QValueAxis;
-    y->setTitleText(QStringLiteral("Pressure, bar"));
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    const auto [pLo, pHi] = pressureRange(d);
-    y->setRange(pLo, pHi);
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(pLo);
-    y->setTickInterval(10);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
     auto add = [&](QAbstractSeries* series, bool inLegend) {
         chart->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        series->attachAxis(m_x);
+        series->attachAxis(m_y);
         for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(inLegend);
     };
 
@@ -123,12 +117,6 @@ void NearCriticalChart::setDesign(const CompressorDesign& d)
     critical->setBorderColor(blue);
     critical->append(criticalT, criticalP);
     add(critical, false);
-    // The point never moves: its label is made once and follows the plot area.
-    if (!m_criticalLabelled) {
-        addPointLabel(chart, QPointF(criticalT, criticalP), QStringLiteral("Critical point"), textFont(TextStyle::caption2),
-                      palette().color(QPalette::WindowText), LabelPlacement::trailing, 8);
-        m_criticalLabelled = true;
-    }
 
     const std::vector<Pt> states = statePoints(d);
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -141,4 +129,17 @@ void NearCriticalChart::setDesign(const CompressorDesign& d)
         mark->append(states[i].T, states[i].p);
         add(mark, true);
     }
+
+    // The ranges are set once the new series hang on the axes, so the label
+    // is placed through them.
+    const auto [tLo, tHi] = temperatureRange(d);
+    m_x->setRange(tLo, tHi);
+    m_x->setTickAnchor(tLo);
+    const auto [pLo, pHi] = pressureRange(d);
+    m_y->setRange(pLo, pHi);
+    m_y->setTickAnchor(pLo);
+    if (!m_criticalLabel)
+        m_criticalLabel = addPointLabel(chart, QPointF(criticalT, criticalP), QStringLiteral("Critical point"),
+                                        textFont(TextStyle::caption2), palette().color(QPalette::WindowText),
+                                        LabelPlacement::trailing, 8);
 }

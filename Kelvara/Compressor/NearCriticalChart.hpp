@@ -13,6 +13,8 @@
 
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
+class QValueAxis;
 
 class NearCriticalChart : public QWidget {
     Q_OBJECT
@@ -42,8 +44,12 @@ public:
     static std::pair<double, double> pressureRange(const CompressorDesign& d);
 
     QChart* chart() const;
+    // The "Critical point" label, once a design is shown.
+    const QGraphicsSimpleTextItem* criticalLabel() const { return m_criticalLabel; }
 
 private:
     QChartView* m_view = nullptr;
-    bool m_criticalLabelled = false;
+    QValueAxis* m_x = nullptr;
+    QValueAxis* m_y = nullptr;
+    QGraphicsSimpleTextItem* m_criticalLabel = nullptr;
 };

@@ -117,7 +117,8 @@ LocalView::LocalView(QWidget* parent) : QWidget(parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(true);
     const int widths[] = {28, 90, 140, 55, 90, 50, 100, 110, 65, 260};
-    for (int c = 0; c < m_table->columnCount(); ++c) m_table->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        m_table->setColumnWidth(c, std::max(widths[c], m_table->horizontalHeader()->sectionSizeHint(c)));
     m_table->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(m_table, 1);
 }

@@ -1,5 +1,6 @@
 #include "Kelvara/Expander/BaljeView.hpp"
 
+#include "Kelvara/Common/ChartDrawing.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
@@ -57,6 +58,7 @@ BaljeView::BaljeView(QWidget* parent) : QWidget(parent)
     m_chart->setBackgroundRoundness(0);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->legend()->setFont(textFont(TextStyle::caption));
+    keepLegendWhole(m_chart);
 
     auto* x = new QLogValueAxis;
     x->setBase(10);

@@ -126,7 +126,7 @@ void PlantTableView::setTable(PlantTable table)
         // The ideal width, wider where a one-line cell would be cut.
         for (int c = 0; c < columns; ++c) {
             const PlantColumn& column = m_table.columns[static_cast<std::size_t>(c)];
-            int width = column.idealWidth;
+            int width = std::max(column.idealWidth, horizontalHeader()->sectionSizeHint(c));
             if (column.lines <= 1) width = std::max(width, sizeHintForColumn(c));
             setColumnWidth(c, width);
         }

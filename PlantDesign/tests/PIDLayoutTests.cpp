@@ -201,16 +201,16 @@ std::vector<std::string> without(std::vector<std::string> tags, std::initializer
 TEST(PIDLayout, LayoutDependentHeightsBoxesAndBubbles) {
     struct Case {
         CycleLayout layout;
-        double dischargeHeaderY, exhaustReturnY, pv103Y;
+        double dischargeHeaderY, exhaustReturnY;
         std::vector<std::string> boxes;
         std::vector<std::string> bubbles;
     };
     const Case cases[] = {
-        {CycleLayout::simple, 545, 650, 413.5, {"3", "4", "1", "2"},
+        {CycleLayout::simple, 545, 650, {"3", "4", "1", "2"},
          without(allBubbles, {"PT-105", "TT-105", "PT-106", "TT-106", "PT-107", "TT-107"})},
-        {CycleLayout::recuperated, 545, 540, 358.5, {"3", "4", "6", "1", "2", "5"},
+        {CycleLayout::recuperated, 545, 540, {"3", "4", "6", "1", "2", "5"},
          without(allBubbles, {"PT-107", "TT-107"})},
-        {CycleLayout::recompression, 565, 620, 398.5, {"3", "4", "6", "1", "2", "5", "8", "7"}, allBubbles},
+        {CycleLayout::recompression, 565, 620, {"3", "4", "6", "1", "2", "5", "8", "7"}, allBubbles},
     };
     ASSERT_EQ(allBubbles.size(), 32u); // the recompression sheet shows every instrument
     for (const Case& c : cases) {
@@ -221,16 +221,17 @@ TEST(PIDLayout, LayoutDependentHeightsBoxesAndBubbles) {
         EXPECT_EQ(stateBoxTitles(d), c.boxes);
         EXPECT_EQ(bubbleTags(d), c.bubbles);
 
-        // Bypass valve PV-103 halfway down its line, its controller level with it.
+        // Bypass valve PV-103 above the expander in every layout, its
+        // controller level with it and clear of the machine.
         const Text& pv103 = textNamed(d, "PV-103");
-        EXPECT_EQ(pv103.at, (PIDPoint{1134, c.pv103Y + 5}));
+        EXPECT_EQ(pv103.at, (PIDPoint{1134, 305}));
         EXPECT_EQ(pv103.anchor, PIDAnchor::end);
-        EXPECT_EQ(bubbleCentre(d, "PIC", "102"), (PIDPoint{1215, c.pv103Y}));
+        EXPECT_EQ(bubbleCentre(d, "PIC", "102"), (PIDPoint{1215, 300}));
         EXPECT_EQ(bubbleCentre(d, "FT", "101"), (PIDPoint{290, c.dischargeHeaderY - 50}));
 
         bool bypass = false, antiSurge = false;
         for (const Line* l : all<Line>(d)) {
-            if (l->points.front() == PIDPoint{1150, 177}) {
+            if (l->points.front() == PIDPoint{1150, 197}) {
                 bypass = true;
                 EXPECT_EQ(l->points.back(), (PIDPoint{1150, c.exhaustReturnY - 2}));
                 EXPECT_FALSE(l->arrow);
@@ -302,15 +303,15 @@ TEST(PIDLayout, EquipmentPerLayout) {
 // then the recuperator of the recuperated layout.
 TEST(PIDLayout, EquipmentIsPaintedInOrder) {
     const PIDDrawing d = PIDLayout::build(fixtureResults(CycleLayout::recuperated), fixtureRunParameters());
-    const std::string expected = "TT" "RTT" "PTLCTTTT" "PTT" "RTT" "RTT" "RTT";
+    const std::string expected = "TT" "RTT" "PTLCTTTTT" "PTT" "RTT" "RTT" "RTT";
     std::string kinds;
     for (std::size_t i = 0; i < expected.size(); ++i)
         kinds += "RLPCT"[d.elements.at(i).value.index()];
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(std::get<Rect>(d.elements[2].value).stroke, PIDInk::hot);
-    EXPECT_EQ(std::get<Rect>(d.elements[16].value).stroke, PIDInk::cool);
-    EXPECT_EQ(std::get<Rect>(d.elements[19].value).stroke, PIDInk::recup);
-    EXPECT_EQ(std::get<Rect>(d.elements[22].value).w, 80); // the tank
+    EXPECT_EQ(std::get<Rect>(d.elements[17].value).stroke, PIDInk::cool);
+    EXPECT_EQ(std::get<Rect>(d.elements[20].value).stroke, PIDInk::recup);
+    EXPECT_EQ(std::get<Rect>(d.elements[23].value).w, 80); // the tank
     // One SVG line per element besides the eleven of the frame.
     const std::string svg = d.svgText();
     EXPECT_EQ(static_cast<std::size_t>(std::count(svg.begin(), svg.end(), '\n')), d.elements.size() + 11);
@@ -323,7 +324,8 @@ TEST(PIDLayout, CommonEquipmentTexts) {
     EXPECT_EQ(textAt(d, 800, 196).text, "2000.0 kW  ·  UA 50.0 kW/K");
     EXPECT_EQ(textAt(d, 800, 826).text, "1500.0 kW  ·  UA 80.0 kW/K");
     EXPECT_EQ(textAt(d, 1585, 486).text, "Radial inflow turbine");
-    EXPECT_EQ(textAt(d, 1585, 506).text, "85 % · 800.0 kW · 470.4 kWe gross");
+    EXPECT_EQ(textAt(d, 1585, 506).text, "85 % · 800.0 kW");
+    EXPECT_EQ(textAt(d, 1585, 526).text, "470.4 kWe gross");
     EXPECT_EQ(textAt(d, 100, 954).text, "1.23 m³");
     const Text& heater = textNamed(d, "E-101  HEATER");
     EXPECT_EQ(heater.size, 22);
@@ -400,8 +402,8 @@ TEST(PIDLayout, UtilityBoxes) {
     EXPECT_EQ(textAt(d, 1272, 51).text, "Heat transfer oil with a very long");
     EXPECT_EQ(textAt(d, 1272, 72).text, "315 °C  |  599 °F");
     EXPECT_EQ(textAt(d, 1272, 93).text, "9,000 kg/h  |  19,842 lb/h");
-    EXPECT_EQ(textAt(d, 650, 29).text, "Heat source out");
-    EXPECT_EQ(textAt(d, 650, 51).text, "200 °C  |  392 °F");
+    EXPECT_EQ(textAt(d, 770, 29).text, "Heat source out");
+    EXPECT_EQ(textAt(d, 770, 51).text, "200 °C  |  392 °F");
     EXPECT_EQ(textAt(d, 310, 1013).text, "Cooling in");
     EXPECT_EQ(textAt(d, 310, 1035).text, "Glycol–water 40 % with a longe");
     EXPECT_EQ(textAt(d, 310, 1056).text, "26.9 °C  |  80 °F");
@@ -454,8 +456,8 @@ TEST(PIDLayout, ReliefValvesAndSetTexts) {
     EXPECT_EQ(textAt(d, 482, 157).text, "set 270 bar g");
     EXPECT_EQ(textAt(d, 1132, 686).text, "PSV-102");
     EXPECT_EQ(textAt(d, 1132, 702).text, "set 95 bar g");
-    EXPECT_EQ(textAt(d, 87, 818).text, "PSV-103");
-    EXPECT_EQ(textAt(d, 87, 834).text, "");
+    EXPECT_EQ(textAt(d, 127, 818).text, "PSV-103");
+    EXPECT_EQ(textAt(d, 127, 834).text, "");
 }
 
 TEST(PIDLayout, SummaryPanelAndLegend) {
@@ -500,7 +502,7 @@ TEST(PIDLayout, SummaryPanelAndLegend) {
     const PIDInk inks[] = {PIDInk::hp, PIDInk::lp, PIDInk::hot, PIDInk::cool};
     for (std::size_t j = 0; j < 4; ++j) {
         const auto& swatch = std::get<Line>(d.elements[d.elements.size() - 8 + 2 * j].value);
-        const double x = 800 + 175 * static_cast<double>(j);
+        const double x = 800 + 190 * static_cast<double>(j);
         EXPECT_EQ(swatch.points, (std::vector<PIDPoint>{{x, 1091}, {x + 34, 1091}}));
         EXPECT_EQ(swatch.stroke, inks[j]);
         EXPECT_EQ(swatch.dashed, j >= 2);
@@ -519,7 +521,8 @@ TEST(PIDLayout, ValuesThatCannotBeComputedShowADash) {
     r.states[3].T = nan; // state 3
     r.states.resize(7);  // state 8 missing: its box is skipped and the duties need it
     const PIDDrawing d = PIDLayout::build(r, fixtureRunParameters());
-    EXPECT_EQ(textAt(d, 1585, 506).text, "85 % · — kW · 480.0 kWe gross");
+    EXPECT_EQ(textAt(d, 1585, 506).text, "85 % · — kW");
+    EXPECT_EQ(textAt(d, 1585, 526).text, "480.0 kWe gross");
     EXPECT_EQ(textAt(d, 1272, 93).text, "— kg/h  |  — lb/h");
     EXPECT_EQ(textAt(d, 1320, 172).text, "— °C  |  — °F");
     EXPECT_EQ(textAt(d, 395, 290).text, "— kW");

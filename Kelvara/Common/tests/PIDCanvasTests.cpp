@@ -16,6 +16,8 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -363,6 +365,142 @@ TEST_F(PIDCanvasTest, ExampleDrawingsMatchAnIndependentSvgRenderer)
             painter.end();
             both.save(QDir(keep).filePath(QStringLiteral("PID-%1-ours-and-rsvg.png").arg(QString::fromStdString(name))));
         }
+    }
+}
+
+// Where the P&ID paints one thing over another: a text over a text, a shape
+// painted over a text (a filled one covers it, an outline or a line strikes
+// through it). A text inside a shape painted before it (a tag in its box) is
+// in its place, and so is a leader line that ends at its bubble's edge.
+std::vector<std::string> overlaps(const PIDDrawing& drawing, const QFont& font)
+{
+    struct Placed {
+        std::size_t index;
+        QRectF box;
+        std::string text;
+    };
+    std::vector<Placed> texts;
+    for (std::size_t i = 0; i < drawing.elements.size(); ++i)
+        if (const auto* t = std::get_if<PIDElement::Text>(&drawing.elements[i].value); t && !t->text.empty())
+            texts.push_back({i, PIDCanvas::textBox(*t, font), t->text});
+    std::vector<std::string> found;
+    for (std::size_t a = 0; a < texts.size(); ++a)
+        for (std::size_t b = a + 1; b < texts.size(); ++b)
+            if (texts[a].box.intersects(texts[b].box)) found.push_back("\"" + texts[a].text + "\" and \"" + texts[b].text + "\"");
+    // A controller's bubble has a line across it between its letters and number.
+    auto acrossItsBubble = [&](const PIDElement::Polyline& line, const QRectF& box) {
+        for (const PIDElement& e : drawing.elements) {
+            const auto* c = std::get_if<PIDElement::Circle>(&e.value);
+            if (!c) continue;
+            auto inside = [c](QPointF p) { return std::hypot(p.x() - c->center.x, p.y() - c->center.y) <= c->radius + 0.5; };
+            if (inside(box.center()) && std::all_of(line.points.begin(), line.points.end(),
+                                                    [&](const PIDPoint& p) { return inside(QPointF(p.x, p.y)); }))
+                return true;
+        }
+        return false;
+    };
+    QPainterPathStroker stroker;
+    for (std::size_t i = 0; i < drawing.elements.size(); ++i) {
+        const auto* line = std::get_if<PIDElement::Polyline>(&drawing.elements[i].value);
+        QPainterPath area;     // what a fill covers
+        QPainterPath outline;  // where the outline or line runs
+        std::visit(
+            [&](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                QPainterPath path;
+                QPainterPath head;  // an arrow's
+                bool filled = false;
+                if constexpr (std::is_same_v<E, PIDElement::Rect>) {
+                    path.addRoundedRect(QRectF(e.x, e.y, e.w, e.h), e.radius, e.radius);
+                    filled = e.fill.has_value();
+                    stroker.setWidth(e.width);
+                } else if constexpr (std::is_same_v<E, PIDElement::Circle>) {
+                    path.addEllipse(QPointF(e.center.x, e.center.y), e.radius, e.radius);
+                    filled = e.fill.has_value();
+                    stroker.setWidth(e.width);
+                } else if constexpr (std::is_same_v<E, PIDElement::Polygon>) {
+                    if (e.points.empty()) return;
+                    path.moveTo(e.points[0].x, e.points[0].y);
+                    for (const PIDPoint& p : e.points) path.lineTo(p.x, p.y);
+                    path.closeSubpath();
+                    filled = e.fill.has_value();
+                    stroker.setWidth(e.width);
+                } else if constexpr (std::is_same_v<E, PIDElement::Polyline>) {
+                    if (e.points.size() < 2) return;
+                    path.moveTo(e.points[0].x, e.points[0].y);
+                    for (const PIDPoint& p : e.points) path.lineTo(p.x, p.y);
+                    stroker.setWidth(e.width);
+                    if (e.arrow) {
+                        // The head: 4 widths long, 2 either side of the line.
+                        const PIDPoint& from = e.points[e.points.size() - 2];
+                        const PIDPoint& q = e.points.back();
+                        const double length = std::max(std::hypot(q.x - from.x, q.y - from.y), 1e-6);
+                        const double ux = (q.x - from.x) / length, uy = (q.y - from.y) / length;
+                        const double cx = q.x - 4 * e.width * ux, cy = q.y - 4 * e.width * uy;
+                        const double b = 2 * e.width;
+                        head.moveTo(q.x, q.y);
+                        head.lineTo(cx - b * uy, cy + b * ux);
+                        head.lineTo(cx + b * uy, cy - b * ux);
+                        head.closeSubpath();
+                    }
+                } else {
+                    return;
+                }
+                if (filled) area = path;
+                stroker.setCapStyle(Qt::FlatCap);
+                outline = stroker.createStroke(path).united(head);
+            },
+            drawing.elements[i].value);
+        for (const Placed& t : texts) {
+            const bool later = i > t.index;
+            const bool struck = outline.intersects(t.box);
+            const bool covered = later && area.intersects(t.box);
+            if ((struck || covered) && !(line && acrossItsBubble(*line, t.box)))
+                found.push_back("\"" + t.text + "\" under element " + std::to_string(i) + " " +
+                                std::to_string(qRound(outline.boundingRect().x())) + "," +
+                                std::to_string(qRound(outline.boundingRect().y())));
+        }
+    }
+    return found;
+}
+
+TEST_F(PIDCanvasTest, ExampleDrawingsPaintNothingOverTheirTexts)
+{
+    QTemporaryDir folder;
+    QString fontconfigFile;
+    const QString family = bundledFontFor(folder, fontconfigFile);
+    ASSERT_FALSE(family.isEmpty());
+    const struct {
+        const char* name;
+        CycleLayout layout;
+        CycleType type;
+        bool fired;
+    } cases[] = {
+        {"simple", CycleLayout::simple, CycleType::brayton, false},
+        {"recuperated", CycleLayout::recuperated, CycleType::brayton, false},
+        {"recompression", CycleLayout::recompression, CycleType::brayton, false},
+        {"fired", CycleLayout::recompression, CycleType::brayton, true},
+        {"transcritical", CycleLayout::recompression, CycleType::transcritical, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CycleInputs inputs = CycleInputs::example();
+        inputs.layout = c.layout;
+        inputs.cycleType = c.type;
+        // The longest title the sheet shows whole.
+        inputs.project = "Northern Basin 700 °C fired recompression";
+        inputs.customer = "Owner";
+        if (c.type == CycleType::transcritical) inputs.T_cool_in = 288.15;
+        if (c.fired) {
+            inputs.P_max = 25e6;
+            inputs.firedHeater = FiredHeaterSpec{};
+            inputs.firedHeater->turbineInletTemperature = 973.15;
+            inputs.heatSource = HeatSourceSpec::availableHeat(12e6);
+        }
+        CycleModel model;
+        model.setResults(BraytonDesign::design(inputs, false));
+        ASSERT_TRUE(model.pid());
+        for (const std::string& problem : overlaps(*model.pid(), QFont(family))) ADD_FAILURE() << problem;
     }
 }
 

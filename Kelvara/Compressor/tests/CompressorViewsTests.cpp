@@ -27,6 +27,7 @@
 #include <QChart>
 #include <QComboBox>
 #include <QLegendMarker>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
@@ -535,6 +536,31 @@ TEST_F(CompressorViewsTest, NearCriticalChartRangesAndCurve)
     EXPECT_EQ(x->min(), 15);
     EXPECT_EQ(x->max(), 45);
     EXPECT_EQ(chart.chart()->series().size(), 5);
+}
+
+// The recompressor's inlet is far hotter than the main compressor's, so its
+// chart spans a wider temperature range: the label must move with the axes.
+TEST_F(CompressorViewsTest, CriticalPointLabelStaysAtItsMarkWhenTheRangeChanges)
+{
+    CompressorDesign d = handMade();
+    NearCriticalChart chart;
+    chart.resize(700, NearCriticalChart::chartHeight);
+    chart.show();
+    for (double inletC : {35.0, 85.0, 35.0}) {
+        SCOPED_TRACE(inletC);
+        d.inputs.T01 = inletC + 273.15;
+        chart.setDesign(d);
+        QCoreApplication::processEvents();
+        const QGraphicsSimpleTextItem* label = chart.criticalLabel();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        const QPointF mark = chart.chart()->mapToPosition(
+            QPointF(NearCriticalChart::criticalT, NearCriticalChart::criticalP), chart.chart()->series().value(1));
+        const QRectF box = label->mapRectToParent(label->boundingRect());
+        // Trailing: half the 8-point mark and 2 points of gap, centred on it.
+        EXPECT_NEAR(box.left() - mark.x(), 6.0, 0.5);
+        EXPECT_NEAR(box.center().y(), mark.y(), 0.5);
+    }
 }
 
 TEST_F(CompressorViewsTest, DatasheetRowsAndLines)

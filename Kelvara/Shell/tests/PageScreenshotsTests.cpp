@@ -1,19 +1,24 @@
 // Pictures of every page in the main window, in both unit systems, at the
 // window's default size and at its smallest, with the example cycle solved:
 // for a person to look at (labels cut off, overlapping, left in the other
-// unit system). Set KELVARA_PAGE_SCREENSHOT_DIR to the folder they go to;
+// unit system), on each of a page's tabs. Set KELVARA_PAGE_SCREENSHOT_DIR to the folder they go to;
 // without it the test is skipped.
 #include "Kelvara/Common/tests/TestSupport.hpp"
 
 #include "Kelvara/Cycle/CycleModel.hpp"
+#include "Kelvara/Shell/AgreementSheet.hpp"
 #include "Kelvara/Shell/AppModule.hpp"
 #include "Kelvara/Shell/ContentView.hpp"
 #include "Kelvara/Shell/MainWindow.hpp"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,7 @@ TEST_F(PageScreenshotsTest, EveryPageInBothUnitSystemsAtTheDefaultAndTheSmallest
     if (folder.isEmpty()) GTEST_SKIP() << "KELVARA_PAGE_SCREENSHOT_DIR is not set";
     QDir().mkpath(folder);
 
+    AppSettings::instance().setAcceptedAgreementVersion(AgreementSheet::currentVersion);
     MainWindow window;
     window.show();
     ContentView* content = window.contentView();
@@ -52,9 +58,22 @@ TEST_F(PageScreenshotsTest, EveryPageInBothUnitSystemsAtTheDefaultAndTheSmallest
             for (const QSize size : {MainWindow::defaultWindowSize, MainWindow::minimumWindowSize}) {
                 window.resize(size);
                 QTest::qWait(150);
-                const QString name = fileName(QString::fromStdString(rawValue(units)) + "-" + rawValue(module) + "-" +
-                                              QString::number(size.width()) + "x" + QString::number(size.height()));
-                window.grab().save(folder + "/" + name + ".png");
+                // Each of the page's own tabs, the first one last, as it started.
+                std::vector<QAbstractButton*> tabs;
+                for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+                    if (b->objectName().startsWith(QStringLiteral("tab ")) && b->isVisible()) tabs.push_back(b);
+                if (!tabs.empty()) std::rotate(tabs.begin(), tabs.begin() + 1, tabs.end());
+                if (tabs.empty()) tabs.push_back(nullptr);
+                for (QAbstractButton* tab : tabs) {
+                    if (tab) {
+                        tab->click();
+                        QTest::qWait(150);
+                    }
+                    const QString name = fileName(QString::fromStdString(rawValue(units)) + "-" + rawValue(module) + "-" +
+                                                  QString::number(size.width()) + "x" + QString::number(size.height()) +
+                                                  (tab ? "-" + tab->text() : QString()));
+                    window.grab().save(folder + "/" + name + ".png");
+                }
             }
         }
     }
