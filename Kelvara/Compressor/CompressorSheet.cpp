@@ -101,9 +101,6 @@ QString CompressorSheetTab::imageKey(const CompressorDesign& design)
 
 CompressorSheetTab::CompressorSheetTab(QWidget* parent) : QWidget(parent)
 {
-    m_pictures.onRunningChanged([this] {
-        if (!m_pictures.running()) emit renderingFinished();
-    });
     setObjectName(QStringLiteral("compressorSheetTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,29 +141,11 @@ void CompressorSheetTab::showEvent(QShowEvent* event)
 void CompressorSheetTab::scheduleImage()
 {
     if (!m_design) return;
-    const QString key = imageKey(*m_design);
-    if (key == m_pendingKey) return;
-    if (key == m_imageKey) {
-        // Back to the picture that is stored: a render for another design
-        // still under way must not replace it.
-        if (m_pictures.running()) m_pictures.dropStarted();
-        m_pendingKey.clear();
-        return;
-    }
-    m_pendingKey = key;
-    m_pictures.start([design = *m_design] { return CompressorSheet::impellerImage(design); },
-                     [this, key](std::optional<QImage>& image) {
-                         m_pendingKey.clear();
-                         m_image = std::move(image);
-                         m_imageKey = key;
-                         ++m_renders;
-                         refreshSheet();
-                         emit imageChanged();
-                     });
+    m_picture.request(imageKey(*m_design), [design = *m_design] { return CompressorSheet::impellerImage(design); });
 }
 
 void CompressorSheetTab::refreshSheet()
 {
     if (!m_design) return;
-    m_view->setSheet(CompressorSheet::painter(*m_design, m_units, m_image));
+    m_view->setSheet(CompressorSheet::painter(*m_design, m_units, m_picture.image()));
 }

@@ -142,9 +142,6 @@ std::optional<QImage> picture(const HXDesign& d)
 
 HXSheetTab::HXSheetTab(QWidget* parent) : QWidget(parent)
 {
-    m_pictures.onRunningChanged([this] {
-        if (!m_pictures.running()) emit renderingFinished();
-    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -182,31 +179,13 @@ void HXSheetTab::scheduleImage()
 {
     // The picture is drawn again only for another role, area or mass.
     if (!m_design) return;
-    const QString key = pictureKey(*m_design);
-    if (key == m_pendingKey) return;
-    if (key == m_imageKey) {
-        // Back to the picture that is stored: a render for another design
-        // still under way must not replace it.
-        if (m_pictures.running()) m_pictures.dropStarted();
-        m_pendingKey.clear();
-        return;
-    }
-    m_pendingKey = key;
-    m_pictures.start([design = *m_design] { return HXSheet::picture(design); },
-                     [this, key](std::optional<QImage>& image) {
-                         m_pendingKey.clear();
-                         m_image = std::move(image);
-                         m_imageKey = key;
-                         ++m_renders;
-                         refreshSheet();
-                         emit imageChanged();
-                     });
+    m_picture.request(pictureKey(*m_design), [design = *m_design] { return HXSheet::picture(design); });
 }
 
 void HXSheetTab::refreshSheet()
 {
     if (!m_design) return;
-    m_view->setSheet([d = *m_design, units = m_units, image = m_image](QPainter* painter, double width) {
+    m_view->setSheet([d = *m_design, units = m_units, image = m_picture.image()](QPainter* painter, double width) {
         return HXSheet::paint(painter, d, units, image, width);
     });
 }

@@ -7,7 +7,7 @@
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "HeatExchangers/HXRecords.hpp"
 #include "Kelvara/Common/DatasheetParts.hpp"
-#include "Kelvara/Common/LatestRun.hpp"
+#include "Kelvara/Common/SheetPicture.hpp"
 
 #include <QImage>
 #include <QString>
@@ -49,12 +49,12 @@ public:
     void setContent(const HXDesign& d, UnitSystem units);
 
     static QString pictureKey(const HXDesign& d);
-    const std::optional<QImage>& image() const { return m_image; }
-    QString renderedKey() const { return m_imageKey; }
+    const std::optional<QImage>& image() const { return m_picture.image(); }
+    QString renderedKey() const { return m_picture.key(); }
     // Pictures stored so far.
-    int renderCount() const { return m_renders; }
+    int renderCount() const { return m_picture.renderCount(); }
     // Whether a picture is being rendered for the design shown.
-    bool rendering() const { return m_pictures.running(); }
+    bool rendering() const { return m_picture.rendering(); }
     DatasheetView* sheet() const { return m_view; }
 
 signals:
@@ -73,11 +73,11 @@ private:
     DatasheetView* m_view = nullptr;
     std::optional<HXDesign> m_design;
     UnitSystem m_units = UnitSystem::si;
-    std::optional<QImage> m_image;
-    QString m_imageKey;    // key of the stored picture
-    QString m_pendingKey;  // key of the picture being rendered
-    LatestRun<std::optional<QImage>> m_pictures{this};
-    int m_renders = 0;
+    SheetPicture m_picture{this, [this] {
+                               refreshSheet();
+                               emit imageChanged();
+                           },
+                           [this] { emit renderingFinished(); }};
 };
 
 // Asks where to save "Kelvara-<role>-datasheet.pdf" and writes the sheet on

@@ -4,7 +4,7 @@
 // first checks, the nozzle, the warnings and the method. The same sheet is
 // shown in the "Sheet" tab, written as PDF and drawn by the design report.
 #include "Kelvara/Common/DatasheetParts.hpp"
-#include "Kelvara/Common/LatestRun.hpp"
+#include "Kelvara/Common/SheetPicture.hpp"
 
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
@@ -58,12 +58,12 @@ public:
     explicit DatasheetTab(QWidget* parent = nullptr);
     void setContent(const TurbineDesign& design, UnitSystem units);
 
-    const std::optional<QImage>& image() const { return m_image; }
-    QString renderedKey() const { return m_imageKey; }
+    const std::optional<QImage>& image() const { return m_picture.image(); }
+    QString renderedKey() const { return m_picture.key(); }
     // Pictures stored so far.
-    int renderCount() const { return m_renders; }
+    int renderCount() const { return m_picture.renderCount(); }
     // Whether a picture is being rendered for the design shown.
-    bool rendering() const { return m_pictures.running(); }
+    bool rendering() const { return m_picture.rendering(); }
     DatasheetView* sheetView() const { return m_view; }
 
 signals:
@@ -81,11 +81,11 @@ private:
 
     std::optional<TurbineDesign> m_design;
     UnitSystem m_units = UnitSystem::si;
-    std::optional<QImage> m_image;
-    QString m_imageKey;       // key of the stored picture
-    QString m_pendingKey;  // key of the picture being rendered
-    LatestRun<std::optional<QImage>> m_pictures{this};
-    int m_renders = 0;
+    SheetPicture m_picture{this, [this] {
+                               refreshSheet();
+                               emit imageChanged();
+                           },
+                           [this] { emit renderingFinished(); }};
     QScrollArea* m_scroll = nullptr;
     DatasheetView* m_view = nullptr;
 };
