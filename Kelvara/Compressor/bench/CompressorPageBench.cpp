@@ -4,6 +4,7 @@
 // and the datasheet PDF export with its impeller picture.
 #include "Kelvara/Common/RotorModelView.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
+#include "Kelvara/Common/bench/TabSwitchTiming.hpp"
 #include "Kelvara/Compressor/CompressorModel.hpp"
 #include "Kelvara/Compressor/CompressorSheet.hpp"
 #include "Kelvara/Compressor/CompressorView.hpp"
@@ -150,16 +151,11 @@ BENCHMARK(paintOnly)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->Ite
 
 namespace {
 
-// A tab switch as the GUI thread sees it: a new design arrives while the
+// A tab switch (see TabSwitchTiming): a new design arrives while the
 // Overview tab is open, then the Impeller (1) or Sheet (8) tab is opened and
-// the event loop runs until that tab shows the new design's picture. The time
-// is the GUI thread's busy time only (the switch, the paint and every pass of
-// the event loop, not the waits between passes); "longest_ms" is the longest
-// single block of it over all runs, the figure a user feels as a stall, and
-// "longest_cpu_ms" the same in the GUI thread's processor time.
+// the event loop runs until that tab shows the new design's picture.
 void tabSwitch(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     application();
     const auto& pair = designs();
     CycleModel cycle;
@@ -185,49 +181,20 @@ void tabSwitch(benchmark::State& state)
         auto* tab = qobject_cast<CompressorSheetTab*>(page.tabContent(target));
         return tab && tab->renderedKey() == CompressorSheetTab::imageKey(d);
     };
-    // The GUI thread's own processor time, which preemption by the render
-    // threads on a loaded machine does not inflate.
-    auto threadSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-    };
-    double longest = 0, switching = 0, arriving = 0, longestCPU = 0;
+    TabSwitchTiming timing;
     for (auto _ : state) {
         page.setTab(CompressorView::Tab::overview);
         model.runDesign();
         settle();
-        double busy = 0;
-        auto timed = [&](auto&& work) {
-            const auto start = Clock::now();
-            const double cpu = threadSeconds();
-            work();
-            longestCPU = std::max(longestCPU, threadSeconds() - cpu);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            busy += seconds;
-            longest = std::max(longest, seconds);
-            return seconds;
-        };
-        switching += timed([&] {
-            page.setTab(target);
-            QPixmap shown = page.designedArea()->grab();
-            benchmark::DoNotOptimize(shown);
-        });
-        const double before = busy;
-        for (int pass = 0; pass < 100000 && !pictureShown(); ++pass) {
-            timed([] { QCoreApplication::processEvents(); });
-            if (!pictureShown()) QThread::usleep(100);
-        }
-        timed([] { QCoreApplication::processEvents(); });  // the repaint the picture asks for
-        arriving += busy - before;
-        state.SetIterationTime(busy);
+        state.SetIterationTime(timing.run(
+            [&] {
+                page.setTab(target);
+                QPixmap shown = page.designedArea()->grab();
+                benchmark::DoNotOptimize(shown);
+            },
+            pictureShown));
     }
-    state.counters["longest_ms"] = longest * 1000;
-    state.counters["longest_cpu_ms"] = longestCPU * 1000;
-    // The switch itself (with its paint) and the event-loop passes until the
-    // picture is shown, each per run.
-    state.counters["switch_ms"] = benchmark::Counter(switching * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["arrival_ms"] = benchmark::Counter(arriving * 1000, benchmark::Counter::kAvgIterations);
+    timing.report(state);
     state.SetLabel(CompressorView::title(target).toStdString());
 }
 BENCHMARK(tabSwitch)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

@@ -7,6 +7,7 @@
 #include "HeatExchangers/HXModelBuilder.hpp"
 #include "HeatExchangers/tests/HXFixtures.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
+#include "Kelvara/Common/bench/TabSwitchTiming.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
 #include "Kelvara/Exchangers/HXSheet.hpp"
 #include "Kelvara/Exchangers/HeatExchangerModel.hpp"
@@ -90,18 +91,13 @@ BENCHMARK(BM_DatasheetPDF)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// A tab switch as the GUI thread sees it, measured as for the compressor
-// page: on the air-cooled example's page another role is selected while the
-// T–Q tab is open, then the Sheet tab is opened and the event loop runs until
-// the sheet shows that role's picture. The roles take turns, so every switch
-// shows a design whose picture is not stored. The time is the GUI thread's
-// busy time only (the switch, the paint and every pass of the event loop, not
-// the waits between passes); "longest_ms" is the longest single block of it
-// over all runs and "longest_cpu_ms" the same in the GUI thread's processor
-// time, which preemption by the render threads does not inflate.
+// A tab switch (see TabSwitchTiming): on the air-cooled example's page
+// another role is selected while the T–Q tab is open, then the Sheet tab is
+// opened and the event loop runs until the sheet shows that role's picture.
+// The roles take turns, so every switch shows a design whose picture is not
+// stored.
 void tabSwitch(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     application();
     CycleModel cycle;
     cycle.setResults(HXFixtures::airCooled());
@@ -125,48 +121,21 @@ void tabSwitch(benchmark::State& state)
         const HXDesign* d = model.selectedDesign();
         return tab && d && tab->renderedKey() == HXSheetTab::pictureKey(*d);
     };
-    auto threadSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-    };
-    double longest = 0, switching = 0, arriving = 0, longestCPU = 0;
+    TabSwitchTiming timing;
     std::size_t run = 0;
     for (auto _ : state) {
         page.setTab(HeatExchangerView::Tab::tq);
         model.setSelected(roles[run++ % roles.size()]);
         settle();
-        double busy = 0;
-        auto timed = [&](auto&& work) {
-            const auto start = Clock::now();
-            const double cpu = threadSeconds();
-            work();
-            longestCPU = std::max(longestCPU, threadSeconds() - cpu);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            busy += seconds;
-            longest = std::max(longest, seconds);
-            return seconds;
-        };
-        switching += timed([&] {
-            page.setTab(HeatExchangerView::Tab::sheet);
-            QPixmap shown = page.resultsArea()->grab();
-            benchmark::DoNotOptimize(shown);
-        });
-        const double before = busy;
-        for (int pass = 0; pass < 100000 && !pictureShown(); ++pass) {
-            timed([] { QCoreApplication::processEvents(); });
-            if (!pictureShown()) QThread::usleep(100);
-        }
-        timed([] { QCoreApplication::processEvents(); });  // the repaint the picture asks for
-        arriving += busy - before;
-        state.SetIterationTime(busy);
+        state.SetIterationTime(timing.run(
+            [&] {
+                page.setTab(HeatExchangerView::Tab::sheet);
+                QPixmap shown = page.resultsArea()->grab();
+                benchmark::DoNotOptimize(shown);
+            },
+            pictureShown));
     }
-    state.counters["longest_ms"] = longest * 1000;
-    state.counters["longest_cpu_ms"] = longestCPU * 1000;
-    // The switch itself (with its paint) and the event-loop passes until the
-    // picture is shown, each per run.
-    state.counters["switch_ms"] = benchmark::Counter(switching * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["arrival_ms"] = benchmark::Counter(arriving * 1000, benchmark::Counter::kAvgIterations);
+    timing.report(state);
     state.SetLabel("Sheet");
 }
 BENCHMARK(tabSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
