@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include <fmt/format.h>
-
 namespace {
 
 constexpr const char* kConstantCp = "Constant Cp (as entered)";
@@ -61,9 +59,6 @@ double saltTemperature(double h) {
     return (std::sqrt(0.344 * h + 2082249.0) - 1443.0) / 0.172 + 273.15;
 }
 
-double celsius(double T) { return T - 273.15; }
-double fahrenheit(double T) { return celsius(T) * 1.8 + 32.0; }
-
 } // namespace
 
 double HeatFluid::enthalpy(double T) const {
@@ -84,17 +79,16 @@ double HeatFluid::meanCp(double T1, double T2) const {
     return (enthalpy(T2) - enthalpy(T1)) / (T2 - T1);
 }
 
-std::vector<std::string> HeatFluid::rangeWarning(double Tlow, double Thigh) const {
-    std::vector<std::string> out;
+std::vector<UnitMessage> HeatFluid::rangeWarning(double Tlow, double Thigh) const {
+    std::vector<UnitMessage> out;
     if (isConstantCp()) return out;
-    if (Tlow < Tmin - 0.5) {
-        out.push_back(fmt::format("{}: {:.0f} C ({:.0f} F) is below its valid range ({:.0f} C / {:.0f} F)", name,
-                                  celsius(Tlow), fahrenheit(Tlow), celsius(Tmin), fahrenheit(Tmin)));
-    }
-    if (Thigh > Tmax + 0.5) {
-        out.push_back(fmt::format("{}: {:.0f} C ({:.0f} F) is above its valid range ({:.0f} C / {:.0f} F)", name,
-                                  celsius(Thigh), fahrenheit(Thigh), celsius(Tmax), fahrenheit(Tmax)));
-    }
+    const auto temperature = [](double T) { return quantityValue(T, Quantity::temperature, 3); };
+    if (Tlow < Tmin - 0.5)
+        out.emplace_back(name + ": {} is below its valid range (from {})",
+                         std::vector{temperature(Tlow), temperature(Tmin)});
+    if (Thigh > Tmax + 0.5)
+        out.emplace_back(name + ": {} is above its valid range (up to {})",
+                         std::vector{temperature(Thigh), temperature(Tmax)});
     return out;
 }
 

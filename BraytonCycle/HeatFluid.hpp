@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BraytonCycle/HeatFluidTables.hpp"
+#include "EngineeringUnits/UnitMessage.hpp"
 
 struct HeatFluid {
     // h = cp * T.
@@ -51,7 +52,7 @@ struct HeatFluid {
     bool isConstantCp() const { return std::holds_alternative<Constant>(model); }
     // Zero, one or two texts: below-range (Tlow) first, then above-range
     // (Thigh), with 0.5 K of tolerance; none for a constant-cp fluid.
-    std::vector<std::string> rangeWarning(double Tlow, double Thigh) const;
+    std::vector<UnitMessage> rangeWarning(double Tlow, double Thigh) const;
 
     // The fluid for a typed name (resolved by canonicalName). `cp` is used for
     // the constant-cp entry only (not positive: 4186.8). `highestTemperature`

@@ -1,5 +1,6 @@
 #include "Kelvara/CFD/CFDView.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/CFD/CFDModel.hpp"
@@ -139,8 +140,16 @@ void CFDView::setSolverChooser(SolverChooser chooser)
     solverChooser() = std::move(chooser);
 }
 
-QString CFDView::expanderLine(const CFDPlan& plan)
+QString CFDView::expanderLine(const CFDPlan& plan, UnitSystem units)
 {
+    // The solver case itself stays SI; only the line a person reads follows the units.
+    if (units == UnitSystem::us)
+        return QString::fromStdString(fmt::format("{}, {:.0f} rpm, ", plan.machine, plan.rpm))
+               + quantityText(plan.massFlow, Quantity::massFlow, units, 4) + QStringLiteral(", ")
+               + quantityText(plan.inletP0, Quantity::pressure, units, 4) + QStringLiteral(" → ")
+               + quantityText(plan.exitP, Quantity::pressure, units, 4)
+               + QString::fromStdString(fmt::format(". Meanline η t-s {:.1f} %, {:.1f} kW.", plan.meanEtaTS * 100,
+                                                    plan.meanPower / 1000));
     return QString::fromStdString(fmt::format("{}, {:.0f} rpm, {:.3f} kg/s, {:.1f} → {:.1f} bar. Meanline η t-s {:.1f} %, "
                                               "{:.1f} kW.",
                                               plan.machine, plan.rpm, plan.massFlow, plan.inletP0 / 100000,
@@ -202,6 +211,7 @@ CFDView::CFDView(CFDModel& model, TurbineModel& turbine, std::function<void()> g
                         &CFDModel::selectedRowChanged, &CFDModel::runnerChanged})
         connect(&m_model, signal, this, &CFDView::scheduleRefresh);
     connect(&AppSettings::instance(), &AppSettings::su2PathChanged, this, &CFDView::scheduleRefresh);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &CFDView::refreshExpanderGroup);
     refreshNow();
 }
 
@@ -468,7 +478,7 @@ void CFDView::refreshExpanderGroup()
 {
     clearLayout(m_expanderBox);
     if (const auto& plan = m_model.plan()) {
-        QLabel* line = textLabel(expanderLine(*plan), TextStyle::caption);
+        QLabel* line = textLabel(expanderLine(*plan, AppSettings::instance().unitSystem()), TextStyle::caption);
         line->setObjectName(QStringLiteral("expanderLine"));
         m_expanderBox->addWidget(line);
         QLabel* rows = textLabel(rowCountSentence(plan->rows.size()), TextStyle::caption2, true);

@@ -255,6 +255,7 @@ void CycleView::unitSystemChanged(UnitSystem units)
     m_form->setUnits(units);
     m_sweepPanel->setUnits(units);
     if (m_resultsView) m_resultsView->setUnits(units);
+    refreshMessage();
 }
 
 void CycleView::refreshRunState()
@@ -267,7 +268,7 @@ void CycleView::refreshRunState()
 
 void CycleView::refreshMessage()
 {
-    m_errorText->setText(QString::fromStdString(m_model.errorMessage().value_or(std::string())));
+    m_errorText->setText(QString::fromStdString(m_model.errorMessage(m_units).value_or(std::string())));
 }
 
 void CycleView::scheduleResults()

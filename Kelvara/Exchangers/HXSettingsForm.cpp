@@ -314,7 +314,7 @@ void HXSettingsForm::rebuild()
         }
     } else {
         group(QStringLiteral("Radiant section"));
-        scaled(QStringLiteral("Average flux"), &HXSettings::radiantFlux, 0.001, 5, QStringLiteral("kW/m²"));
+        quantity(QStringLiteral("Average flux"), &HXSettings::radiantFlux, Quantity::heatFlux, 5000);
         length(QStringLiteral("Tube OD"), &HXSettings::radiantTubeOD);
         plain(QStringLiteral("Pitch / OD"), &HXSettings::radiantPitchRatio, QStringLiteral("—"));
         plain(QStringLiteral("Height / diameter"), &HXSettings::fireboxHeightToDiameter, QStringLiteral("—"));
@@ -323,7 +323,7 @@ void HXSettingsForm::rebuild()
         group(QStringLiteral("Convection section"));
         length(QStringLiteral("Tube OD"), &HXSettings::convTubeOD);
         quantity(QStringLiteral("Tube length (0 = auto)"), &HXSettings::convTubeLength, Quantity::length);
-        plain(QStringLiteral("Flue mass velocity"), &HXSettings::convMassVelocity, QStringLiteral("kg/m²s"));
+        quantity(QStringLiteral("Flue mass velocity"), &HXSettings::convMassVelocity, Quantity::massVelocity);
         stepper(QStringLiteral("Bare shield rows: "), &HXSettings::shieldRows, 1, 6, 1);
         length(QStringLiteral("Fin height"), &HXSettings::convFinHeight);
         length(QStringLiteral("Fin pitch"), &HXSettings::convFinPitch);

@@ -466,7 +466,7 @@ void HeatExchangerView::refresh()
 
     const auto error = m_model.errors().find(m_model.selected());
     m_errorLine->setVisible(error != m_model.errors().end());
-    if (error != m_model.errors().end()) m_errorText->setText(qtext(error->second));
+    if (error != m_model.errors().end()) m_errorText->setText(messageText(error->second, m_units));
     m_designed->setVisible(design != nullptr);
     m_designingRole->setVisible(design == nullptr && m_model.running());
     if (design) {
