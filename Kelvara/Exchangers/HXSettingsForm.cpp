@@ -98,6 +98,8 @@ void HXSettingsForm::setUnits(UnitSystem units)
 {
     if (units == m_units) return;
     m_units = units;
+    // The rows carry their unit (lengths, the gas drop): built again for the new system.
+    rebuild();
     refresh();
 }
 
@@ -281,7 +283,16 @@ void HXSettingsForm::rebuild()
         group(QStringLiteral("Pressure-drop allowance (sets the size)"));
         scaled(QStringLiteral("CO₂ streams"), &HXSettings::co2DPFraction, 100, 0.05, QStringLiteral("% of p"), 50);
         quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressure, 100);
-        if (hasGasSide(*duty)) bounded(QStringLiteral("Gas stream"), &HXSettings::gasDP, QStringLiteral("Pa"), 1, unbounded);
+        if (hasGasSide(*duty)) {
+            // A gas-side drop is a few hundred pascals: Pa in SI, psi (a difference) in US customary.
+            if (us)
+                addRow(QStringLiteral("Gas stream"),
+                       unitBinding(get(&HXSettings::gasDP),
+                                   [s = set(&HXSettings::gasDP)](double v) { s(std::max(1.0, v)); },
+                                   Quantity::pressureDifference, [this] { return m_units; }));
+            else
+                bounded(QStringLiteral("Gas stream"), &HXSettings::gasDP, QStringLiteral("Pa"), 1, unbounded);
+        }
         bounded(QStringLiteral("Design pressure"), &HXSettings::designPressureFactor, QStringLiteral("× inlet"), 1, unbounded);
 
         group(QStringLiteral("Geometry"));

@@ -146,6 +146,13 @@ TEST_F(HXSettingsFormTest, FiredHeaterAndAirCoolerGroups)
     airForm.setUnits(UnitSystem::us);
     ASSERT_NE(airForm.row("Face velocity"), nullptr);
     EXPECT_EQ(airForm.row("Face velocity")->text(), "9.84252");
+    // Switching an open form rebuilds the rows that carry a unit: no mm or Pa is left.
+    ASSERT_NE(airForm.row("Gas stream"), nullptr);
+    EXPECT_EQ(airForm.row("Gas stream")->unitText(), "psi");
+    for (NumberRow* row : airForm.rows()) {
+        EXPECT_NE(row->unitText(), "mm") << row->label().toStdString();
+        EXPECT_NE(row->unitText(), "Pa") << row->label().toStdString();
+    }
 }
 
 TEST_F(HXSettingsFormTest, ResetRestoresTheRecommendedSettingsAndDesigns)
