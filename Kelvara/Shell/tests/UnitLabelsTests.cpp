@@ -166,10 +166,17 @@ TEST_F(UnitLabelsTest, NoMetricUnitIsLeftOnAnyPageInUSCustomary)
     offDesign.rebuild(cycle.results(), compressor.design());
     ASSERT_TRUE(waitUntil([&] { return offDesign.hasBasis() && !offDesign.building(); }));
 
-    AppSettings::instance().setUnitSystem(UnitSystem::us);
-    const QRegularExpression metric = metricValuePattern();
     // The equipment guide and the about page are prose about the kit, not values.
     const std::set<AppModule> prose{AppModule::legend, AppModule::about};
+    // Every page is shown in SI first, as a user would have them open, so a
+    // page that keeps its old texts after the switch is found too.
+    for (AppModule module : allAppModules) {
+        if (prose.contains(module)) continue;
+        content->select(module);
+        settle(500);
+    }
+    AppSettings::instance().setUnitSystem(UnitSystem::us);
+    const QRegularExpression metric = metricValuePattern();
     bool usLabelSeen = false;
     for (AppModule module : allAppModules) {
         if (prose.contains(module)) continue;
