@@ -33,7 +33,7 @@ struct HeatFluid {
     using Model = std::variant<Constant, Table, SolarSalt>;
 
     std::string name;  // catalogue name
-    std::string note;  // one-line description shown with the fluid
+    UnitMessage note;  // one-line description shown with the fluid, in the page's units
     double Tmin = 0;   // K, lowest temperature of the valid range
     double Tmax = 0;   // K, highest temperature of the valid range
     Model model = Constant{};
@@ -69,7 +69,7 @@ struct HeatFluid {
         std::string name;
         double Tmin = 0; // K
         double Tmax = 0; // K
-        std::string note;
+        UnitMessage note;
     };
     // The twelve catalogue fluids in catalogue order. Built once (thread-safe).
     static const std::vector<CatalogueEntry>& catalogue();

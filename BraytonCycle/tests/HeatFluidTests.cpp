@@ -106,7 +106,13 @@ TEST(HeatFluid, CatalogueAndPickerLists) {
     ASSERT_NE(steam, nullptr);
     EXPECT_EQ(steam->Tmin, 374);
     EXPECT_EQ(steam->Tmax, 1073);
-    EXPECT_EQ(steam->note, "Superheated steam at 1 atm; must stay above 100 C / 212 F");
+    // The notes' temperatures read in the page's units.
+    EXPECT_EQ(steam->note.text(UnitSystem::si), "Superheated steam at 1 atm; must stay above 100 °C");
+    EXPECT_EQ(steam->note.text(UnitSystem::us), "Superheated steam at 1 atm; must stay above 212 °F");
+    const auto* glycol = HeatFluid::catalogueEntry("Ethylene glycol 30%");
+    ASSERT_NE(glycol, nullptr);
+    EXPECT_EQ(glycol->note.text(UnitSystem::si), "Water/glycol, freeze about -15 °C");
+    EXPECT_EQ(glycol->note.text(UnitSystem::us), "Water/glycol, freeze about 5.0 °F");
 }
 
 TEST(HeatFluid, CanonicalNameResolvesLeniently) {
@@ -162,7 +168,7 @@ TEST(HeatFluid, WaterLevelFollowsHighestTemperature) {
         EXPECT_EQ(w.name, "Pressurized water");
         EXPECT_EQ(w.Tmin, 274);
         EXPECT_EQ(w.Tmax, 613);
-        EXPECT_EQ(w.note, std::string("Liquid water at ") + c.level + " bar, set automatically");
+        EXPECT_EQ(w.note.text(UnitSystem::si), std::string("Liquid water at ") + c.level + " bar, set automatically");
         EXPECT_EQ(std::get<HeatFluid::Table>(w.model), *HeatFluidTables::table(std::string("Pressurized water@") + c.level));
     }
 }
