@@ -282,7 +282,7 @@ void HXSettingsForm::rebuild()
     if (kind != HXKind::firedHeater) {
         group(QStringLiteral("Pressure-drop allowance (sets the size)"));
         scaled(QStringLiteral("CO₂ streams"), &HXSettings::co2DPFraction, 100, 0.05, QStringLiteral("% of p"), 50);
-        quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressure, 100);
+        quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressureDifference, 100);
         if (hasGasSide(*duty)) {
             // A gas-side drop is a few hundred pascals: Pa in SI, psi (a difference) in US customary.
             if (us)

@@ -66,7 +66,7 @@ TEST_F(HXSettingsFormTest, RowsInDisplayUnitsAndFloors)
     form.setUnits(UnitSystem::us);
     EXPECT_EQ(form.row("Channel diameter")->text(), "0.0787402");
     EXPECT_EQ(form.row("Liquid stream")->text(), "10.1526");
-    EXPECT_EQ(form.row("Liquid stream")->unitText(), "psia");
+    EXPECT_EQ(form.row("Liquid stream")->unitText(), "psi"); // a drop: psi, never psia
     form.setUnits(UnitSystem::si);
 
     type(form.row("CO₂ streams"), "0");
