@@ -24,8 +24,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string lowerCase(std::string_view text) {
@@ -49,16 +47,16 @@ std::optional<std::string> comparisonWarning(double W_net, const CycleResults::A
                        other.Q_heater / 1000);
 }
 
-std::vector<std::string> mergeWarnings(const std::vector<std::string>& inputTexts,
-                                       const std::vector<std::string>& resultsTexts,
+std::vector<UnitMessage> mergeWarnings(const std::vector<UnitMessage>& inputTexts,
+                                       const std::vector<UnitMessage>& resultsTexts,
                                        const std::optional<std::string>& comparison) {
     // A compressor inlet already flagged below the critical temperature needs
     // no second text about its phase.
     const bool belowCritical = std::any_of(inputTexts.begin(), inputTexts.end(),
-                                           [](const std::string& t) { return contains(t, "critical temperature"); });
-    std::vector<std::string> warnings = inputTexts;
-    for (const std::string& text : resultsTexts)
-        if (!(belowCritical && startsWith(text, "Compressor inlet is"))) warnings.push_back(text);
+                                           [](const UnitMessage& t) { return t.mentions("critical temperature"); });
+    std::vector<UnitMessage> warnings = inputTexts;
+    for (const UnitMessage& text : resultsTexts)
+        if (!(belowCritical && startsWith(text.pattern(), "Compressor inlet is"))) warnings.push_back(text);
     if (comparison) warnings.push_back(*comparison);
     return warnings;
 }
@@ -92,32 +90,33 @@ FiredSummary firedFigures(const FiredHeaterSpec& burnerSettings, double airAtBur
     return f;
 }
 
-std::vector<std::string> firedWarnings(const FiredHeaterSpec& burnerSettings, const FiredSummary& f, const CycleResults& R) {
-    const auto celsius = [](double T) { return T - 273.15; };
+std::vector<UnitMessage> firedWarnings(const FiredHeaterSpec& burnerSettings, const FiredSummary& f, const CycleResults& R) {
+    const auto temperature = [](double T) { return quantityValue(T, Quantity::temperature, 3); };
     const Combustion& c = f.combustion;
-    std::vector<std::string> texts;
-    texts.push_back(fmt::format(
-        "Fired heater: flame {:.0f} C, flue leaves the heater at {:.0f} C and the stack at {:.0f} C; {:.1f} % of the "
-        "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is {:.1f} % (cycle {:.1f} %)",
-        celsius(c.adiabaticTemperature), celsius(f.flueLeavingHeater), celsius(f.stackTemperature),
-        f.furnaceEfficiency * 100, R.W_net / f.fuelInput * 100, R.efficiency * 100));
+    std::vector<UnitMessage> texts;
+    texts.emplace_back(
+        "Fired heater: flame {}, flue leaves the heater at {} and the stack at {}; {} % of the fuel heat reaches "
+        "the CO2, so the fuel-to-shaft efficiency is {} % (cycle {} %)",
+        std::vector{temperature(c.adiabaticTemperature), temperature(f.flueLeavingHeater),
+                    temperature(f.stackTemperature), plainValue(f.furnaceEfficiency * 100, 1),
+                    plainValue(R.W_net / f.fuelInput * 100, 1), plainValue(R.efficiency * 100, 1)});
     if (burnerSettings.minimumStackTemperature > f.stackTemperature)
-        texts.push_back(fmt::format(
-            "Stack {:.0f} C is below the {:.0f} C minimum (water dew point {:.0f} C): lower the air-preheater "
-            "effectiveness",
-            celsius(f.stackTemperature), celsius(burnerSettings.minimumStackTemperature), celsius(c.waterDewPoint())));
+        texts.emplace_back(
+            "Stack {} is below the {} minimum (water dew point {}): lower the air-preheater effectiveness",
+            std::vector{temperature(f.stackTemperature), temperature(burnerSettings.minimumStackTemperature),
+                        temperature(c.waterDewPoint())});
     if (f.stackTemperature > 573.15)
-        texts.push_back(fmt::format(
-            "Stack at {:.0f} C wastes {:.0f} % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
+        texts.emplace_back(
+            "Stack at {} wastes {} % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
             "recovery (CHP)",
-            celsius(f.stackTemperature), (1 - f.furnaceEfficiency) * 100));
+            std::vector{temperature(f.stackTemperature), plainValue((1 - f.furnaceEfficiency) * 100, 0)});
     return texts;
 }
 
 CycleResults designCore(const CycleInputs& inputs, bool compareAlternative) {
     const Clock::time_point start = Clock::now();
 
-    const std::vector<std::string> inputTexts = inputWarnings(inputs);
+    const std::vector<UnitMessage> inputTexts = inputWarnings(inputs);
     const Prep prep = prepare(inputs);
 
     // The other layout is solved beside this one; it shares nothing with it.
@@ -182,12 +181,13 @@ CycleResults design(const CycleInputs& inputs, bool compareAlternative) {
     }
     R.fired = pass;
 
-    for (std::string& text : firedWarnings(burnerSettings, pass, R)) R.warnings.push_back(std::move(text));
+    for (UnitMessage& text : firedWarnings(burnerSettings, pass, R)) R.warnings.push_back(std::move(text));
     if (!settled)
-        R.warnings.push_back(fmt::format(
-            "Fired heater: the burner air temperature had not settled after {} passes (last change {:.1f} K); the "
-            "results are those of the last pass",
-            firedPassLimit, lastChange));
+        R.warnings.emplace_back(
+            fmt::format("Fired heater: the burner air temperature had not settled after {} passes (last change {{}}); "
+                        "the results are those of the last pass",
+                        firedPassLimit),
+            std::vector{quantityValue(lastChange, Quantity::temperatureDifference, 3)});
 
     R.solveSeconds = secondsSince(start);
     return R;

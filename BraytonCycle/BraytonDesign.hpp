@@ -115,7 +115,7 @@ struct Optimised {
 
 // Advisory texts for unusual inputs, in order; throws CycleError for inputs
 // that cannot give a cycle.
-std::vector<std::string> inputWarnings(const CycleInputs& inputs);
+std::vector<UnitMessage> inputWarnings(const CycleInputs& inputs);
 
 // Resolves the inputs into a prepared case; with a fired heater, the result of
 // prepareFired. Throws CycleError.

@@ -90,9 +90,9 @@ CycleResults makeResults(const Prep& prep, const Sized& S) {
     R.T_hot_out = hot.temperature(hot.enthalpy(in.T_hot_in) - S.Q_htr / prep.m_hot);
     R.T_cool_out = S.mCool > 0 ? cool.temperature(cool.enthalpy(in.T_cool_in) + S.Q_clr / S.mCool) : in.T_cool_in;
 
-    std::vector<std::string>& w = R.warnings;
-    for (std::string& text : hot.rangeWarning(R.T_hot_out, in.T_hot_in)) w.push_back(std::move(text));
-    for (std::string& text : cool.rangeWarning(in.T_cool_in, R.T_cool_out)) w.push_back(std::move(text));
+    std::vector<UnitMessage>& w = R.warnings;
+    for (UnitMessage& text : hot.rangeWarning(R.T_hot_out, in.T_hot_in)) w.push_back(std::move(text));
+    for (UnitMessage& text : cool.rangeWarning(in.T_cool_in, R.T_cool_out)) w.push_back(std::move(text));
     const std::string& inletPhase = R.states[0].phase;
     if (contains(inletPhase, "liquid") || contains(inletPhase, "two-phase"))
         w.push_back("Compressor inlet is " + inletPhase + " - the compressor acts as a pump (transcritical cycle)");
@@ -109,9 +109,8 @@ CycleResults makeResults(const Prep& prep, const Sized& S) {
             "cooling flow; raise the cooler approach or the maximum pressure, or use colder cooling");
     if (in.m_cool > 0) {
         if (S.mCoolRequired > 1.001 * S.mCool)
-            w.push_back(fmt::format(
-                "Cooling flow is below the {:.0f} kg/h ({:.0f} lb/h) needed to hold the cooler approach temperature",
-                S.mCoolRequired * 3600, S.mCoolRequired * 3600 / 0.45359237));
+            w.emplace_back("Cooling flow is below the {} needed to hold the cooler approach temperature",
+                           std::vector{quantityValue(S.mCoolRequired, Quantity::massFlow, 3)});
         if (!prep.checkCooler)
             w.push_back(
                 "The planned cooling flow cannot hold the cooler approach at any pressure; the cycle was solved "

@@ -13,6 +13,7 @@
 #include "BraytonCycle/Combustion.hpp"
 #include "BraytonCycle/CycleInputs.hpp"
 #include "BraytonCycle/ExpanderCatalogue.hpp"
+#include "EngineeringUnits/UnitMessage.hpp"
 
 // What a state point is in the cycle. Libraries find states by their role;
 // the name is for people.
@@ -102,7 +103,7 @@ struct CycleResults {
     std::optional<double> volumeRatioBuiltIn;
     double underExpansionLossPct = 0;    // % of ideal expander work
     double energyBalance = 0;            // W, Q_heater - Q_cooler - W_net
-    std::vector<std::string> warnings;   // input checks, results texts, comparison, fired heater
+    std::vector<UnitMessage> warnings;   // input checks, results texts, comparison, fired heater
     std::optional<Alternative> alternative;
     double solveSeconds = 0;             // s, wall clock
     std::optional<double> hLTColdOut;    // J/kg, main flow leaving the LT recuperator (recompression)

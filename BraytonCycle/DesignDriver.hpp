@@ -22,8 +22,8 @@ std::optional<std::string> comparisonWarning(double W_net, const CycleResults::A
 // Input texts, then the results texts (without the "Compressor inlet is"
 // texts when an input text already speaks of the critical temperature), then
 // the comparison text.
-std::vector<std::string> mergeWarnings(const std::vector<std::string>& inputTexts,
-                                       const std::vector<std::string>& resultsTexts,
+std::vector<UnitMessage> mergeWarnings(const std::vector<UnitMessage>& inputTexts,
+                                       const std::vector<UnitMessage>& resultsTexts,
                                        const std::optional<std::string>& comparison);
 
 // The fired-heater figures of one solution solved with combustion air at
@@ -32,7 +32,7 @@ std::vector<std::string> mergeWarnings(const std::vector<std::string>& inputText
 FiredSummary firedFigures(const FiredHeaterSpec& burnerSettings, double airAtBurner, const CycleResults& solution);
 
 // The fired-heater texts for the returned solution, in order.
-std::vector<std::string> firedWarnings(const FiredHeaterSpec& burnerSettings, const FiredSummary& summary,
+std::vector<UnitMessage> firedWarnings(const FiredHeaterSpec& burnerSettings, const FiredSummary& summary,
                                        const CycleResults& solution);
 
 } // namespace BraytonDesign

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include <fmt/format.h>
-
 namespace {
 
 constexpr const char* kConstantCp = "Constant Cp (as entered)";
@@ -61,9 +59,6 @@ double saltTemperature(double h) {
     return (std::sqrt(0.344 * h + 2082249.0) - 1443.0) / 0.172 + 273.15;
 }
 
-double celsius(double T) { return T - 273.15; }
-double fahrenheit(double T) { return celsius(T) * 1.8 + 32.0; }
-
 } // namespace
 
 double HeatFluid::enthalpy(double T) const {
@@ -84,34 +79,52 @@ double HeatFluid::meanCp(double T1, double T2) const {
     return (enthalpy(T2) - enthalpy(T1)) / (T2 - T1);
 }
 
-std::vector<std::string> HeatFluid::rangeWarning(double Tlow, double Thigh) const {
-    std::vector<std::string> out;
+std::vector<UnitMessage> HeatFluid::rangeWarning(double Tlow, double Thigh) const {
+    std::vector<UnitMessage> out;
     if (isConstantCp()) return out;
-    if (Tlow < Tmin - 0.5) {
-        out.push_back(fmt::format("{}: {:.0f} C ({:.0f} F) is below its valid range ({:.0f} C / {:.0f} F)", name,
-                                  celsius(Tlow), fahrenheit(Tlow), celsius(Tmin), fahrenheit(Tmin)));
-    }
-    if (Thigh > Tmax + 0.5) {
-        out.push_back(fmt::format("{}: {:.0f} C ({:.0f} F) is above its valid range ({:.0f} C / {:.0f} F)", name,
-                                  celsius(Thigh), fahrenheit(Thigh), celsius(Tmax), fahrenheit(Tmax)));
-    }
+    const auto temperature = [](double T) { return quantityValue(T, Quantity::temperature, 3); };
+    if (Tlow < Tmin - 0.5)
+        out.emplace_back(name + ": {} is below its valid range (from {})",
+                         std::vector{temperature(Tlow), temperature(Tmin)});
+    if (Thigh > Tmax + 0.5)
+        out.emplace_back(name + ": {} is above its valid range (up to {})",
+                         std::vector{temperature(Thigh), temperature(Tmax)});
     return out;
 }
+
+namespace {
+
+// A temperature of a fluid's note (°C given), to `digits` significant digits.
+MessageValue noteTemperature(double celsius, int digits = 3) {
+    return quantityValue(celsius + 273.15, Quantity::temperature, digits);
+}
+
+// "<kind>, <from> to <to>": the service range the maker quotes.
+UnitMessage serviceRange(const char* kind, double fromCelsius, double toCelsius) {
+    return UnitMessage(std::string(kind) + ", {} to {}", {noteTemperature(fromCelsius), noteTemperature(toCelsius)});
+}
+
+UnitMessage freezing(const char* kind, double celsius) {
+    return UnitMessage(std::string(kind) + ", freeze about {}", {noteTemperature(celsius, 2)});
+}
+
+} // namespace
 
 const std::vector<HeatFluid::CatalogueEntry>& HeatFluid::catalogue() {
     static const std::vector<CatalogueEntry> all{
         {kConstantCp, 0, 5000, "Cp as entered"},
         {kWater, 274, 613, "Liquid water, pressurized above saturation"},
-        {"Steam (atmospheric, superheated)", 374, 1073, "Superheated steam at 1 atm; must stay above 100 C / 212 F"},
+        {"Steam (atmospheric, superheated)", 374, 1073,
+         UnitMessage("Superheated steam at 1 atm; must stay above {}", {noteTemperature(100)})},
         {"Air / clean flue gas (1 atm)", 200, 1500, "Dry air; within a few % of lean combustion exhaust"},
-        {"Therminol 66", 273.15, 653.15, "Thermal oil, 0-345 C / 32-650 F"},
-        {"Therminol VP-1 / Dowtherm A", 285.15, 670.15, "Thermal oil, 12-400 C / 54-750 F"},
-        {"Dowtherm Q", 238.15, 633.15, "Thermal oil, -35-330 C / -31-626 F"},
-        {"Syltherm 800", 233.15, 671.15, "Silicone oil, -40-400 C / -40-750 F"},
-        {kSolarSalt, 533.15, 873.15, "Molten salt, 260-600 C / 500-1100 F"},
-        {"Ethylene glycol 30%", 258.15, 373.15, "Water/glycol, freeze about -15 C / 5 F"},
-        {"Ethylene glycol 50%", 238.15, 373.15, "Water/glycol, freeze about -35 C / -31 F"},
-        {"Propylene glycol 30%", 261.15, 373.15, "Food-grade glycol, freeze about -13 C / 9 F"},
+        {"Therminol 66", 273.15, 653.15, serviceRange("Thermal oil", 0, 345)},
+        {"Therminol VP-1 / Dowtherm A", 285.15, 670.15, serviceRange("Thermal oil", 12, 400)},
+        {"Dowtherm Q", 238.15, 633.15, serviceRange("Thermal oil", -35, 330)},
+        {"Syltherm 800", 233.15, 671.15, serviceRange("Silicone oil", -40, 400)},
+        {kSolarSalt, 533.15, 873.15, serviceRange("Molten salt", 260, 600)},
+        {"Ethylene glycol 30%", 258.15, 373.15, freezing("Water/glycol", -15)},
+        {"Ethylene glycol 50%", 238.15, 373.15, freezing("Water/glycol", -35)},
+        {"Propylene glycol 30%", 261.15, 373.15, freezing("Food-grade glycol", -13)},
     };
     return all;
 }
@@ -179,7 +192,9 @@ HeatFluid HeatFluid::named(std::string_view name, double cp, double highestTempe
         const std::string& level = chosen->level;
         fluid.pressure = chosen->pressure;
         fluid.model = *HeatFluidTables::table(std::string(kWater) + "@" + level);
-        fluid.note = "Liquid water at " + level + " bar, set automatically";
+        // One significant digit writes the levels whole: 3, 20, 60 and 200 bar.
+        fluid.note = UnitMessage("Liquid water at {}, set automatically",
+                                 {quantityValue(chosen->pressure, Quantity::pressure, 1)});
     } else {
         fluid.model = *HeatFluidTables::table(c);
     }

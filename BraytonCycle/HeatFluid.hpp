@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BraytonCycle/HeatFluidTables.hpp"
+#include "EngineeringUnits/UnitMessage.hpp"
 
 struct HeatFluid {
     // h = cp * T.
@@ -32,7 +33,7 @@ struct HeatFluid {
     using Model = std::variant<Constant, Table, SolarSalt>;
 
     std::string name;  // catalogue name
-    std::string note;  // one-line description shown with the fluid
+    UnitMessage note;  // one-line description shown with the fluid, in the page's units
     double Tmin = 0;   // K, lowest temperature of the valid range
     double Tmax = 0;   // K, highest temperature of the valid range
     Model model = Constant{};
@@ -51,7 +52,7 @@ struct HeatFluid {
     bool isConstantCp() const { return std::holds_alternative<Constant>(model); }
     // Zero, one or two texts: below-range (Tlow) first, then above-range
     // (Thigh), with 0.5 K of tolerance; none for a constant-cp fluid.
-    std::vector<std::string> rangeWarning(double Tlow, double Thigh) const;
+    std::vector<UnitMessage> rangeWarning(double Tlow, double Thigh) const;
 
     // The fluid for a typed name (resolved by canonicalName). `cp` is used for
     // the constant-cp entry only (not positive: 4186.8). `highestTemperature`
@@ -68,7 +69,7 @@ struct HeatFluid {
         std::string name;
         double Tmin = 0; // K
         double Tmax = 0; // K
-        std::string note;
+        UnitMessage note;
     };
     // The twelve catalogue fluids in catalogue order. Built once (thread-safe).
     static const std::vector<CatalogueEntry>& catalogue();

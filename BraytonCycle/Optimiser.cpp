@@ -7,8 +7,6 @@
 #include <mutex>
 #include <string>
 
-#include <fmt/format.h>
-
 #include "CO2Properties/CO2.hpp"
 #include "EngineeringUnits/ParallelFor.hpp"
 
@@ -110,10 +108,12 @@ PressurePair transcriticalPressures(const Prep& prep) {
     const CycleInputs& in = prep.inp;
     const double T_in = in.T_cool_in + in.approachCooler;
     if (T_in - 273.15 > 30.5)
-        throw CycleError(fmt::format(
-            "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at {:.0f} C plus a "
-            "{:.0f} K approach gives {:.0f} C. Choose the Brayton cycle or colder cooling.",
-            in.T_cool_in - 273.15, in.approachCooler, T_in - 273.15));
+        throw CycleError(UnitMessage(
+            "A transcritical (condensing) cycle needs the compressor inlet at or below {}; cooling at {} plus "
+            "a {} approach gives {}. Choose the Brayton cycle or colder cooling.",
+            {quantityValue(30.5 + 273.15, Quantity::temperature, 3), quantityValue(in.T_cool_in, Quantity::temperature, 3),
+             quantityValue(in.approachCooler, Quantity::temperatureDifference, 3),
+             quantityValue(T_in, Quantity::temperature, 3)}));
     // Just above the condensing pressure, so the compressor takes liquid.
     const double P_lo = CO2::saturationAtT(T_in).p + 150000;
     const double L = std::max(9000000.0, 1.3 * P_lo);

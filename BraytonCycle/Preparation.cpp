@@ -20,7 +20,6 @@ namespace {
 
 constexpr double kelvinOffset = 273.15;
 
-double toFahrenheit(double celsius) { return celsius * 1.8 + 32; }
 
 // Heat-source temperature the checks compare: the entered inlet, or for a
 // fired heater the turbine inlet plus the heater approach.
@@ -36,29 +35,52 @@ struct EfficiencyRange {
     const char* name;
 };
 
-// The allowed range of one numeric input, for its message.
+// The allowed range of one numeric input, for its message. Values with a
+// quantity read in the page's units; the others (fractions, percentages,
+// kW, hours) are the same in both unit systems.
 enum class Bound { closed, open };
 struct Range {
     double lowest;
     Bound low;
     double highest; // +infinity: no upper end
     Bound high;
-    const char* unit; // "" for fractions
+    std::optional<Quantity> quantity;
+    const char* unit = ""; // of a value without a quantity; "" for fractions
 };
 
-std::string withUnit(double x, const char* unit) {
+// A number without a quantity: the shortest "%g" text and its unit.
+std::string plainText(double x, const char* unit) {
     const std::string number = fmt::format("{:g}", x);
     if (!*unit) return number;
     return number + (std::string_view(unit) == "%" ? "" : " ") + unit;
 }
 
-std::string rangeText(const Range& r) {
-    if (std::isinf(r.lowest) && std::isinf(r.highest)) return "";
-    std::string low = fmt::format("{} {}", r.low == Bound::closed ? "at least" : "above", withUnit(r.lowest, r.unit));
+// One value of a range message: "{}" and its typed value for a quantity, the
+// text itself otherwise (braces cannot occur in it).
+struct Part {
+    std::string text;
+    std::vector<MessageValue> values;
+};
+
+Part valuePart(double x, const Range& r) {
+    if (r.quantity) return {"{}", {quantityValue(x, *r.quantity, 4)}};
+    return {plainText(x, r.unit), {}};
+}
+
+Part join(std::string_view format, const Part& a, const Part& b) {
+    Part out{fmt::format(fmt::runtime(format), a.text, b.text), a.values};
+    out.values.insert(out.values.end(), b.values.begin(), b.values.end());
+    return out;
+}
+
+Part rangePart(const Range& r) {
+    if (std::isinf(r.lowest) && std::isinf(r.highest)) return {};
+    const Part lowest = valuePart(r.lowest, r);
+    const Part low{(r.low == Bound::closed ? "at least " : "above ") + lowest.text, lowest.values};
     if (std::isinf(r.highest)) return low;
-    if (r.low == Bound::closed && r.high == Bound::closed)
-        return fmt::format("from {} to {}", withUnit(r.lowest, r.unit), withUnit(r.highest, r.unit));
-    return fmt::format("{} and {} {}", low, r.high == Bound::closed ? "at most" : "below", withUnit(r.highest, r.unit));
+    const Part highest = valuePart(r.highest, r);
+    if (r.low == Bound::closed && r.high == Bound::closed) return join("from {} to {}", lowest, highest);
+    return join(r.high == Bound::closed ? "{} and at most {}" : "{} and below {}", low, highest);
 }
 
 bool inRange(double x, const Range& r) {
@@ -70,24 +92,26 @@ bool inRange(double x, const Range& r) {
 
 void require(double x, const char* field, const Range& r) {
     if (inRange(x, r)) return;
-    if (!std::isfinite(x)) {
-        const std::string range = rangeText(r);
-        throw CycleError(fmt::format("{} must be a number{}{}", field, range.empty() ? "" : " ", range));
-    }
-    throw CycleError(fmt::format("{} {} is out of range: it must be {}", field, withUnit(x, r.unit), rangeText(r)));
+    const Part range = rangePart(r);
+    if (!std::isfinite(x))
+        throw CycleError(UnitMessage(fmt::format("{} must be a number{}{}", field, range.text.empty() ? "" : " ",
+                                                 range.text),
+                                     range.values));
+    const Part message = join("{} is out of range: it must be {}", valuePart(x, r), range);
+    throw CycleError(UnitMessage(std::string(field) + " " + message.text, message.values));
 }
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-constexpr Range anyNumber{-unbounded, Bound::open, unbounded, Bound::open, ""};
-constexpr Range percentRange{0, Bound::open, 100, Bound::closed, "%"};
-constexpr Range fractionRange{0, Bound::closed, 1, Bound::closed, ""};
-constexpr Range lossRange{0, Bound::closed, 1, Bound::open, ""};
-constexpr Range kelvinDifference{0, Bound::closed, unbounded, Bound::closed, "K"};
+constexpr Range anyNumber{-unbounded, Bound::open, unbounded, Bound::open, std::nullopt};
+constexpr Range percentRange{0, Bound::open, 100, Bound::closed, std::nullopt, "%"};
+constexpr Range fractionRange{0, Bound::closed, 1, Bound::closed, std::nullopt};
+constexpr Range lossRange{0, Bound::closed, 1, Bound::open, std::nullopt};
+constexpr Range kelvinDifference{0, Bound::closed, unbounded, Bound::closed, Quantity::temperatureDifference};
 // The temperatures and pressures the CO2 properties cover.
-constexpr Range temperatureRange{CO2::Ttriple, Bound::closed, CO2::Tmax, Bound::closed, "K"};
+constexpr Range temperatureRange{CO2::Ttriple, Bound::closed, CO2::Tmax, Bound::closed, Quantity::temperature};
 // Flows and heat far beyond any plant, whose products stay finite.
-constexpr Range flowRange{0, Bound::closed, 1e6, Bound::closed, "kg/s"};
-constexpr Range heatRange{0, Bound::closed, 1e13, Bound::closed, "W"};
+constexpr Range flowRange{0, Bound::closed, 1e6, Bound::closed, Quantity::massFlow};
+constexpr Range heatRange{0, Bound::closed, 1e13, Bound::closed, Quantity::heatFlow};
 
 // Efficiencies with a default: 0 keeps its stored meaning "not given" (the
 // default applies).
@@ -110,7 +134,8 @@ void checkRanges(const CycleInputs& in) {
     require(in.T_cool_in, "Cooling inlet temperature", temperatureRange);
     require(in.coolFluidCp, "Cooling heat capacity", anyNumber);
     require(in.m_cool, "Cooling flow", flowRange);
-    require(in.coolRise, "Cooling temperature rise", {0, Bound::open, unbounded, Bound::closed, "K"});
+    require(in.coolRise, "Cooling temperature rise",
+            {0, Bound::open, unbounded, Bound::closed, Quantity::temperatureDifference});
     require(in.approachHeater, "Heater approach", kelvinDifference);
     require(in.approachCooler, "Cooler approach", kelvinDifference);
     require(in.T_cool_in + in.approachCooler, "Compressor inlet temperature (cooling inlet plus approach)",
@@ -120,15 +145,15 @@ void checkRanges(const CycleInputs& in) {
     // Above 1 the effectiveness has its own message (a percentage typed as a fraction).
     if (!(in.recuperatorEffectiveness > 1))
         require(in.recuperatorEffectiveness, "Recuperator effectiveness", fractionRange);
-    require(in.P_max, "Maximum pressure", {0, Bound::open, CO2::pmax, Bound::closed, "Pa"});
+    require(in.P_max, "Maximum pressure", {0, Bound::open, CO2::pmax, Bound::closed, Quantity::pressure});
     require(in.pressureLossHP, "High-side pressure loss", lossRange);
     require(in.pressureLossLP, "Low-side pressure loss", lossRange);
     requireOptionalPercent(in.generatorEfficiency, "Generator efficiency");
-    require(in.auxiliary_kW, "Auxiliary load", {0, Bound::closed, unbounded, Bound::closed, "kW"});
-    if (in.mechanicalLoss_kW) require(*in.mechanicalLoss_kW, "Mechanical loss", {0, Bound::closed, unbounded, Bound::closed, "kW"});
+    require(in.auxiliary_kW, "Auxiliary load", {0, Bound::closed, unbounded, Bound::closed, std::nullopt, "kW"});
+    if (in.mechanicalLoss_kW) require(*in.mechanicalLoss_kW, "Mechanical loss", {0, Bound::closed, unbounded, Bound::closed, std::nullopt, "kW"});
     requireOptionalPercent(in.gearEfficiency, "Gear efficiency");
     requireOptionalPercent(in.electronicsEfficiency, "Power electronics efficiency");
-    require(in.hoursPerYear, "Operating hours", {0, Bound::closed, 8784, Bound::closed, "h/year"});
+    require(in.hoursPerYear, "Operating hours", {0, Bound::closed, 8784, Bound::closed, std::nullopt, "h/year"});
     require(in.pricePerKWh, "Electricity price", anyNumber);
     if (in.firedAirAtBurner) require(*in.firedAirAtBurner, "Burner air temperature", temperatureRange);
     if (in.firedHeater) {
@@ -139,7 +164,7 @@ void checkRanges(const CycleInputs& in) {
                                           std::pair{g.carbonDioxide, "Carbon dioxide share"},
                                           std::pair{g.nitrogen, "Nitrogen share"}})
             require(share, name, fractionRange);
-        require(f.excessAir, "Excess air", {0, Bound::closed, unbounded, Bound::closed, ""});
+        require(f.excessAir, "Excess air", {0, Bound::closed, unbounded, Bound::closed, std::nullopt});
         require(f.airTemperature, "Combustion air temperature", temperatureRange);
         require(f.airPreheaterEffectiveness, "Air-preheater effectiveness", fractionRange);
         require(f.casingLoss, "Casing loss", lossRange);
@@ -167,46 +192,51 @@ void resolveMachines(const CycleInputs& in, Prep& prep) {
 
 } // namespace
 
-std::vector<std::string> inputWarnings(const CycleInputs& in) {
+std::vector<UnitMessage> inputWarnings(const CycleInputs& in) {
     checkRanges(in);
-    std::vector<std::string> texts;
-    const double hotC = heatSourceTemperature(in) - kelvinOffset;
+    std::vector<UnitMessage> texts;
+    const auto temperature = [](double T) { return quantityValue(T, Quantity::temperature, 3); };
+    const auto pressure = [](double p) { return quantityValue(p, Quantity::pressure, 3); };
+    const double hot = heatSourceTemperature(in);
+    const double hotC = hot - kelvinOffset;
     const double coolC = in.T_cool_in - kelvinOffset;
 
     if (hotC <= coolC + in.approachHeater + in.approachCooler + 10)
-        throw CycleError(fmt::format(
-            "Heat source ({:.0f} C) is too close to the cooling temperature ({:.0f} C) for these approach "
-            "temperatures - raise the heat-source temperature or lower the cooling temperature",
-            hotC, coolC));
+        throw CycleError(UnitMessage(
+            "Heat source ({}) is too close to the cooling temperature ({}) for these approach temperatures - raise "
+            "the heat-source temperature or lower the cooling temperature",
+            {temperature(hot), temperature(in.T_cool_in)}));
 
     if (in.cycleType == CycleType::brayton) {
-        const double inletC = in.T_cool_in + in.approachCooler - kelvinOffset;
+        const double inlet = in.T_cool_in + in.approachCooler;
+        const double inletC = inlet - kelvinOffset;
         if (inletC < 31)
-            texts.push_back(fmt::format(
-                "Input check: compressor inlet {:.1f} C ({:.0f} F) is below the CO2 critical temperature 31.0 C "
-                "(87.8 F): below 73.8 bar it can condense, so the compressor sees dense, liquid-like CO2 - confirm "
-                "the compressor (pump) is designed for it",
-                inletC, toFahrenheit(inletC)));
+            texts.emplace_back(
+                "Input check: compressor inlet {} is below the CO2 critical temperature {}: below {} it can "
+                "condense, so the compressor sees dense, liquid-like CO2 - confirm the compressor (pump) is designed "
+                "for it",
+                std::vector{temperature(inlet), temperature(CO2::Tc), pressure(CO2::pc)});
         else if (inletC < 35)
-            texts.push_back(fmt::format(
-                "Input check: compressor inlet {:.1f} C is within 4 K of the critical point (31.0 C, 73.8 bar): "
-                "properties change sharply here; small cooling-temperature changes have large effects on power",
-                inletC));
+            texts.emplace_back(
+                "Input check: compressor inlet {} is within {} of the critical point ({}, {}): properties change "
+                "sharply here; small cooling-temperature changes have large effects on power",
+                std::vector{temperature(inlet), quantityValue(4, Quantity::temperatureDifference, 1),
+                            temperature(CO2::Tc), pressure(CO2::pc)});
     }
 
     if (in.P_max > 3.0e7)
-        texts.push_back(fmt::format(
-            "Input check: maximum pressure {:.0f} bar ({:.0f} psia) is above 300 bar - check casing, "
-            "heat-exchanger and seal ratings",
-            in.P_max / 100000, in.P_max / 6894.757));
+        texts.emplace_back(
+            "Input check: maximum pressure {} is above {} - check casing, heat-exchanger and seal ratings",
+            std::vector{pressure(in.P_max), pressure(3.0e7)});
 
     // 1.2 times the critical pressure.
     if (in.P_max < 8852760)
-        throw CycleError("Maximum pressure must be well above the CO2 critical pressure (73.8 bar / 1,070 psia)");
+        throw CycleError(UnitMessage("Maximum pressure must be well above the CO2 critical pressure ({})",
+                                     {pressure(CO2::pc)}));
 
     if (hotC > 700)
-        texts.push_back(fmt::format(
-            "Input check: heat source {:.0f} C - turbine inlet above about 650 C needs nickel superalloys", hotC));
+        texts.emplace_back("Input check: heat source {} - turbine inlet above about {} needs nickel superalloys",
+                           std::vector{temperature(hot), temperature(650 + kelvinOffset)});
 
     const EfficiencyRange ranges[] = {
         {in.compressorEfficiency, 50, 92, "compressor efficiency"},
@@ -218,8 +248,8 @@ std::vector<std::string> inputWarnings(const CycleInputs& in) {
     for (const EfficiencyRange& r : ranges) {
         if (!r.value || *r.value <= 0) continue;
         if (*r.value < r.lowest || *r.value > r.highest)
-            texts.push_back(fmt::format("Input check: {} {:.0f}% is outside the usual {:.0f}-{:.0f}% range", r.name,
-                                        *r.value, r.lowest, r.highest));
+            texts.emplace_back(fmt::format("Input check: {} {:.0f}% is outside the usual {:.0f}-{:.0f}% range", r.name,
+                                           *r.value, r.lowest, r.highest));
     }
 
     // Up to 100 it reads as a percentage typed for a fraction; beyond that no
@@ -230,7 +260,7 @@ std::vector<std::string> inputWarnings(const CycleInputs& in) {
     if (in.recuperatorEffectiveness > 1)
         throw CycleError("Recuperator effectiveness is a fraction: enter 0.90, not 90");
     if (in.recuperatorEffectiveness > 0.97)
-        texts.push_back(fmt::format(
+        texts.emplace_back(fmt::format(
             "Input check: recuperator effectiveness {:.2f} is very high - 0.85-0.95 is typical",
             in.recuperatorEffectiveness));
     return texts;

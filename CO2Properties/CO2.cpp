@@ -21,9 +21,21 @@ std::optional<CO2Phase> phaseFromRaw(std::string_view text) {
     return std::nullopt;
 }
 
-CO2Error::CO2Error(Case errorCase, std::string text)
-    : errorCase_(errorCase), text_(std::move(text)) {
-    description_ = (errorCase_ == Case::outOfRange ? "Out of range: " : "Did not converge: ") + text_;
+CO2Error::CO2Error(Case errorCase, UnitMessage text)
+    : errorCase_(errorCase), text_(text.text(UnitSystem::si)) {
+    const std::string prefix = errorCase_ == Case::outOfRange ? "Out of range: " : "Did not converge: ";
+    description_ = prefix + text_;
+    // A plain text may hold braces of its own: only a text with values is a pattern.
+    message_ = text.values().empty() ? UnitMessage(description_) : UnitMessage(prefix + text.pattern(), text.values());
+}
+
+CO2Error CO2Error::outOfRange(const ValueRange& range, std::string_view name, std::string_view condition) {
+    CO2Error error(Case::outOfRange,
+                   UnitMessage(std::string(name) + " {} " + std::string(condition),
+                               {quantityValue(range.value, range.quantity), quantityValue(range.lowest, range.quantity),
+                                quantityValue(range.highest, range.quantity)}));
+    error.range_ = range;
+    return error;
 }
 
 double CO2State::Z() const { return p / (rho * CO2::R * T); }

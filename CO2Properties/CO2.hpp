@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "EngineeringUnits/UnitMessage.hpp"
+
 // Phase of a CO2 state. The raw text is also the display text.
 enum class CO2Phase {
     liquid,
@@ -45,26 +47,46 @@ struct std::hash<CO2Phase> {
     }
 };
 
-// The only error of the CO2 properties. what() is the text the user reads:
-// "Out of range: <text>" or "Did not converge: <text>".
-class CO2Error : public std::exception {
+// The only error of the CO2 properties. what() is the text the user reads in
+// SI units: "Out of range: <text>" or "Did not converge: <text>". The numbers
+// of the text keep their quantities, so a page shows it in its own units
+// (text(UnitSystem)); a value outside its allowed range also carries the
+// value and the range themselves.
+class CO2Error : public std::exception, public UnitMessageError {
 public:
     enum class Case { outOfRange, noConvergence };
 
-    CO2Error(Case errorCase, std::string text);
+    // A value of a quantity (SI) and the range it must lie in.
+    struct ValueRange {
+        Quantity quantity;
+        double value;
+        double lowest;
+        double highest;
+    };
 
-    static CO2Error outOfRange(std::string text) { return {Case::outOfRange, std::move(text)}; }
-    static CO2Error noConvergence(std::string text) { return {Case::noConvergence, std::move(text)}; }
+    CO2Error(Case errorCase, UnitMessage text);
+
+    static CO2Error outOfRange(UnitMessage text) { return {Case::outOfRange, std::move(text)}; }
+    static CO2Error noConvergence(UnitMessage text) { return {Case::noConvergence, std::move(text)}; }
+    // "<name> <value> <condition>": `condition` holds two "{}", for the lowest
+    // and the highest value ("is outside {} to {}").
+    static CO2Error outOfRange(const ValueRange& range, std::string_view name, std::string_view condition);
 
     Case errorCase() const noexcept { return errorCase_; }
     bool isOutOfRange() const noexcept { return errorCase_ == Case::outOfRange; }
-    // The carried text without the "Out of range: " / "Did not converge: " prefix.
+    const std::optional<ValueRange>& range() const noexcept { return range_; }
+    // The carried SI text without the "Out of range: " / "Did not converge: " prefix.
     const std::string& text() const noexcept { return text_; }
     const std::string& description() const noexcept { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
+    // The description, prefix included, with its numbers typed.
+    const UnitMessage& unitMessage() const noexcept override { return message_; }
+
 private:
     Case errorCase_;
+    UnitMessage message_;
+    std::optional<ValueRange> range_;
     std::string text_;
     std::string description_;
 };

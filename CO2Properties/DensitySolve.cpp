@@ -4,12 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
 
 #include "CO2Properties/Helmholtz.hpp"
 #include "CO2Properties/HelmholtzAtTau.hpp"
 #include "CO2Properties/Saturation.hpp"
-#include "EngineeringUnits/NumberText.hpp"
 
 namespace CO2 {
 namespace {
@@ -87,13 +85,10 @@ bool quadraticallyConverged(double step, double previousStep, double tol) {
 
 void checkTemperatureAndPressure(double T, double p) {
     if (!(Tmin <= T && T <= Tmax)) {
-        throw CO2Error::outOfRange("temperature " + fmt::format("{:.3f}", T) + " K is outside " +
-                                   NumberText::shortest(Ttriple) + "–" +
-                                   NumberText::shortest(Tmax) + " K");
+        throw CO2Error::outOfRange({Quantity::temperature, T, Ttriple, Tmax}, "temperature", "is outside {} to {}");
     }
     if (!(0.0 < p && p <= pmax)) {
-        throw CO2Error::outOfRange("pressure " + NumberText::shortest(p) + " Pa is outside 0–" +
-                                   NumberText::shortest(pmax) + " Pa");
+        throw CO2Error::outOfRange({Quantity::pressure, p, 0.0, pmax}, "pressure", "is outside {} to {}");
     }
 }
 
@@ -193,8 +188,8 @@ DensityResult densityTP(double T, double p, std::optional<double> start, const H
         previousNewtonStep = next == newton ? std::fabs(newton - rho) : std::numeric_limits<double>::infinity();
         rho = next;
     }
-    throw CO2Error::noConvergence("density at T=" + NumberText::shortest(T) + " K, p=" +
-                                  NumberText::shortest(p) + " Pa");
+    throw CO2Error::noConvergence(UnitMessage(
+        "density at T = {}, p = {}", {quantityValue(T, Quantity::temperature), quantityValue(p, Quantity::pressure)}));
 }
 
 } // namespace CO2

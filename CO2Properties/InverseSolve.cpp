@@ -12,7 +12,6 @@
 #include "CO2Properties/HelmholtzAtTau.hpp"
 #include "CO2Properties/Saturation.hpp"
 #include "CO2Properties/StartTable.hpp"
-#include "EngineeringUnits/NumberText.hpp"
 
 namespace CO2 {
 namespace {
@@ -265,7 +264,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y) {
 }
 
 CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y, SatCore* saturation) {
-    if (!(0.0 < p && p <= pmax)) throw CO2Error::outOfRange("pressure " + NumberText::shortest(p) + " Pa");
+    if (!(0.0 < p && p <= pmax))
+        throw CO2Error::outOfRange({Quantity::pressure, p, 0.0, pmax}, "pressure", "is outside {} to {}");
     // A non-finite target would pass the residual check (its tolerance is
     // relative) or every comparison of the search (NaN); none is in range.
     if (y == -std::numeric_limits<double>::infinity()) throw belowRange(mode);

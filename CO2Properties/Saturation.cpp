@@ -10,7 +10,6 @@
 
 #include "CO2Properties/DensitySolve.hpp"
 #include "CO2Properties/HelmholtzAtTau.hpp"
-#include "EngineeringUnits/NumberText.hpp"
 
 namespace CO2 {
 namespace {
@@ -62,7 +61,7 @@ PhaseValues phaseValues(const HelmholtzAtTau& at, double T, double rho) {
 }
 
 [[noreturn]] void throwNoConvergence(double T) {
-    throw CO2Error::noConvergence("saturation at T = " + NumberText::shortest(T) + " K");
+    throw CO2Error::noConvergence(UnitMessage("saturation at T = {}", {quantityValue(T, Quantity::temperature)}));
 }
 
 double limitStep(double step, double limit) {
@@ -185,8 +184,8 @@ double ancillaryVaporDensity(double T) { return rhoc * std::exp(Tc / T * ancilla
 
 SaturationSolution saturationSolveT(double T) {
     if (!(Tmin <= T && T < Tc)) {
-        throw CO2Error::outOfRange("saturation temperature " + NumberText::shortest(T) +
-                                   " K must be between triple point and critical point");
+        throw CO2Error::outOfRange({Quantity::temperature, T, Tmin, Tc}, "saturation temperature",
+                                   "must be from the triple point {} to below the critical point {}");
     }
     double rhoL = ancillaryLiquidDensity(T);
     double rhoV = ancillaryVaporDensity(T);
@@ -235,8 +234,8 @@ SatCore saturationCoreAtP(double p) { return saturationCoreAtP(p, nullptr); }
 
 SatCore saturationCoreAtP(double p, const SaturationStart* start) {
     if (!(psatMin <= p && p < pc)) {
-        throw CO2Error::outOfRange("saturation pressure " + NumberText::shortest(p) +
-                                   " Pa must be between triple point and critical pressure");
+        throw CO2Error::outOfRange({Quantity::pressure, p, psatMin, pc}, "saturation pressure",
+                                   "must be from the triple point {} to below the critical pressure {}");
     }
     SaturationCache& cache = saturationCache();
     {

@@ -101,8 +101,8 @@ CO2State stateTP(double T, double p) {
 
 CO2State stateTRho(double T, double rho) {
     const auto outOfRange = [&] {
-        return CO2Error::outOfRange("T = " + NumberText::shortest(T) + " K, rho = " +
-                                    NumberText::shortest(rho) + " kg/m3");
+        return CO2Error::outOfRange(UnitMessage(
+            "T = {}, rho = {}", {quantityValue(T, Quantity::temperature), quantityValue(rho, Quantity::density)}));
     };
     // An infinite density passes "rho > 0" but has no state.
     if (!(Tmin <= T && T <= Tmax && rho > 0.0 && std::isfinite(rho))) throw outOfRange();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CompressorDesign/CompressorInputs.hpp"
+#include "EngineeringUnits/UnitMessage.hpp"
 #include "CompressorDesign/CompressorRecords.hpp"
 #include "CompressorDesign/NearCritical.hpp"
 #include "CompressorDesign/StageModel.hpp"
@@ -50,7 +51,7 @@ struct CompressorDesign {
     NearCriticalCheck nearCritical;
     std::vector<ProfileLine> profile;
     ImpellerSpec impeller;
-    std::vector<std::string> warnings;
+    std::vector<UnitMessage> warnings; // numbers typed, read in the page's units
     std::vector<SpeedLine> map;       // empty until the map is computed
     double solveSeconds = 0;          // wall time of the design call
 

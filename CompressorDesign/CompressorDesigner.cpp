@@ -230,7 +230,7 @@ CompressorDesign design(const CompressorInputs& in) {
     // record of the inlet only, so it is left at 0 here.
     const StageInlet inlet{h01, s01, in.p01, rho01, st01.viscosity.value_or(5e-05), 0.0};
 
-    std::vector<std::string> warnings;
+    std::vector<UnitMessage> warnings;
 
     // Speed
     double omega = in.speedMode == SpeedMode::fixed ? in.rpm * pi / 30 : 0.75 * std::pow(dhIs, 0.75) / std::sqrt(Q);
@@ -256,9 +256,10 @@ CompressorDesign design(const CompressorInputs& in) {
                 else hi = mid;
                 if ((hi - lo) / mid < 1e-4) break;
             }
-            warnings.push_back(fmt::format("Speed reduced from {:.0f} to {:.0f} rpm to keep the inducer suction peak "
-                                           "at least 1 bar above the two-phase dome (near-critical inlet).",
-                                           omega * toRPM, lo * toRPM));
+            warnings.emplace_back(fmt::format("Speed reduced from {:.0f} to {:.0f} rpm to keep the inducer suction peak "
+                                              "at least {{}} above the two-phase dome (near-critical inlet).",
+                                              omega * toRPM, lo * toRPM),
+                                  std::vector{quantityValue(1e5, Quantity::pressureDifference, 3)});
             sizing = search.size(lo);
             omega = lo;
         }
@@ -356,9 +357,8 @@ CompressorDesign design(const CompressorInputs& in) {
     if (!final) throw CompressorError::invalid(noStage);
     const double U2 = omega * r2;
     if (U2 > in.maxTipSpeed)
-        warnings.push_back(fmt::format("Tip speed {:.0f} m/s exceeds the {:.0f} m/s limit; raise the speed limit or "
-                                       "use two stages.",
-                                       U2, in.maxTipSpeed));
+        warnings.emplace_back("Tip speed {} exceeds the {} limit; raise the speed limit or use two stages.",
+                              std::vector{quantityValue(U2, Quantity::speed, 3), quantityValue(in.maxTipSpeed, Quantity::speed, 3)});
 
     CompressorDesign d =
         detail::assemble({in, st01, dhIs, omega, inducer, r2, final->point, final->b2, std::move(warnings), start});

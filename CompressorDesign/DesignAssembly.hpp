@@ -29,7 +29,7 @@ struct AssemblyBasis {
     double r2 = 0;
     StagePoint point;
     double b2 = 0;
-    std::vector<std::string> warnings;
+    std::vector<UnitMessage> warnings;
     std::chrono::steady_clock::time_point start;
 };
 

@@ -12,7 +12,7 @@ struct QuantityText {
 
 // In the order of the enumeration. Labels are UTF-8: degree sign, superscript
 // two and three, middle dot and micro sign (U+00B5).
-constexpr std::array<QuantityText, 21> quantityTexts = {{
+constexpr std::array<QuantityText, 23> quantityTexts = {{
     {"temperature", "°C", "°F"},
     {"temperatureDifference", "K", "°F"},
     {"pressure", "bar", "psia"},
@@ -34,6 +34,8 @@ constexpr std::array<QuantityText, 21> quantityTexts = {{
     {"volumeFlow", "m³/h", "ft³/min"},
     {"heatFlow", "kW", "kW"},
     {"pressureDifference", "bar", "psi"},
+    {"heatFlux", "kW/m²", "Btu/(h·ft²)"},
+    {"massVelocity", "kg/(m²·s)", "lb/(ft²·s)"},
 }};
 
 const QuantityText& textOf(Quantity quantity) {
@@ -44,9 +46,13 @@ const QuantityText& textOf(Quantity quantity) {
 // in = 0.0254 m, lb = 0.45359237 kg, IT Btu = 1055.05585262 J; derived:
 // lb/ft³ = 16.01846337 kg/m³, Btu/lb = 2326 J/kg, Btu/(lb·°F) = 4186.8 J/(kg·K),
 // Btu/(h·ft·°F) = 1.730734666 W/(m·K), Btu/(h·°F) = 0.52752793 W/K,
-// m³/s = 2118.880003 ft³/min.
+// m³/s = 2118.880003 ft³/min, Btu/(h·ft²) = 1055.05585262 / (3600 · 0.09290304)
+// W/m², lb/(ft²·s) = 0.45359237 / 0.09290304 kg/(m²·s).
 constexpr double psi = 6894.757293168;
 constexpr double lbPerFt3 = 16.01846337;
+constexpr double squareFoot = 0.09290304;
+constexpr double btuPerHourSquareFoot = 1055.05585262 / (3600.0 * squareFoot);
+constexpr double poundPerSquareFootSecond = 0.45359237 / squareFoot;
 
 double siDisplay(Quantity quantity, double x) {
     switch (quantity) {
@@ -71,6 +77,8 @@ double siDisplay(Quantity quantity, double x) {
     case Quantity::volumeFlow: return x * 3600.0;
     case Quantity::heatFlow: return x / 1000.0;
     case Quantity::pressureDifference: return x / 100000.0;
+    case Quantity::heatFlux: return x / 1000.0;
+    case Quantity::massVelocity: return x;
     }
     return x;
 }
@@ -98,6 +106,8 @@ double usDisplay(Quantity quantity, double x) {
     case Quantity::volumeFlow: return x * 2118.880003;
     case Quantity::heatFlow: return x / 1000.0;
     case Quantity::pressureDifference: return x / psi;
+    case Quantity::heatFlux: return x / btuPerHourSquareFoot;
+    case Quantity::massVelocity: return x / poundPerSquareFootSecond;
     }
     return x;
 }
@@ -130,6 +140,8 @@ double siInternal(Quantity quantity, double d) {
     case Quantity::volumeFlow: return d / 3600.0;
     case Quantity::heatFlow: return d * 1000.0;
     case Quantity::pressureDifference: return d * 100000.0;
+    case Quantity::heatFlux: return d * 1000.0;
+    case Quantity::massVelocity: return d;
     }
     return d;
 }
@@ -157,6 +169,8 @@ double usInternal(Quantity quantity, double d) {
     case Quantity::volumeFlow: return d / 2118.880003;
     case Quantity::heatFlow: return d * 1000.0;
     case Quantity::pressureDifference: return d * psi;
+    case Quantity::heatFlux: return d * btuPerHourSquareFoot;
+    case Quantity::massVelocity: return d * poundPerSquareFootSecond;
     }
     return d;
 }

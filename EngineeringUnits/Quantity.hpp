@@ -31,10 +31,12 @@ enum class Quantity {
     volumeFlow,             // m³/s
     heatFlow,               // W
     pressureDifference,     // Pa, a drop or a margin: psi, never psia
+    heatFlux,               // W/m²
+    massVelocity,           // kg/(m²·s), a mass flow per flow area
 };
 
 // Every quantity kind in declaration order.
-inline constexpr std::array<Quantity, 21> allQuantities = {
+inline constexpr std::array<Quantity, 23> allQuantities = {
     Quantity::temperature,    Quantity::temperatureDifference,
     Quantity::pressure,       Quantity::density,
     Quantity::specificVolume, Quantity::specificEnergy,
@@ -45,7 +47,8 @@ inline constexpr std::array<Quantity, 21> allQuantities = {
     Quantity::power,          Quantity::heatRate,
     Quantity::length,         Quantity::conductance,
     Quantity::volumeFlow,     Quantity::heatFlow,
-    Quantity::pressureDifference,
+    Quantity::pressureDifference, Quantity::heatFlux,
+    Quantity::massVelocity,
 };
 
 // The raw text is the case name itself ("temperature", "kinematicViscosity").

@@ -59,8 +59,8 @@ void checkSettings(const HXSettings& s) {
 
 void requireBore(double d_o, double t, std::string_view label) {
     if (!(d_o - 2 * t > 0))
-        throw HXError::invalid(fmt::format("Fired heater: a {:.1f} mm wall leaves the {} of {:.1f} mm no bore.",
-                                           t * 1000, label, d_o * 1000));
+        throw HXError::invalid(UnitMessage(fmt::format("Fired heater: a {{}} wall leaves the {} of {{}} no bore.", label),
+                                           {quantityValue(t, Quantity::length), quantityValue(d_o, Quantity::length)}));
 }
 
 std::string_view fluxWarning(BridgewallCase c) {
@@ -92,11 +92,10 @@ struct RadiantAttempt {
     RadiantSection r;
     bool holds = false;
     double T_d = 0;            // K, design metal temperature of the last pass
-    std::string failure;       // why the material does not hold
+    UnitMessage failure;       // why the material does not hold
 };
 
-// Whole degrees Celsius of a temperature in kelvin, "—" when it is not a number.
-std::string celsiusText(double T) { return std::isfinite(T) ? fmt::format("{:.0f}", T - 273.15) : "\u2014"; }
+MessageValue temperatureValue(double T) { return quantityValue(T, Quantity::temperature, 3); }
 
 // At least the three passes of the radiant design, then on until the wall
 // and the film coefficient stop changing.
@@ -215,9 +214,11 @@ RadiantAttempt radiantPasses(const HXDuty& duty, const HXSettings& settings, con
         beyond = !(S > 0);
         const double t = beyond ? r.t : tubeWall(r.P_d, d_o, S);
         if (!(d_o - 2 * t > 0)) {
-            attempt.failure = fmt::format("a {:.1f} mm wall of {} at the design metal temperature of {} °C leaves "
-                                          "the radiant tube OD of {:.1f} mm no bore",
-                                          t * 1000, r.material.name, celsiusText(T_d), d_o * 1000);
+            attempt.failure = UnitMessage(fmt::format("a {{}} wall of {} at the design metal temperature of {{}} leaves "
+                                                      "the radiant tube OD of {{}} no bore",
+                                                      r.material.name),
+                                          {quantityValue(t, Quantity::length), temperatureValue(T_d),
+                                           quantityValue(d_o, Quantity::length)});
             return attempt;
         }
         const double previousWall = r.t;
@@ -258,10 +259,9 @@ RadiantAttempt radiantPasses(const HXDuty& duty, const HXSettings& settings, con
         if (pass + 1 >= minimumPasses && settled && !beyond) break;
     }
     if (beyond) {
-        attempt.failure = fmt::format("the design metal temperature reaches {} °C, beyond the {} °C end of the "
-                                      "stress table of {}",
-                                      celsiusText(attempt.T_d), celsiusText(r.material.maxTemperature()),
-                                      r.material.name);
+        attempt.failure = UnitMessage("the design metal temperature reaches {}, beyond the {} end of the stress table of " +
+                                          r.material.name,
+                                      {temperatureValue(attempt.T_d), temperatureValue(r.material.maxTemperature())});
         return attempt;
     }
     attempt.holds = true;
@@ -304,15 +304,16 @@ RadiantSection radiantSection(const HXDuty& duty, const HXSettings& settings) {
         if (attempt.holds) return std::move(attempt.r);
         if (!firstFailure) firstFailure = std::move(attempt);
     }
+    const UnitMessage& why = firstFailure->failure;
     if (automatic)
-        throw HXError::invalid(fmt::format(
-            "Fired heater: no tube alloy holds the radiant tubes ({}); lower the average radiant flux or change "
-            "the radiant tube OD.",
-            firstFailure->failure));
-    throw HXError::invalid(fmt::format(
-        "Fired heater: the radiant tubes do not hold ({}); lower the average radiant flux, change the radiant "
-        "tube OD or choose a stronger alloy.",
-        firstFailure->failure));
+        throw HXError::invalid(UnitMessage(fmt::format("Fired heater: no tube alloy holds the radiant tubes ({}); lower "
+                                                       "the average radiant flux or change the radiant tube OD.",
+                                                       why.pattern()),
+                                           why.values()));
+    throw HXError::invalid(UnitMessage(fmt::format("Fired heater: the radiant tubes do not hold ({}); lower the average "
+                                                   "radiant flux, change the radiant tube OD or choose a stronger alloy.",
+                                                   why.pattern()),
+                                       why.values()));
 }
 
 HXDesign design(const HXDuty& duty, const HXSettings& settings) {

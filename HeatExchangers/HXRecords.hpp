@@ -20,6 +20,7 @@
 #include "HeatExchangers/HXFluid.hpp"
 #include "HeatExchangers/HXMaterial.hpp"
 #include "HeatExchangers/HXSettings.hpp"
+#include "EngineeringUnits/UnitMessage.hpp"
 #include "MachineCommon/MachineRecords.hpp"
 
 // One side of a duty.
@@ -220,8 +221,16 @@ struct HXDesign {
 };
 
 // The one error of the exchanger designers; the message names the role first.
-class HXError : public MachineError {
+// Its numbers keep their quantities, so a page shows it in its own units;
+// what() is the SI text.
+class HXError : public MachineError, public UnitMessageError {
 public:
-    explicit HXError(std::string message) : MachineError(std::move(message)) {}
-    static HXError invalid(std::string message) { return HXError(std::move(message)); }
+    explicit HXError(UnitMessage message)
+        : MachineError(message.text(UnitSystem::si)), m_message(std::move(message)) {}
+    static HXError invalid(UnitMessage message) { return HXError(std::move(message)); }
+
+    const UnitMessage& unitMessage() const noexcept override { return m_message; }
+
+private:
+    UnitMessage m_message;
 };

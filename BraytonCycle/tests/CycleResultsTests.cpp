@@ -118,7 +118,7 @@ TEST(CycleResults, PhaseTextsAndThePumpWarning) {
         const CycleResults R = BraytonDesign::makeResults(s.prep, s.sized);
         EXPECT_EQ(R.states[0].phase, c.phase);
         const std::string pump = "Compressor inlet is " + c.phase + " - the compressor acts as a pump (transcritical cycle)";
-        const bool hasPump = std::find(R.warnings.begin(), R.warnings.end(), pump) != R.warnings.end();
+        const bool hasPump = std::find(R.warnings.begin(), R.warnings.end(), UnitMessage(pump)) != R.warnings.end();
         EXPECT_EQ(hasPump, c.pump);
     }
 }
@@ -133,7 +133,7 @@ TEST(CycleResults, ResultsWarnings) {
     const Solved base = solve(CycleInputs{});
     const double req = 2.0; // kg/s required in the cooling-flow cases
     const std::string shortText =
-        "Cooling flow is below the 7200 kg/h (15873 lb/h) needed to hold the cooler approach temperature";
+        "Cooling flow is below the 7200 kg/h needed to hold the cooler approach temperature";
     const std::string plannedText =
         "The planned cooling flow cannot hold the cooler approach at any pressure; the cycle was solved without "
         "that limit";
@@ -194,13 +194,16 @@ TEST(CycleResults, ResultsWarnings) {
          {"Heater: the temperature profiles touch or cross, so its UA cannot be given (shown as —)"}},
         {"heat source below its fluid's range",
          [](Solved& s) { s.prep.m_hot *= 0.45; },
-         {"Therminol 66: -52 C (-61 F) is below its valid range (0 C / 32 F)"}},
+         {"Therminol 66: -51.6 °C is below its valid range (from 0 °C)"}},
     };
     for (const WarningCase& c : cases) {
         SCOPED_TRACE(c.what);
         Solved s = base;
         c.change(s);
-        EXPECT_EQ(BraytonDesign::makeResults(s.prep, s.sized).warnings, c.texts);
+        std::vector<std::string> texts;
+        for (const UnitMessage& w : BraytonDesign::makeResults(s.prep, s.sized).warnings)
+            texts.push_back(w.text(UnitSystem::si));
+        EXPECT_EQ(texts, c.texts);
     }
 }
 

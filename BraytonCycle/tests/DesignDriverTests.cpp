@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "BraytonCycle/BraytonDesign.hpp"
@@ -15,11 +16,20 @@ namespace {
 
 using namespace BraytonDesign;
 
-bool has(const std::vector<std::string>& texts, const std::string& text) {
+// The messages as an SI page shows them.
+std::vector<std::string> textsIn(UnitSystem units, const std::vector<UnitMessage>& messages) {
+    std::vector<std::string> out;
+    for (const UnitMessage& m : messages) out.push_back(m.text(units));
+    return out;
+}
+
+bool has(const std::vector<UnitMessage>& messages, const std::string& text) {
+    const std::vector<std::string> texts = textsIn(UnitSystem::si, messages);
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-bool anyStartsWith(const std::vector<std::string>& texts, const std::string& prefix) {
+bool anyStartsWith(const std::vector<UnitMessage>& messages, const std::string& prefix) {
+    const std::vector<std::string> texts = textsIn(UnitSystem::si, messages);
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
 }
 
@@ -44,14 +54,15 @@ TEST(DesignDriver, ComparisonLayoutAndThreshold) {
 }
 
 TEST(DesignDriver, WarningOrderAndTheCriticalTemperatureFilter) {
-    const std::vector<std::string> results = {"Therminol 66: ...", "Compressor inlet is liquid - the compressor acts as a pump (transcritical cycle)",
+    const std::vector<UnitMessage> results = {"Therminol 66: ...", "Compressor inlet is liquid - the compressor acts as a pump (transcritical cycle)",
                                               "Net power is not positive at these conditions"};
-    const std::string critical = "Input check: compressor inlet 29.0 C (84 F) is below the CO2 critical temperature 31.0 C (87.8 F): ...";
-    const std::string other = "Input check: maximum pressure 350 bar (5076 psia) is above 300 bar - ...";
+    const UnitMessage critical("Input check: compressor inlet {} is below the CO2 critical temperature {}: ...",
+                               {quantityValue(302.15, Quantity::temperature, 3), quantityValue(CO2::Tc, Quantity::temperature, 3)});
+    const UnitMessage other = "Input check: maximum pressure 350 bar is above 300 bar - ...";
     EXPECT_EQ(mergeWarnings({other}, results, std::string("A recuperated cycle ...")),
-              (std::vector<std::string>{other, results[0], results[1], results[2], "A recuperated cycle ..."}));
+              (std::vector<UnitMessage>{other, results[0], results[1], results[2], "A recuperated cycle ..."}));
     EXPECT_EQ(mergeWarnings({critical, other}, results, std::nullopt),
-              (std::vector<std::string>{critical, other, results[0], results[2]}));
+              (std::vector<UnitMessage>{critical, other, results[0], results[2]}));
 }
 
 TEST(DesignDriver, FiredHeaterTexts) {
@@ -70,17 +81,33 @@ TEST(DesignDriver, FiredHeaterTexts) {
     const double dewC = f.combustion.waterDewPoint() - 273.15;
     ASSERT_GT(dewC, 40);
     ASSERT_LT(dewC, 70);
-    const std::vector<std::string> texts = firedWarnings(burnerSettings, f, R);
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0],
-              "Fired heater: flame 1800 C, flue leaves the heater at 500 C and the stack at 325 C; 60.0 % of the fuel "
-              "heat reaches the CO2, so the fuel-to-shaft efficiency is 15.0 % (cycle 25.0 %)");
-    EXPECT_EQ(texts[1], "Stack 325 C is below the 350 C minimum (water dew point " +
-                            std::to_string(static_cast<int>(std::lround(dewC))) +
-                            " C): lower the air-preheater effectiveness");
-    EXPECT_EQ(texts[2],
-              "Stack at 325 C wastes 40 % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
-              "recovery (CHP)");
+    const std::vector<UnitMessage> messages = firedWarnings(burnerSettings, f, R);
+    ASSERT_EQ(messages.size(), 3u);
+    // Each temperature reads in the page's units; the percentages are the same in both.
+    struct Case {
+        UnitSystem units;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {UnitSystem::si,
+         {"Fired heater: flame 1800 °C, flue leaves the heater at 500 °C and the stack at 325 °C; 60.0 % of the "
+          "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is 15.0 % (cycle 25.0 %)",
+          "Stack 325 °C is below the 350 °C minimum (water dew point " + fmt::format("{:.1f}", dewC) +
+              " °C): lower the air-preheater effectiveness",
+          "Stack at 325 °C wastes 40 % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
+          "recovery (CHP)"}},
+        {UnitSystem::us,
+         {"Fired heater: flame 3272 °F, flue leaves the heater at 932 °F and the stack at 617 °F; 60.0 % of the "
+          "fuel heat reaches the CO2, so the fuel-to-shaft efficiency is 15.0 % (cycle 25.0 %)",
+          "Stack 617 °F is below the 662 °F minimum (water dew point " + fmt::format("{:.0f}", dewC * 1.8 + 32) +
+              " °F): lower the air-preheater effectiveness",
+          "Stack at 617 °F wastes 40 % of the fuel: add a combustion-air preheater, a bottoming cycle or heat "
+          "recovery (CHP)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.units));
+        EXPECT_EQ(textsIn(c.units, messages), c.texts);
+    }
 
     f.stackTemperature = 573.15; // exactly 300 C, above the minimum
     burnerSettings.minimumStackTemperature = 393.15;
@@ -214,7 +241,7 @@ TEST(CycleDesign, GivenSplitAndTheCriticalTemperatureText) {
     const CycleResults C = design(cold, false);
     expectSoundCycle(C);
     ASSERT_FALSE(C.warnings.empty());
-    EXPECT_NE(C.warnings.front().find("below the CO2 critical temperature"), std::string::npos);
+    EXPECT_TRUE(C.warnings.front().mentions("below the CO2 critical temperature"));
     EXPECT_FALSE(anyStartsWith(C.warnings, "Compressor inlet is"));
 }
 
@@ -248,10 +275,10 @@ TEST(CycleDesign, ErrorsReachTheCaller) {
              in.cycleType = CycleType::transcritical;
              in.T_cool_in = 293.75;
          },
-         "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at 21 C plus a 10 K "
-         "approach gives 31 C. Choose the Brayton cycle or colder cooling."},
+         "A transcritical (condensing) cycle needs the compressor inlet at or below 30.5 °C; cooling at 20.6 °C plus a "
+         "10.0 K approach gives 30.6 °C. Choose the Brayton cycle or colder cooling."},
         {"maximum pressure", [](CycleInputs& in) { in.P_max = 8.0e6; },
-         "Maximum pressure must be well above the CO2 critical pressure (73.8 bar / 1,070 psia)"},
+         "Maximum pressure must be well above the CO2 critical pressure (73.8 bar)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,7 +348,7 @@ TEST(CycleDesign, FiredHeaterWithoutPreheater) {
     EXPECT_DOUBLE_EQ(f.furnaceEfficiency, R.Q_heater / f.fuelInput);
     EXPECT_EQ(R.inputsUsed.T_hot_in, f.combustion.adiabaticTemperature);
     // The fired texts close the list.
-    const std::vector<std::string> texts = firedWarnings(*in.firedHeater, f, R);
+    const std::vector<UnitMessage> texts = firedWarnings(*in.firedHeater, f, R);
     ASSERT_GE(R.warnings.size(), texts.size());
     EXPECT_TRUE(std::equal(texts.begin(), texts.end(), R.warnings.end() - texts.size()));
     EXPECT_FALSE(R.alternative);
@@ -347,7 +374,7 @@ TEST(CycleDesign, FiredHeaterLoopDescribesTheReturnedSolution) {
     EXPECT_LT(f.stackTemperature, f.flueLeavingHeater);
     const bool settled = std::abs(f.airAfterPreheater - f.combustion.airAtBurner) < 1.5;
     EXPECT_EQ(anyStartsWith(R.warnings, "Fired heater: the burner air temperature had not settled"), !settled);
-    EXPECT_TRUE(has(R.warnings, firedWarnings(*in.firedHeater, f, R).front()));
+    EXPECT_TRUE(has(R.warnings, firedWarnings(*in.firedHeater, f, R).front().text(UnitSystem::si)));
 }
 
 } // namespace

@@ -14,12 +14,17 @@ using BraytonDesign::inputWarnings;
 using BraytonDesign::prepare;
 
 const char* const belowCriticalText =
-    "Input check: compressor inlet 30.9 C (88 F) is below the CO2 critical temperature 31.0 C (87.8 F): below "
-    "73.8 bar it can condense, so the compressor sees dense, liquid-like CO2 - confirm the compressor (pump) is "
-    "designed for it";
+    "Input check: compressor inlet 30.9 °C is below the CO2 critical temperature 31.0 °C: below 73.8 bar it can "
+    "condense, so the compressor sees dense, liquid-like CO2 - confirm the compressor (pump) is designed for it";
 const char* const nearCriticalText =
-    "Input check: compressor inlet 31.0 C is within 4 K of the critical point (31.0 C, 73.8 bar): properties "
+    "Input check: compressor inlet 31.0 °C is within 4 K of the critical point (31.0 °C, 73.8 bar): properties "
     "change sharply here; small cooling-temperature changes have large effects on power";
+
+std::vector<std::string> textsIn(UnitSystem units, const std::vector<UnitMessage>& messages) {
+    std::vector<std::string> out;
+    for (const UnitMessage& m : messages) out.push_back(m.text(units));
+    return out;
+}
 
 struct WarningCase {
     const char* what;
@@ -44,19 +49,18 @@ TEST(InputWarnings, TextsAndBoundaries) {
         {"P_max exactly 300 bar", [](CycleInputs& in) { in.P_max = 3.0e7; }, {}},
         {"P_max above 300 bar",
          [](CycleInputs& in) { in.P_max = 30000001; },
-         {"Input check: maximum pressure 300 bar (4351 psia) is above 300 bar - check casing, heat-exchanger and "
-          "seal ratings"}},
+         {"Input check: maximum pressure 300 bar is above 300 bar - check casing, heat-exchanger and seal ratings"}},
         {"P_max exactly 1.2 pc", [](CycleInputs& in) { in.P_max = 8852760; }, {}},
         {"heat source exactly 700 C", [](CycleInputs& in) { in.T_hot_in = 973.15; }, {}},
         {"heat source 701 C",
          [](CycleInputs& in) { in.T_hot_in = 974.15; },
-         {"Input check: heat source 701 C - turbine inlet above about 650 C needs nickel superalloys"}},
+         {"Input check: heat source 701 °C - turbine inlet above about 650 °C needs nickel superalloys"}},
         {"fired: turbine inlet + approach",
          [](CycleInputs& in) {
              in.firedHeater = FiredHeaterSpec{};
              in.firedHeater->turbineInletTemperature = 960.15; // + 20 K approach = 707 C
          },
-         {"Input check: heat source 707 C - turbine inlet above about 650 C needs nickel superalloys"}},
+         {"Input check: heat source 707 °C - turbine inlet above about 650 °C needs nickel superalloys"}},
         {"compressor 92 %", [](CycleInputs& in) { in.compressorEfficiency = 92; }, {}},
         {"compressor 50 %", [](CycleInputs& in) { in.compressorEfficiency = 50; }, {}},
         {"compressor 93 %",
@@ -101,9 +105,8 @@ TEST(InputWarnings, TextsAndBoundaries) {
              in.recuperatorEffectiveness = 0.99;
          },
          {nearCriticalText,
-          "Input check: maximum pressure 350 bar (5076 psia) is above 300 bar - check casing, heat-exchanger and "
-          "seal ratings",
-          "Input check: heat source 727 C - turbine inlet above about 650 C needs nickel superalloys",
+          "Input check: maximum pressure 350 bar is above 300 bar - check casing, heat-exchanger and seal ratings",
+          "Input check: heat source 727 °C - turbine inlet above about 650 °C needs nickel superalloys",
           "Input check: compressor efficiency 95% is outside the usual 50-92% range",
           "Input check: power electronics efficiency 50% is outside the usual 85-100% range",
           "Input check: recuperator effectiveness 0.99 is very high - 0.85-0.95 is typical"}},
@@ -112,8 +115,35 @@ TEST(InputWarnings, TextsAndBoundaries) {
         SCOPED_TRACE(c.what);
         CycleInputs in;
         c.change(in);
-        EXPECT_EQ(inputWarnings(in), c.texts);
+        EXPECT_EQ(textsIn(UnitSystem::si, inputWarnings(in)), c.texts);
     }
+}
+
+// The same checks on a US customary page: every temperature, difference and
+// pressure in its US unit, the percentages and fractions as they are.
+TEST(InputWarnings, ReadInUSCustomaryUnits) {
+    CycleInputs in;
+    in.T_cool_in = 294.05; // 30.9 °C at the compressor inlet
+    in.P_max = 3.5e7;
+    in.T_hot_in = 1000;
+    in.compressorEfficiency = 95;
+    EXPECT_EQ(textsIn(UnitSystem::us, inputWarnings(in)),
+              (std::vector<std::string>{
+                  "Input check: compressor inlet 87.6 °F is below the CO2 critical temperature 87.8 °F: below 1070 "
+                  "psia it can condense, so the compressor sees dense, liquid-like CO2 - confirm the compressor "
+                  "(pump) is designed for it",
+                  "Input check: maximum pressure 5076 psia is above 4351 psia - check casing, heat-exchanger and seal "
+                  "ratings",
+                  "Input check: heat source 1340 °F - turbine inlet above about 1202 °F needs nickel superalloys",
+                  "Input check: compressor efficiency 95% is outside the usual 50-92% range"}));
+    in.T_cool_in = 294.15; // 31.0 °C: within 4 K (7 °F) of the critical point
+    in.P_max = 2.5e7;
+    in.T_hot_in = 900;
+    in.compressorEfficiency = 85;
+    EXPECT_EQ(textsIn(UnitSystem::us, inputWarnings(in)),
+              (std::vector<std::string>{
+                  "Input check: compressor inlet 87.8 °F is within 7 °F of the critical point (87.8 °F, 1070 psia): "
+                  "properties change sharply here; small cooling-temperature changes have large effects on power"}));
 }
 
 struct ErrorCase {
@@ -134,7 +164,7 @@ std::string errorOf(const std::function<void()>& run) {
 
 TEST(InputWarnings, ErrorsStopTheChecks) {
     const std::string tooClose =
-        "Heat source (70 C) is too close to the cooling temperature (30 C) for these approach temperatures - raise "
+        "Heat source (70.0 °C) is too close to the cooling temperature (30.0 °C) for these approach temperatures - raise "
         "the heat-source temperature or lower the cooling temperature";
     const ErrorCase cases[] = {
         // 30 C cooling + 20 + 10 + 10 K: a source at exactly 70 C is too close.
@@ -149,7 +179,7 @@ TEST(InputWarnings, ErrorsStopTheChecks) {
              in.T_cool_in = 294.15;
              in.P_max = 8852759;
          },
-         "Maximum pressure must be well above the CO2 critical pressure (73.8 bar / 1,070 psia)"},
+         "Maximum pressure must be well above the CO2 critical pressure (73.8 bar)"},
         {"effectiveness 1.01", [](CycleInputs& in) { in.recuperatorEffectiveness = 1.01; },
          "Recuperator effectiveness is a fraction: enter 0.90, not 90"},
         {"effectiveness 90 on a simple layout",
@@ -208,23 +238,23 @@ TEST(InputRanges, ImpossibleValuesAreRefusedWithTheirRange) {
          "Low-side pressure loss 1.5 is out of range: it must be at least 0 and below 1"},
         {"pressureLossLP", [](CycleInputs& in, double v) { in.pressureLossLP = v; }, 0.5, ""},
         {"m_cool", [](CycleInputs& in, double v) { in.m_cool = v; }, -10,
-         "Cooling flow -10 kg/s is out of range: it must be from 0 kg/s to 1e+06 kg/s"},
+         "Cooling flow -36000 kg/h is out of range: it must be from 0 kg/h to 3.600e+09 kg/h"},
         {"heatSource", [](CycleInputs& in, double v) { in.heatSource = HeatSourceSpec::flow(v); }, 1.7e308,
-         "Heat-source flow 1.7e+308 kg/s is out of range: it must be from 0 kg/s to 1e+06 kg/s"},
+         "Heat-source flow — kg/h is out of range: it must be from 0 kg/h to 3.600e+09 kg/h"},
         {"heatSource", [](CycleInputs& in, double v) { in.heatSource = HeatSourceSpec::flow(v); }, -2,
-         "Heat-source flow -2 kg/s is out of range: it must be from 0 kg/s to 1e+06 kg/s"},
+         "Heat-source flow -7200 kg/h is out of range: it must be from 0 kg/h to 3.600e+09 kg/h"},
         {"approachHeater", [](CycleInputs& in, double v) { in.approachHeater = v; }, -3,
-         "Heater approach -3 K is out of range: it must be at least 0 K"},
+         "Heater approach -3.000 K is out of range: it must be at least 0 K"},
         {"approachCooler", [](CycleInputs& in, double v) { in.approachCooler = v; }, inf,
          "Cooler approach must be a number at least 0 K"},
         {"P_max", [](CycleInputs& in, double v) { in.P_max = v; }, 1e23,
-         "Maximum pressure 1e+23 Pa is out of range: it must be above 0 Pa and at most 8e+08 Pa"},
+         "Maximum pressure 1.000e+18 bar is out of range: it must be above 0 bar and at most 8000 bar"},
         {"T_hot_in", [](CycleInputs& in, double v) { in.T_hot_in = v; }, 1e30,
-         "Heat-source inlet temperature 1e+30 K is out of range: it must be from 216.592 K to 2000 K"},
+         "Heat-source inlet temperature 1.000e+30 °C is out of range: it must be from -56.56 °C to 1727 °C"},
         {"T_cool_in", [](CycleInputs& in, double v) { in.T_cool_in = v; }, nan,
-         "Cooling inlet temperature must be a number from 216.592 K to 2000 K"},
+         "Cooling inlet temperature must be a number from -56.56 °C to 1727 °C"},
         {"T_hot_return", [](CycleInputs& in, double v) { in.T_hot_return = v; }, 100,
-         "Heat-source return temperature 100 K is out of range: it must be from 216.592 K to 2000 K"},
+         "Heat-source return temperature -173.1 °C is out of range: it must be from -56.56 °C to 1727 °C"},
         {"coolRise", [](CycleInputs& in, double v) { in.coolRise = v; }, 0,
          "Cooling temperature rise 0 K is out of range: it must be above 0 K"},
         {"auxiliary_kW", [](CycleInputs& in, double v) { in.auxiliary_kW = v; }, -1,
@@ -241,7 +271,7 @@ TEST(InputRanges, ImpossibleValuesAreRefusedWithTheirRange) {
              in.firedHeater = FiredHeaterSpec{};
              in.firedHeater->turbineInletTemperature = v;
          },
-         3000, "Turbine inlet temperature 3000 K is out of range: it must be from 216.592 K to 2000 K"},
+         3000, "Turbine inlet temperature 2727 °C is out of range: it must be from -56.56 °C to 1727 °C"},
         {"firedHeater.casingLoss",
          [](CycleInputs& in, double v) {
              in.firedHeater = FiredHeaterSpec{};
@@ -262,6 +292,37 @@ TEST(InputRanges, ImpossibleValuesAreRefusedWithTheirRange) {
         const std::string expected = *c.message ? c.message : "(no error)";
         EXPECT_EQ(errorOf([&] { inputWarnings(in); }), expected);
         EXPECT_EQ(errorOf([&] { prepare(in); }), expected);
+    }
+}
+
+// The same refusals on a US customary page: the value and its range in the
+// page's units and number format, never in K or Pa.
+TEST(InputRanges, RangesReadInTheUnitsOfThePage) {
+    struct Case {
+        std::function<void(CycleInputs&)> change;
+        const char* us;
+    };
+    const Case cases[] = {
+        {[](CycleInputs& in) { in.P_max = 1e23; },
+         "Maximum pressure 1.450e+19 psia is out of range: it must be above 0 psia and at most 116030 psia"},
+        {[](CycleInputs& in) { in.T_hot_in = -1e9; },
+         "Heat-source inlet temperature -1.800e+09 °F is out of range: it must be from -69.80 °F to 3140 °F"},
+        {[](CycleInputs& in) { in.approachHeater = -3; },
+         "Heater approach -5.400 °F is out of range: it must be at least 0 °F"},
+        {[](CycleInputs& in) { in.m_cool = -10; },
+         "Cooling flow -79366 lb/h is out of range: it must be from 0 lb/h to 7.937e+09 lb/h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.us);
+        CycleInputs in;
+        c.change(in);
+        try {
+            inputWarnings(in);
+            ADD_FAILURE() << "no error";
+        } catch (const CycleError& e) {
+            EXPECT_EQ(e.unitMessage().text(UnitSystem::us), c.us);
+            EXPECT_EQ(e.unitMessage().text(UnitSystem::si), e.what());
+        }
     }
 }
 

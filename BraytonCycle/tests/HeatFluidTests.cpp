@@ -106,7 +106,13 @@ TEST(HeatFluid, CatalogueAndPickerLists) {
     ASSERT_NE(steam, nullptr);
     EXPECT_EQ(steam->Tmin, 374);
     EXPECT_EQ(steam->Tmax, 1073);
-    EXPECT_EQ(steam->note, "Superheated steam at 1 atm; must stay above 100 C / 212 F");
+    // The notes' temperatures read in the page's units.
+    EXPECT_EQ(steam->note.text(UnitSystem::si), "Superheated steam at 1 atm; must stay above 100 °C");
+    EXPECT_EQ(steam->note.text(UnitSystem::us), "Superheated steam at 1 atm; must stay above 212 °F");
+    const auto* glycol = HeatFluid::catalogueEntry("Ethylene glycol 30%");
+    ASSERT_NE(glycol, nullptr);
+    EXPECT_EQ(glycol->note.text(UnitSystem::si), "Water/glycol, freeze about -15 °C");
+    EXPECT_EQ(glycol->note.text(UnitSystem::us), "Water/glycol, freeze about 5.0 °F");
 }
 
 TEST(HeatFluid, CanonicalNameResolvesLeniently) {
@@ -162,7 +168,7 @@ TEST(HeatFluid, WaterLevelFollowsHighestTemperature) {
         EXPECT_EQ(w.name, "Pressurized water");
         EXPECT_EQ(w.Tmin, 274);
         EXPECT_EQ(w.Tmax, 613);
-        EXPECT_EQ(w.note, std::string("Liquid water at ") + c.level + " bar, set automatically");
+        EXPECT_EQ(w.note.text(UnitSystem::si), std::string("Liquid water at ") + c.level + " bar, set automatically");
         EXPECT_EQ(std::get<HeatFluid::Table>(w.model), *HeatFluidTables::table(std::string("Pressurized water@") + c.level));
     }
 }
@@ -215,11 +221,22 @@ TEST(HeatFluid, MeanCp) {
 TEST(HeatFluid, RangeWarnings) {
     const HeatFluid t66 = HeatFluid::named("Therminol 66", 0, 600);
     EXPECT_TRUE(t66.rangeWarning(272.9, 653.5).empty());
-    EXPECT_EQ(t66.rangeWarning(272.0, 600),
-              std::vector<std::string>{"Therminol 66: -1 C (30 F) is below its valid range (0 C / 32 F)"});
-    EXPECT_EQ(t66.rangeWarning(260, 700), (std::vector<std::string>{
-                                              "Therminol 66: -13 C (8 F) is below its valid range (0 C / 32 F)",
-                                              "Therminol 66: 427 C (800 F) is above its valid range (380 C / 716 F)",
-                                          }));
+    const auto texts = [](UnitSystem units, const std::vector<UnitMessage>& messages) {
+        std::vector<std::string> out;
+        for (const UnitMessage& m : messages) out.push_back(m.text(units));
+        return out;
+    };
+    EXPECT_EQ(texts(UnitSystem::si, t66.rangeWarning(272.0, 600)),
+              std::vector<std::string>{"Therminol 66: -1.15 °C is below its valid range (from 0 °C)"});
+    EXPECT_EQ(texts(UnitSystem::si, t66.rangeWarning(260, 700)),
+              (std::vector<std::string>{
+                  "Therminol 66: -13.1 °C is below its valid range (from 0 °C)",
+                  "Therminol 66: 427 °C is above its valid range (up to 380 °C)",
+              }));
+    EXPECT_EQ(texts(UnitSystem::us, t66.rangeWarning(260, 700)),
+              (std::vector<std::string>{
+                  "Therminol 66: 8.33 °F is below its valid range (from 32.0 °F)",
+                  "Therminol 66: 800 °F is above its valid range (up to 716 °F)",
+              }));
     EXPECT_TRUE(HeatFluid::named("", 1000, 400).rangeWarning(1, 10000).empty());
 }

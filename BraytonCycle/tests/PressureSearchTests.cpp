@@ -170,12 +170,12 @@ TEST(TranscriticalSearch, CompressorInletLimitAndLowPressure) {
 
     in.T_cool_in = 293.75; // 30.6 C at the compressor inlet
     EXPECT_EQ(errorOf([&] { pressures(prepare(in), std::nullopt, true); }),
-              "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at 21 C plus a 10 K "
-              "approach gives 31 C. Choose the Brayton cycle or colder cooling.");
+              "A transcritical (condensing) cycle needs the compressor inlet at or below 30.5 °C; cooling at 20.6 °C plus a "
+              "10.0 K approach gives 30.6 °C. Choose the Brayton cycle or colder cooling.");
     // The optimiser passes the inlet error on without a retry.
     EXPECT_EQ(errorOf([&] { optimize(prepare(in)); }),
-              "A transcritical (condensing) cycle needs the compressor inlet below 31 C; cooling at 21 C plus a 10 K "
-              "approach gives 31 C. Choose the Brayton cycle or colder cooling.");
+              "A transcritical (condensing) cycle needs the compressor inlet at or below 30.5 °C; cooling at 20.6 °C plus a "
+              "10.0 K approach gives 30.6 °C. Choose the Brayton cycle or colder cooling.");
 
     in.T_cool_in = 293.65; // exactly 30.5 C: allowed (the cooler limit is dropped by the retry)
     const Optimised solved = optimize(prepare(in));

@@ -62,36 +62,80 @@ TEST(CO2Error, RangeChecksAndTheirTexts) {
     };
     const Case cases[] = {
         {"saturation temperature at Tc", [] { CO2::saturationAtT(304.1282); },
-         "Out of range: saturation temperature 304.1282 K must be between triple point and critical point"},
+         "Out of range: saturation temperature 30.98 °C must be from the triple point -56.56 °C to below the critical point 30.98 °C"},
         {"saturation temperature below the triple point", [] { CO2::saturationAtT(216.5); },
-         "Out of range: saturation temperature 216.5 K must be between triple point and critical point"},
+         "Out of range: saturation temperature -56.65 °C must be from the triple point -56.56 °C to below the critical point 30.98 °C"},
         {"saturation pressure at pc", [] { CO2::saturationTemperature(7377300.0); },
-         "Out of range: saturation pressure 7377300.0 Pa must be between triple point and critical pressure"},
+         "Out of range: saturation pressure 73.77 bar must be from the triple point 5.179 bar to below the critical pressure 73.77 bar"},
         {"saturation pressure below the triple point", [] { CO2::saturationAtP(517949.48); },
-         "Out of range: saturation pressure 517949.48 Pa must be between triple point and critical pressure"},
+         "Out of range: saturation pressure 5.179 bar must be from the triple point 5.179 bar to below the critical pressure 73.77 bar"},
         {"temperature above 2000 K", [] { CO2::thermoTP(2000.001, 1e6); },
-         "Out of range: temperature 2000.001 K is outside 216.592–2000.0 K"},
+         "Out of range: temperature 1727 °C is outside -56.56 °C to 1727 °C"},
         {"temperature below the triple point, three decimals", [] { CO2::stateTP(100.0, 1e6); },
-         "Out of range: temperature 100.000 K is outside 216.592–2000.0 K"},
+         "Out of range: temperature -173.1 °C is outside -56.56 °C to 1727 °C"},
         {"pressure zero", [] { CO2::thermoTP(300.0, 0.0); },
-         "Out of range: pressure 0.0 Pa is outside 0–800000000.0 Pa"},
+         "Out of range: pressure 0 bar is outside 0 bar to 8000 bar"},
         {"pressure above 800 MPa", [] { CO2::stateTP(300.0, 8.5e8); },
-         "Out of range: pressure 850000000.0 Pa is outside 0–800000000.0 Pa"},
-        {"(p, h) pressure zero", [] { CO2::thermoPH(0.0, 3e5); }, "Out of range: pressure 0.0 Pa"},
-        {"(p, s) pressure negative", [] { CO2::statePS(-1.0, 1500.0); }, "Out of range: pressure -1.0 Pa"},
-        {"(T, rho) density zero", [] { CO2::stateTRho(300.0, 0.0); }, "Out of range: T = 300.0 K, rho = 0.0 kg/m3"},
+         "Out of range: pressure 8500 bar is outside 0 bar to 8000 bar"},
+        {"(p, h) pressure zero", [] { CO2::thermoPH(0.0, 3e5); }, "Out of range: pressure 0 bar is outside 0 bar to 8000 bar"},
+        {"(p, s) pressure negative", [] { CO2::statePS(-1.0, 1500.0); }, "Out of range: pressure -1.000e-05 bar is outside 0 bar to 8000 bar"},
+        {"(T, rho) density zero", [] { CO2::stateTRho(300.0, 0.0); }, "Out of range: T = 26.85 °C, rho = 0 kg/m³"},
         {"(T, rho) temperature above 2000 K", [] { CO2::stateTRho(2001.0, 10.0); },
-         "Out of range: T = 2001.0 K, rho = 10.0 kg/m3"},
+         "Out of range: T = 1728 °C, rho = 10.00 kg/m³"},
         {"quality checked before the saturation temperature", [] { CO2::stateTX(304.1282, 2.0); },
          "Out of range: quality 2.0"},
         {"quality above 1 at any temperature", [] { CO2::stateTX(250.0, 1.5); }, "Out of range: quality 1.5"},
         {"(T, x) saturation temperature at Tc", [] { CO2::stateTX(304.1282, 0.5); },
-         "Out of range: saturation temperature 304.1282 K must be between triple point and critical point"},
+         "Out of range: saturation temperature 30.98 °C must be from the triple point -56.56 °C to below the critical point 30.98 °C"},
         {"(p, x) quality below 0", [] { CO2::statePX(5e6, -0.1); }, "Out of range: quality -0.1"},
         {"(p, x) saturation pressure above pc", [] { CO2::statePX(8e6, 0.5); },
-         "Out of range: saturation pressure 8000000.0 Pa must be between triple point and critical pressure"},
+         "Out of range: saturation pressure 80.00 bar must be from the triple point 5.179 bar to below the critical pressure 73.77 bar"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.call), c.expected) << c.name;
+}
+
+// A range error carries the value, its range and its quantity, and reads in
+// the units of the page that shows it.
+TEST(CO2Error, RangeErrorsReadInThePageUnits) {
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        CO2Error::ValueRange range;
+        std::string us;
+    };
+    const Case cases[] = {
+        {"pressure far above the range", [] { CO2::stateTP(300.0, 1e35); }, {Quantity::pressure, 1e35, 0, CO2::pmax},
+         "Out of range: pressure 1.450e+31 psia is outside 0 psia to 116030 psia"},
+        {"temperature far below the range", [] { CO2::thermoTP(-1e9, 1e6); },
+         {Quantity::temperature, -1e9, CO2::Ttriple, CO2::Tmax},
+         "Out of range: temperature -1.800e+09 °F is outside -69.80 °F to 3140 °F"},
+        {"saturation pressure above pc", [] { CO2::statePX(8e6, 0.5); },
+         {Quantity::pressure, 8e6, CO2::psatMin, CO2::pc},
+         "Out of range: saturation pressure 1160 psia must be from the triple point 75.12 psia to below the "
+         "critical pressure 1070 psia"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const CO2Error& e) {
+            ASSERT_TRUE(e.range());
+            EXPECT_EQ(e.range()->quantity, c.range.quantity);
+            EXPECT_EQ(e.range()->value, c.range.value);
+            EXPECT_EQ(e.range()->lowest, c.range.lowest);
+            EXPECT_EQ(e.range()->highest, c.range.highest);
+            EXPECT_EQ(e.unitMessage().text(UnitSystem::us), c.us);
+            EXPECT_EQ(e.unitMessage().text(UnitSystem::si), e.what());
+        }
+    }
+    // Errors of two values, or of none, carry no range.
+    try {
+        CO2::stateTRho(300.0, 0.0);
+    } catch (const CO2Error& e) {
+        EXPECT_FALSE(e.range());
+        EXPECT_EQ(e.unitMessage().text(UnitSystem::us), "Out of range: T = 80.33 °F, rho = 0 lb/ft³");
+    }
 }
 
 TEST(CO2Error, BoundsThatAreAccepted) {
@@ -111,18 +155,18 @@ TEST(CO2Error, NonFiniteInputs) {
         std::string prefix;
     };
     const Case cases[] = {
-        {"sat T nan", [] { CO2::saturationAtT(notANumber); }, "Out of range: saturation temperature nan K"},
-        {"sat p inf", [] { CO2::saturationAtP(infinity); }, "Out of range: saturation pressure inf Pa"},
-        {"TP T nan", [] { CO2::thermoTP(notANumber, 1e6); }, "Out of range: temperature nan K"},
-        {"TP T -inf", [] { CO2::stateTP(-infinity, 1e6); }, "Out of range: temperature -inf K"},
-        {"TP p nan", [] { CO2::thermoTP(300.0, notANumber); }, "Out of range: pressure nan Pa"},
-        {"TP p inf", [] { CO2::stateTP(300.0, infinity); }, "Out of range: pressure inf Pa"},
-        {"TRho rho inf", [] { CO2::stateTRho(300.0, infinity); }, "Out of range: T = 300.0 K, rho = inf"},
-        {"TRho T nan", [] { CO2::stateTRho(notANumber, 100.0); }, "Out of range: T = nan K"},
+        {"sat T nan", [] { CO2::saturationAtT(notANumber); }, "Out of range: saturation temperature — °C"},
+        {"sat p inf", [] { CO2::saturationAtP(infinity); }, "Out of range: saturation pressure — bar"},
+        {"TP T nan", [] { CO2::thermoTP(notANumber, 1e6); }, "Out of range: temperature — °C"},
+        {"TP T -inf", [] { CO2::stateTP(-infinity, 1e6); }, "Out of range: temperature — °C"},
+        {"TP p nan", [] { CO2::thermoTP(300.0, notANumber); }, "Out of range: pressure — bar"},
+        {"TP p inf", [] { CO2::stateTP(300.0, infinity); }, "Out of range: pressure — bar"},
+        {"TRho rho inf", [] { CO2::stateTRho(300.0, infinity); }, "Out of range: T = 26.85 °C, rho = —"},
+        {"TRho T nan", [] { CO2::stateTRho(notANumber, 100.0); }, "Out of range: T = — °C"},
         {"TX x nan", [] { CO2::stateTX(250.0, notANumber); }, "Out of range: quality nan"},
-        {"TX T inf", [] { CO2::stateTX(infinity, 0.5); }, "Out of range: saturation temperature inf K"},
-        {"PX p nan", [] { CO2::statePX(notANumber, 0.5); }, "Out of range: saturation pressure nan Pa"},
-        {"PH p nan", [] { CO2::thermoPH(notANumber, 3e5); }, "Out of range: pressure nan Pa"},
+        {"TX T inf", [] { CO2::stateTX(infinity, 0.5); }, "Out of range: saturation temperature — °C"},
+        {"PX p nan", [] { CO2::statePX(notANumber, 0.5); }, "Out of range: saturation pressure — bar"},
+        {"PH p nan", [] { CO2::thermoPH(notANumber, 3e5); }, "Out of range: pressure — bar"},
         {"PH h nan", [] { CO2::statePH(1e7, notANumber); },
          "Out of range: enthalpy is above the valid range at this pressure"},
         {"PH h inf", [] { CO2::thermoPH(1e7, infinity); },

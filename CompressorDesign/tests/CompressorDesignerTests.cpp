@@ -100,7 +100,7 @@ TEST(CompressorDesigner, WarningsInOrder) {
           "Local static pressure falls "}},
         {"defaults: limit, then the near-critical cut", [](auto&) {},
          {"Speed 165401 rpm is above the 120000 rpm limit; designed at the limit (lower specific speed).",
-          "Speed reduced from 120000 to 91163 rpm to keep the inducer suction peak at least 1 bar above the "
+          "Speed reduced from 120000 to 91163 rpm to keep the inducer suction peak at least 1.00 bar above the "
           "two-phase dome (near-critical inlet)."}},
         {"margin unmet even at 15 % keeps the speed", [](auto& i) { i.T01 = 305; i.p01 = 7.5e6; },
          {"Speed 170641 rpm is above the 120000 rpm limit", "Local static pressure falls "}},
@@ -122,7 +122,7 @@ TEST(CompressorDesigner, WarningsInOrder) {
         const CompressorDesign d = design(in);
         ASSERT_EQ(d.warnings.size(), c.prefixes.size());
         for (size_t i = 0; i < c.prefixes.size(); ++i)
-            EXPECT_EQ(d.warnings[i].rfind(c.prefixes[i], 0), 0u) << d.warnings[i];
+            EXPECT_EQ(d.warnings[i].text(UnitSystem::si).rfind(c.prefixes[i], 0), 0u) << d.warnings[i].pattern();
         EXPECT_EQ(d.inputs, in); // the entered exit flow coefficient stays
     }
     CompressorInputs smallest;
@@ -140,7 +140,7 @@ void expectSound(const CompressorDesign& d) {
     const auto& in = d.inputs;
     const bool overshoot = !d.warnings.empty() &&
                            std::any_of(d.warnings.begin(), d.warnings.end(),
-                                       [](const std::string& w) { return w.starts_with("Even the smallest"); });
+                                       [](const UnitMessage& w) { return w.pattern().starts_with("Even the smallest"); });
     EXPECT_GE(d.design.p03, in.p03 * (1 - 1e-6));
     if (!overshoot) {
         EXPECT_NEAR(d.design.p03, in.p03, 1e-5 * in.p03);

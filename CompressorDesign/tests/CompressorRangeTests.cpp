@@ -50,7 +50,8 @@ std::vector<std::string> textsOf(CompressorDesign d) {
                                    stepText(d, "impeller.step", "2026-01-01T00:00:00")};
     for (const auto& c : d.checks) texts.insert(texts.end(), {c.name, c.value, c.limit, c.note});
     for (const auto& g : d.geometryItems) texts.push_back(g.text);
-    texts.insert(texts.end(), d.warnings.begin(), d.warnings.end());
+    for (const UnitMessage& w : d.warnings)
+        for (UnitSystem units : allUnitSystems) texts.push_back(w.text(units));
     return texts;
 }
 
@@ -232,7 +233,7 @@ TEST(CompressorRanges, SurgeWarningWithItsMargin) {
                                              "speed line ({:.3f} kg/s): surge margin {:.0f} %.",
                                              in.massFlow, surge, (in.massFlow - surge) / in.massFlow * 100);
     const auto found = std::find_if(d.warnings.begin(), d.warnings.end(),
-                                    [&](const std::string& w) { return w.starts_with(expected); });
+                                    [&](const UnitMessage& w) { return w.pattern().starts_with(expected); });
     EXPECT_NE(found, d.warnings.end()) << expected;
 
     // A design right of its surge point carries no such warning.
@@ -240,7 +241,7 @@ TEST(CompressorRanges, SurgeWarningWithItsMargin) {
     const auto mainLines = CompressorDesigner::map(main, {1.0}, 34);
     ASSERT_EQ(mainLines.size(), 1u);
     ASSERT_LE(*mainLines[0].surgeFlow, main.inputs.massFlow);
-    for (const auto& w : main.warnings) EXPECT_FALSE(w.starts_with("Design flow ")) << w;
+    for (const auto& w : main.warnings) EXPECT_FALSE(w.mentions("Design flow ")) << w.pattern();
 }
 
 TEST(CompressorRanges, MaterialTemperatureRow) {
@@ -305,7 +306,7 @@ TEST(CompressorRanges, NoNonFiniteTextOverASpreadOfInputs) {
         const auto line = CompressorDesigner::map(d, {1.0}, 34);
         const bool inSurge = !line.empty() && line[0].surgeFlow && *line[0].surgeFlow > in.massFlow;
         const bool warned = std::any_of(d.warnings.begin(), d.warnings.end(),
-                                        [](const std::string& w) { return w.starts_with("Design flow "); });
+                                        [](const UnitMessage& w) { return w.pattern().starts_with("Design flow "); });
         EXPECT_EQ(warned, inSurge) << in.name << " " << in.massFlow;
     }
 }

@@ -42,6 +42,9 @@ const UnitCase unitCases[] = {
     {Quantity::volumeFlow, 1.0, "m³/h", 3600.0, "ft³/min", 2118.880003},
     {Quantity::heatFlow, 2.5e6, "kW", 2500.0, "kW", 2500.0},
     {Quantity::pressureDifference, 1e5, "bar", 1.0, "psi", 14.503773773021683},
+    // 1 Btu/(h·ft²) = 3.15459074506 W/m²; 1 lb/(ft²·s) = 4.88242763638 kg/(m²·s).
+    {Quantity::heatFlux, 25000.0, "kW/m²", 25.0, "Btu/(h·ft²)", 7924.958265703764},
+    {Quantity::massVelocity, 4.0, "kg/(m²·s)", 4.0, "lb/(ft²·s)", 0.8192645744900868},
 };
 
 void expectClose(double actual, double expected, const std::string& what) {

@@ -164,14 +164,28 @@ TEST(FiredHeaterErrors, SettingsThatLeaveTheGeometryUndefined) {
         {&HXSettings::convTubeLength, std::numeric_limits<double>::infinity(),
          "Fired heater: the convection tube length must be a finite number."},
         // The first pass starts from a 6 mm wall; the bank's wall is at least 3.5 mm.
-        {&HXSettings::radiantTubeOD, 0.012, "Fired heater: a 6.0 mm wall leaves the radiant tube OD of 12.0 mm no bore."},
-        {&HXSettings::convTubeOD, 0.007, "Fired heater: a 3.5 mm wall leaves the convection tube OD of 7.0 mm no bore."},
+        {&HXSettings::radiantTubeOD, 0.012, "Fired heater: a 6.000 mm wall leaves the radiant tube OD of 12.00 mm no bore."},
+        {&HXSettings::convTubeOD, 0.007, "Fired heater: a 3.500 mm wall leaves the convection tube OD of 7.000 mm no bore."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         HXSettings s = defaults();
         s.*c.field = c.value;
         EXPECT_EQ(errorOf(firedDuty(), s), c.message);
+    }
+}
+
+// The lengths of the bore error read in inches on a US customary page.
+TEST(FiredHeaterErrors, BoreErrorInTheUnitsOfThePage) {
+    HXSettings s = defaults();
+    s.radiantTubeOD = 0.012;
+    try {
+        design(firedDuty(), s);
+        ADD_FAILURE() << "no error";
+    } catch (const HXError& e) {
+        EXPECT_EQ(e.unitMessage().text(UnitSystem::us),
+                  "Fired heater: a 0.2362 in wall leaves the radiant tube OD of 0.4724 in no bore.");
+        EXPECT_EQ(e.unitMessage().text(UnitSystem::si), e.message());
     }
 }
 

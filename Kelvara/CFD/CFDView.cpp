@@ -1,5 +1,6 @@
 #include "Kelvara/CFD/CFDView.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/DutyNotice.hpp"
 #include "Kelvara/Common/ProminentButton.hpp"
@@ -115,8 +116,16 @@ void CFDView::setSolverChooser(SolverChooser chooser)
     solverChooser() = std::move(chooser);
 }
 
-QString CFDView::expanderLine(const CFDPlan& plan)
+QString CFDView::expanderLine(const CFDPlan& plan, UnitSystem units)
 {
+    // The solver case itself stays SI; only the line a person reads follows the units.
+    if (units == UnitSystem::us)
+        return QString::fromStdString(fmt::format("{}, {:.0f} rpm, ", plan.machine, plan.rpm))
+               + quantityText(plan.massFlow, Quantity::massFlow, units, 4) + QStringLiteral(", ")
+               + quantityText(plan.inletP0, Quantity::pressure, units, 4) + QStringLiteral(" → ")
+               + quantityText(plan.exitP, Quantity::pressure, units, 4)
+               + QString::fromStdString(fmt::format(". Meanline η t-s {:.1f} %, {:.1f} kW.", plan.meanEtaTS * 100,
+                                                    plan.meanPower / 1000));
     return QString::fromStdString(fmt::format("{}, {:.0f} rpm, {:.3f} kg/s, {:.1f} → {:.1f} bar. Meanline η t-s {:.1f} %, "
                                               "{:.1f} kW.",
                                               plan.machine, plan.rpm, plan.massFlow, plan.inletP0 / 100000,
@@ -195,6 +204,7 @@ CFDView::CFDView(CFDModel& model, TurbineModel& turbine, CycleModel* cycle, std:
     for (auto signal : {&TurbineModel::inputsChanged, &TurbineModel::dutyFromCycleChanged})
         connect(&turbine, signal, this, &CFDView::scheduleRefresh);
     if (m_cycle) connect(m_cycle, &CycleModel::resultsChanged, this, &CFDView::scheduleRefresh);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &CFDView::refreshExpanderGroup);
     refreshNow();
 }
 
@@ -420,7 +430,7 @@ void CFDView::refreshExpanderGroup()
 {
     clearLayout(m_expanderBox);
     if (const auto& plan = m_model.plan()) {
-        QLabel* line = textLabel(expanderLine(*plan), TextStyle::caption);
+        QLabel* line = textLabel(expanderLine(*plan, AppSettings::instance().unitSystem()), TextStyle::caption);
         line->setObjectName(QStringLiteral("expanderLine"));
         m_expanderBox->addWidget(line);
         QLabel* rows = textLabel(rowCountSentence(plan->rows.size()), TextStyle::caption2, true);

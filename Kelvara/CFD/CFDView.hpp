@@ -6,6 +6,7 @@
 // cycle results, then the empty states or the result sections). It keeps only the
 // contour choice of its own; the solver path is the stored "su2Path" setting
 // and everything else lives in the CFD page model.
+#include "EngineeringUnits/UnitSystem.hpp"
 #include "Kelvara/CFD/PassagePlot.hpp"
 
 #include <QString>
@@ -49,7 +50,7 @@ public:
     static void setSolverChooser(SolverChooser chooser);
 
     // Texts of the settings column, free of widgets.
-    static QString expanderLine(const CFDPlan& plan);
+    static QString expanderLine(const CFDPlan& plan, UnitSystem units = UnitSystem::si);
     static QString rowCountSentence(size_t rows);
     // None when the first plan row has no mesh.
     static std::optional<QString> meshLine(const CFDModel& model);

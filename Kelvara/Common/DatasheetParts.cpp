@@ -112,7 +112,7 @@ double datasheetHeader(QPainter* painter, QPointF at, double width, const QStrin
 }
 
 double datasheetFigureRow(QPainter* painter, QPointF at, double width, const std::vector<ProfileLine>& profile,
-                          const std::optional<QImage>& image)
+                          const std::optional<QImage>& image, UnitSystem units)
 {
     double imageWidth = 0;
     if (image && !image->isNull() && image->height() > 0) {
@@ -121,7 +121,7 @@ double datasheetFigureRow(QPainter* painter, QPointF at, double width, const std
     const double sketchWidth = imageWidth > 0 ? width - figureGap - imageWidth : width;
     if (painter) {
         MeridionalSketch::draw(*painter, QRectF(at.x(), at.y(), sketchWidth, figureHeight), profile, primaryColour,
-                               secondaryColour, font(Style::caption));
+                               secondaryColour, font(Style::caption), units);
         if (imageWidth > 0) {
             // Scaled to fit, aspect kept, centred in its box.
             const QSizeF fitted = QSizeF(image->size()).scaled(QSizeF(imageWidth, figureHeight), Qt::KeepAspectRatio);
@@ -169,7 +169,7 @@ double machineSheet(QPainter* painter, const MachineSheet& sheet, double width)
     const double left = datasheetSection(painter, QPointF(0, y), column, sheet.left);
     const double right = datasheetSection(painter, QPointF(column + 30, y), column, sheet.right);
     y += std::max(left, right) + blockSpacing;
-    y += datasheetFigureRow(painter, QPointF(0, y), width, sheet.profile, sheet.image) + blockSpacing;
+    y += datasheetFigureRow(painter, QPointF(0, y), width, sheet.profile, sheet.image, sheet.units) + blockSpacing;
     y += datasheetSection(painter, QPointF(0, y), width, {QStringLiteral("Main dimensions"), sheet.dimensions}) + blockSpacing;
     y += datasheetSection(painter, QPointF(0, y), width, {sheet.checksTitle, sheet.checks}) + blockSpacing;
     if (sheet.note) y += paragraph(painter, QPointF(0, y), width, *sheet.note, font(Style::callout), primaryColour) + blockSpacing;

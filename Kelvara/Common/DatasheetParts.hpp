@@ -61,7 +61,7 @@ double datasheetHeader(QPainter* painter, QPointF at, double width, const QStrin
                        const QDate& date);
 // The meridional sketch 240 high, and the image (240 high, aspect kept) when given.
 double datasheetFigureRow(QPainter* painter, QPointF at, double width, const std::vector<ProfileLine>& profile,
-                          const std::optional<QImage>& image);
+                          const std::optional<QImage>& image, UnitSystem units = UnitSystem::si);
 // "⚠︎ " and the warning, callout font, orange.
 double datasheetWarningLine(QPainter* painter, QPointF at, double width, const QString& warning);
 // Wrapped text in a font and colour.
@@ -83,6 +83,7 @@ struct MachineSheet {
     Section right;  // "Performance"
     std::vector<ProfileLine> profile;
     std::optional<QImage> image;
+    UnitSystem units = UnitSystem::si; // of the sketch's scale bar
     std::vector<Row> dimensions;
     QString checksTitle;
     std::vector<Row> checks;

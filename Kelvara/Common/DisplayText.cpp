@@ -17,6 +17,14 @@ QString qtext(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString messageText(const UnitMessage& message, UnitSystem units) { return qtext(message.text(units)); }
+
+QString errorText(const std::exception& error, UnitSystem units)
+{
+    if (const auto* typed = dynamic_cast<const UnitMessageError*>(&error)) return messageText(typed->unitMessage(), units);
+    return QString::fromUtf8(error.what());
+}
+
 QString fixedText(double value, int decimals)
 {
     if (!std::isfinite(value)) return QStringLiteral("—");

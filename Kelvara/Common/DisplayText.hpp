@@ -3,15 +3,24 @@
 // report. Numbers are written without the user's locale ("." always), and a
 // value that could not be computed reads "—".
 #include "EngineeringUnits/Quantity.hpp"
+#include "EngineeringUnits/UnitMessage.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
 
 #include <QString>
 
+#include <exception>
 #include <string_view>
 
 // UTF-8 text of the engineering libraries as a QString.
 QString qtext(std::string_view text);
+
+// An engine message (a warning, an error) with its numbers in `units`.
+QString messageText(const UnitMessage& message, UnitSystem units);
+
+// The message of a failed calculation for a page in `units`: the engine's
+// typed errors read in the page's units, any other error as its what().
+QString errorText(const std::exception& error, UnitSystem units);
 
 // `value` with `decimals` decimals ("%.1f"); "—" when it is not finite.
 QString fixedText(double value, int decimals);

@@ -1,12 +1,11 @@
 #include "Kelvara/Common/MeridionalSketch.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +21,8 @@ const QColor gray(142, 142, 147);
 const QColor brown(150, 110, 70);
 
 constexpr std::array<double, 8> barLengths{0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2};
+// 0.05, 0.1, 0.2, 0.5, 1, 2, 5 and 10 in.
+constexpr std::array<double, 8> usBarLengths{0.00127, 0.00254, 0.00508, 0.0127, 0.0254, 0.0508, 0.127, 0.254};
 
 QPainterPath path(const ProfileLine& line, const Frame& f, double v)
 {
@@ -59,12 +60,19 @@ std::optional<Frame> frame(const std::vector<ProfileLine>& profile, double width
     return f;
 }
 
-double scaleBarLength(double scale)
+double scaleBarLength(double scale, UnitSystem units)
 {
-    for (double length : barLengths) {
+    const auto& lengths = units == UnitSystem::us ? usBarLengths : barLengths;
+    for (double length : lengths) {
         if (length * scale > 60) return length;
     }
-    return barLengths.back();
+    return lengths.back();
+}
+
+QString scaleBarText(double length, UnitSystem units)
+{
+    // One significant digit writes each round length whole: 50, 0.5, 0.05.
+    return quantityText(length, Quantity::length, units, 1);
 }
 
 LayerStyle layerStyle(const std::string& layer, const QColor& primary, const QColor& secondary)
@@ -92,7 +100,7 @@ LayerStyle layerStyle(const std::string& layer, const QColor& primary, const QCo
 }
 
 void draw(QPainter& painter, const QRectF& rect, const std::vector<ProfileLine>& profile, const QColor& primary,
-          const QColor& secondary, const QFont& captionFont)
+          const QColor& secondary, const QFont& captionFont, UnitSystem units)
 {
     const std::optional<Frame> f = frame(profile, rect.width(), rect.height());
     if (!f) return;
@@ -128,13 +136,13 @@ void draw(QPainter& painter, const QRectF& rect, const std::vector<ProfileLine>&
             painter.strokePath(shape, pen);
         }
     }
-    const double length = scaleBarLength(f->scale);
+    const double length = scaleBarLength(f->scale, units);
     const double y = rect.height() - 8;
     const double end = 16 + length * f->scale;
     painter.setPen(QPen(primary, 2, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(16, y), QPointF(end, y));
     painter.setFont(captionFont);
-    const QString label = QString::fromStdString(fmt::format("{:.0f} mm", length * 1000));
+    const QString label = scaleBarText(length, units);
     const QFontMetricsF metrics(captionFont, painter.device());
     painter.drawText(QPointF(end + 6, y + (metrics.ascent() - metrics.descent()) / 2), label);
     painter.restore();
@@ -154,9 +162,16 @@ void MeridionalSketchView::setProfile(std::vector<ProfileLine> profile)
     update();
 }
 
+void MeridionalSketchView::setUnits(UnitSystem units)
+{
+    if (units == m_units) return;
+    m_units = units;
+    update();
+}
+
 void MeridionalSketchView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     MeridionalSketch::draw(painter, QRectF(rect()), m_profile, palette().color(QPalette::WindowText),
-                           secondaryTextColor(palette()), textFont(TextStyle::caption));
+                           secondaryTextColor(palette()), textFont(TextStyle::caption), m_units);
 }

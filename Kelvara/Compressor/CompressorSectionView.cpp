@@ -103,10 +103,11 @@ void CompressorSectionView::setDesign(const CompressorDesign& d, UnitSystem unit
     }
     for (std::size_t i = 0; i < m_warningLines.size(); ++i) {
         const bool present = i < d.warnings.size();
-        if (present) m_warningLines[i]->findChild<QLabel*>(QStringLiteral("warningText"))->setText(qtext(d.warnings[i]));
+        if (present) m_warningLines[i]->findChild<QLabel*>(QStringLiteral("warningText"))->setText(messageText(d.warnings[i], units));
         m_warningLines[i]->setVisible(present);
     }
     m_sketch->setProfile(d.profile);
+    m_sketch->setUnits(units);
     m_triangles->setTriangles(d.triangles, units);
 }
 

@@ -61,12 +61,13 @@ DatasheetParts::MachineSheet sheet(const CompressorDesign& d, UnitSystem units, 
                 {QStringLiteral("Two-phase margin"),
                  margin ? CompressorKPIs::marginText(*margin, units) : QStringLiteral("—")}}};
     s.profile = d.profile;
+    s.units = units;
     s.image = std::move(image);
     s.dimensions = dimensionRows(d, units);
     s.checksTitle = QStringLiteral("Checks");
     s.checks = DatasheetParts::checkRows(d.checks);
     s.note = designSpeedLine(d);
-    for (const std::string& w : d.warnings) s.warnings.push_back(qtext(w));
+    for (const UnitMessage& w : d.warnings) s.warnings.push_back(messageText(w, units));
     s.footnote = footnote;
     s.date = date;
     return s;

@@ -48,8 +48,7 @@ std::vector<NearCriticalView::Row> NearCriticalView::stateRows(const CompressorD
     rows.emplace_back(QStringLiteral("Velocity limit before two-phase"),
                       c.velocityLimit ? quantityText(*c.velocityLimit, Quantity::speed, units, 4) : dash);
     rows.emplace_back(QStringLiteral("Pressure margin"),
-                      c.pressureMargin ? (fixedText(*c.pressureMargin / 100000, 2) + QStringLiteral(" bar"))
-                                       : dash);
+                      c.pressureMargin ? quantityText(*c.pressureMargin, Quantity::pressureDifference, units, 3) : dash);
     return rows;
 }
 

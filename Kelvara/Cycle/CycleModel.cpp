@@ -50,6 +50,7 @@ struct CycleModel::CalculationOutcome {
     std::optional<CycleResults> results;
     std::vector<PathPoint> path;
     std::string errorMessage;
+    UnitMessage errorInUnits;
 };
 
 namespace {
@@ -180,8 +181,11 @@ void CycleModel::startCalculation()
                 outcome.results = std::move(results);
             } catch (const std::exception& error) {
                 outcome.errorMessage = error.what();
+                const auto* typed = dynamic_cast<const UnitMessageError*>(&error);
+                outcome.errorInUnits = typed ? typed->unitMessage() : UnitMessage(outcome.errorMessage);
             } catch (...) {
                 outcome.errorMessage = "The cycle could not be designed.";
+                outcome.errorInUnits = outcome.errorMessage;
             }
             return outcome;
         },
@@ -205,6 +209,7 @@ void CycleModel::finishCalculation(const CalculationOutcome& outcome)
     } else {
         setResults(std::nullopt);
         setPath({});
+        m_errorInUnits = outcome.errorInUnits;
         setErrorMessage(outcome.errorMessage);
     }
 }

@@ -180,6 +180,13 @@ public:
     // Description of the error of the last failed calculation; cleared when
     // a calculation starts.
     const std::optional<std::string>& errorMessage() const { return m_calculation.error(); }
+    // The same error with its numbers in `units`.
+    std::optional<std::string> errorMessage(UnitSystem units) const
+    {
+        const std::optional<std::string>& si = errorMessage();
+        if (!si || m_errorInUnits.text(UnitSystem::si) != *si) return si;
+        return m_errorInUnits.text(units);
+    }
 
     // ---- Solved cycle -------------------------------------------------------
 
@@ -318,6 +325,7 @@ private:
     double m_fuelInput = 1.5e6;
     double m_returnTemperature = 423.15;
     std::optional<CycleResults> m_results;
+    UnitMessage m_errorInUnits; // of the last failed calculation
     std::string m_plantLinkKey;
     std::vector<PathPoint> m_path;
     PlantOptions m_plantOptions;

@@ -2,6 +2,7 @@
 
 #include "EngineeringUnits/EngineeringFormat.hpp"
 #include "EngineeringUnits/NumberText.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Cycle/StateTable.hpp"
@@ -158,7 +159,7 @@ QWidget* rowsGrid(const std::vector<FigureRow>& rows)
     return grid;
 }
 
-QWidget* warningsList(const std::vector<std::string>& warnings)
+QWidget* warningsList(const std::vector<UnitMessage>& warnings, UnitSystem units)
 {
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("warningsList"));
@@ -167,7 +168,7 @@ QWidget* warningsList(const std::vector<std::string>& warnings)
     layout->setSpacing(6);
     const QColor orange = warningColor(list->palette());
     const int iconSize = QFontMetrics(list->font()).height();
-    for (const std::string& warning : warnings) {
+    for (const UnitMessage& warning : warnings) {
         auto* entry = new QWidget;
         entry->setObjectName(QStringLiteral("warningEntry"));
         auto* row = new QHBoxLayout(entry);
@@ -176,7 +177,7 @@ QWidget* warningsList(const std::vector<std::string>& warnings)
         auto* icon = new QLabel;
         icon->setPixmap(tinted(symbolIcon(QStringLiteral("exclamationmark.triangle")), orange, iconSize));
         icon->setAlignment(Qt::AlignTop);
-        auto* text = new QLabel(QString::fromStdString(warning));
+        auto* text = new QLabel(messageText(warning, units));
         text->setObjectName(QStringLiteral("warningText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
@@ -293,7 +294,7 @@ std::vector<FigureRow> CycleResultsView::machineRows(const CycleResults& r, Unit
     };
 }
 
-std::vector<FigureRow> CycleResultsView::electricalRows(const CycleResults& r)
+std::vector<FigureRow> CycleResultsView::electricalRows(const CycleResults& r, UnitSystem units)
 {
     const CycleInputs& in = r.inputsUsed;
     const double loss = mechanicalLoss(in);
@@ -304,7 +305,7 @@ std::vector<FigureRow> CycleResultsView::electricalRows(const CycleResults& r)
     const double electricEfficiency = r.Q_heater > 0 ? 100 * electric / r.Q_heater : 0.0;
     const double carnot = in.T_cool_in < in.T_hot_in ? 1 - in.T_cool_in / in.T_hot_in : 0.0;
     const double secondLaw = in.T_hot_in > in.T_cool_in && carnot > 0 ? 100 * r.efficiency / carnot : 0.0;
-    const double co2PerKW = r.W_net > 0 ? 3600 * r.m_co2 / (r.W_net / 1000) : 0.0;
+    const double co2PerKW = r.W_net > 0 ? r.m_co2 / (r.W_net / 1000) : 0.0; // kg/s per kW
 
     const double energy = electric / 1000 * in.hoursPerYear / 1000;
     const QString annualEnergy =
@@ -324,7 +325,7 @@ std::vector<FigureRow> CycleResultsView::electricalRows(const CycleResults& r)
         {QStringLiteral("Electric efficiency"), percent(electricEfficiency, 1)},
         {QStringLiteral("Carnot limit"), percent(100 * carnot, 1)},
         {QStringLiteral("Second-law efficiency"), fixed(secondLaw, 0) + QStringLiteral(" % of Carnot")},
-        {QStringLiteral("CO₂ per kW"), fixed(co2PerKW, 1) + QStringLiteral(" kg/h per kW")},
+        {QStringLiteral("CO₂ per kW"), quantity(co2PerKW, Quantity::massFlow, 3, units) + QStringLiteral(" per kW")},
         {QStringLiteral("Annual energy"), annualEnergy},
         {QStringLiteral("Annual value"), annualValue},
     };
@@ -431,7 +432,7 @@ void CycleResultsView::rebuild()
     layout->addWidget(summary);
 
     if (!m_results.warnings.empty()) {
-        m_warningsBox = new SectionBox(QStringLiteral("Checks and warnings"), warningsList(m_results.warnings));
+        m_warningsBox = new SectionBox(QStringLiteral("Checks and warnings"), warningsList(m_results.warnings, m_units));
         m_warningsBox->setObjectName(QStringLiteral("warningsBox"));
         layout->addWidget(m_warningsBox);
     }
@@ -441,7 +442,7 @@ void CycleResultsView::rebuild()
     auto* sectionGrid = new AdaptiveGridLayout(310, 14, 14, true, sections);
     const QStringList titles = sectionTitles(m_results);
     const std::vector<std::vector<FigureRow>> rows{cycleRows(m_results, m_units), machineRows(m_results, m_units),
-                                                   electricalRows(m_results), firedRows(m_results, m_units)};
+                                                   electricalRows(m_results, m_units), firedRows(m_results, m_units)};
     for (int i = 0; i < titles.size(); ++i) {
         auto* box = new SectionBox(titles[i], rowsGrid(rows[static_cast<std::size_t>(i)]));
         m_sectionBoxes.append(box);

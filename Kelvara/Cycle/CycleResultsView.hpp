@@ -87,7 +87,7 @@ public:
     static QString summaryLine(const CycleResults& results);
     static std::vector<FigureRow> cycleRows(const CycleResults& results, UnitSystem units);
     static std::vector<FigureRow> machineRows(const CycleResults& results, UnitSystem units);
-    static std::vector<FigureRow> electricalRows(const CycleResults& results);
+    static std::vector<FigureRow> electricalRows(const CycleResults& results, UnitSystem units = UnitSystem::si);
     // Only for a fired design; empty otherwise.
     static std::vector<FigureRow> firedRows(const CycleResults& results, UnitSystem units);
     // "Cycle", "Heat exchangers and machines", "Electrical and comparison"

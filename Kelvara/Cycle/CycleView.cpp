@@ -190,6 +190,7 @@ void CycleView::unitSystemChanged(UnitSystem units)
     m_form->setUnits(units);
     m_sweepPanel->setUnits(units);
     if (m_resultsView) m_resultsView->setUnits(units);
+    refreshMessage();
 }
 
 void CycleView::refreshRunState()
@@ -202,7 +203,7 @@ void CycleView::refreshRunState()
 
 void CycleView::refreshMessage()
 {
-    m_frame->setMessage(QString::fromStdString(m_model.errorMessage().value_or(std::string())));
+    m_frame->setMessage(QString::fromStdString(m_model.errorMessage(m_units).value_or(std::string())));
 }
 
 void CycleView::scheduleResults()

@@ -186,9 +186,9 @@ QString HeatSourceInputs::combustionPreview(const FiredHeaterSpec& burnerSetting
              QString::fromStdString(NumberText::fixed(combustion.adiabaticTemperature - 273.15, 0)));
 }
 
-QString HeatSourceInputs::fluidNote(const QString& fluidName, double cp, double inletTemperature)
+QString HeatSourceInputs::fluidNote(const QString& fluidName, double cp, double inletTemperature, UnitSystem units)
 {
-    return QString::fromStdString(HeatFluid::named(fluidName.toStdString(), cp, inletTemperature).note);
+    return QString::fromStdString(HeatFluid::named(fluidName.toStdString(), cp, inletTemperature).note.text(units));
 }
 
 NumberRow* HeatSourceInputs::addRow(const QString& label, NumberBinding binding)
@@ -260,7 +260,8 @@ void HeatSourceInputs::refresh()
     m_returnToggle->setVisible(!available);
     m_returnRow->setVisible(available || m_model.useReturnTemperature());
     m_cpRow->setVisible(QString::fromStdString(inputs.hotFluidName).startsWith(QStringLiteral("Constant")));
-    m_note->setText(fluidNote(QString::fromStdString(inputs.hotFluidName), inputs.hotFluidCp, inputs.T_hot_in));
+    m_note->setText(
+        fluidNote(QString::fromStdString(inputs.hotFluidName), inputs.hotFluidCp, inputs.T_hot_in, m_units));
     m_preview->setText(combustionPreview(m_model.firedSpec()));
 
     for (NumberRow* row : m_rows) row->refresh();

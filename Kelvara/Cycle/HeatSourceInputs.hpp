@@ -40,7 +40,8 @@ public:
     // The note under the heating-fluid form: that of the fluid for the
     // entered specific heat and inlet temperature, so that pressurized water
     // names the pressure level the inlet temperature needs.
-    static QString fluidNote(const QString& fluidName, double cp, double inletTemperature);
+    static QString fluidNote(const QString& fluidName, double cp, double inletTemperature,
+                             UnitSystem units = UnitSystem::si);
 
     QWidget* heatingFluidForm() const { return m_fluidForm; }
     QWidget* firedHeaterForm() const { return m_firedForm; }

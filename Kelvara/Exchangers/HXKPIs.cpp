@@ -18,7 +18,7 @@ std::vector<HeaderKPIs::Figure> figures(const HXDesign& d, UnitSystem units)
         out.push_back({QStringLiteral("Stack"), temperature(d.fired->stackTemperature)});
     }
     out.push_back({QStringLiteral("Duty"), fixedText(d.Q / 1000, 1) + QStringLiteral(" kW")});
-    if (!fired) out.push_back({QStringLiteral("UA"), fixedText(d.UA / 1000, 2) + QStringLiteral(" kW/K")});
+    if (!fired) out.push_back({QStringLiteral("UA"), quantityText(d.UA, Quantity::conductance, units, 4)});
     out.push_back({QStringLiteral("Pinch"), quantityText(d.pinch, Quantity::temperatureDifference, units, 3)});
     if (!fired) out.push_back({QStringLiteral("Effectiveness"), fixedText(d.effectiveness * 100, 1) + QStringLiteral(" %")});
     out.push_back({QStringLiteral("Area"), fixedText(d.area, 1) + QStringLiteral(" m²")});

@@ -98,6 +98,8 @@ void HXSettingsForm::setUnits(UnitSystem units)
 {
     if (units == m_units) return;
     m_units = units;
+    // The rows carry their unit (lengths, the gas drop): built again for the new system.
+    rebuild();
     refresh();
 }
 
@@ -280,8 +282,17 @@ void HXSettingsForm::rebuild()
     if (kind != HXKind::firedHeater) {
         group(QStringLiteral("Pressure-drop allowance (sets the size)"));
         scaled(QStringLiteral("CO₂ streams"), &HXSettings::co2DPFraction, 100, 0.05, QStringLiteral("% of p"), 50);
-        quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressure, 100);
-        if (hasGasSide(*duty)) bounded(QStringLiteral("Gas stream"), &HXSettings::gasDP, QStringLiteral("Pa"), 1, unbounded);
+        quantity(QStringLiteral("Liquid stream"), &HXSettings::liquidDP, Quantity::pressureDifference, 100);
+        if (hasGasSide(*duty)) {
+            // A gas-side drop is a few hundred pascals: Pa in SI, psi (a difference) in US customary.
+            if (us)
+                addRow(QStringLiteral("Gas stream"),
+                       unitBinding(get(&HXSettings::gasDP),
+                                   [s = set(&HXSettings::gasDP)](double v) { s(std::max(1.0, v)); },
+                                   Quantity::pressureDifference, [this] { return m_units; }));
+            else
+                bounded(QStringLiteral("Gas stream"), &HXSettings::gasDP, QStringLiteral("Pa"), 1, unbounded);
+        }
         bounded(QStringLiteral("Design pressure"), &HXSettings::designPressureFactor, QStringLiteral("× inlet"), 1, unbounded);
 
         group(QStringLiteral("Geometry"));
@@ -314,7 +325,7 @@ void HXSettingsForm::rebuild()
         }
     } else {
         group(QStringLiteral("Radiant section"));
-        scaled(QStringLiteral("Average flux"), &HXSettings::radiantFlux, 0.001, 5, QStringLiteral("kW/m²"));
+        quantity(QStringLiteral("Average flux"), &HXSettings::radiantFlux, Quantity::heatFlux, 5000);
         length(QStringLiteral("Tube OD"), &HXSettings::radiantTubeOD);
         plain(QStringLiteral("Pitch / OD"), &HXSettings::radiantPitchRatio, QStringLiteral("—"));
         plain(QStringLiteral("Height / diameter"), &HXSettings::fireboxHeightToDiameter, QStringLiteral("—"));
@@ -323,7 +334,7 @@ void HXSettingsForm::rebuild()
         group(QStringLiteral("Convection section"));
         length(QStringLiteral("Tube OD"), &HXSettings::convTubeOD);
         quantity(QStringLiteral("Tube length (0 = auto)"), &HXSettings::convTubeLength, Quantity::length);
-        plain(QStringLiteral("Flue mass velocity"), &HXSettings::convMassVelocity, QStringLiteral("kg/m²s"));
+        quantity(QStringLiteral("Flue mass velocity"), &HXSettings::convMassVelocity, Quantity::massVelocity);
         stepper(QStringLiteral("Bare shield rows: "), &HXSettings::shieldRows, 1, 6, 1);
         length(QStringLiteral("Fin height"), &HXSettings::convFinHeight);
         length(QStringLiteral("Fin pitch"), &HXSettings::convFinPitch);

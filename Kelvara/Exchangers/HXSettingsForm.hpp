@@ -42,6 +42,7 @@ public:
     QStringList groupTitles() const;
     // The number row with that label, or null.
     NumberRow* row(const QString& label) const;
+    const std::vector<NumberRow*>& rows() const { return m_rows; }
     std::vector<HXKind> kindChoices() const;
     UnitSystem units() const { return m_units; }
 

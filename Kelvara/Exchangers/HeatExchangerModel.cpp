@@ -18,7 +18,7 @@
 struct HeatExchangerModel::Outcome {
     HXRole role = HXRole::heater;
     std::optional<HXDesign> design;
-    std::string error;
+    UnitMessage error;
 };
 
 // The loop's outcome with the path of its results, or the error's message.
@@ -39,7 +39,8 @@ HeatExchangerModel::Outcome designOne(const HXDuty& duty, const HXSettings& sett
     try {
         out.design = HXDesigner::design(duty, settings);
     } catch (const std::exception& error) {
-        out.error = errorText(error);
+        const auto* typed = dynamic_cast<const UnitMessageError*>(&error);
+        out.error = typed ? typed->unitMessage() : UnitMessage(errorText(error));
     } catch (...) {
         out.error = std::string(rawValue(duty.role)) + ": the exchanger could not be designed.";
     }

@@ -41,7 +41,7 @@ public:
     using ComponentVolumes = std::map<std::string, std::vector<double>>;
     using SettingsMap = std::map<HXRole, HXSettings>;
     using DesignMap = std::map<HXRole, HXDesign>;
-    using ErrorMap = std::map<HXRole, std::string>;
+    using ErrorMap = std::map<HXRole, UnitMessage>; // numbers typed, shown in the page's units
     // High- and low-pressure-side loss fractions.
     using LossPair = std::pair<double, double>;
 

@@ -344,7 +344,7 @@ void HeatExchangerView::refresh()
     refreshRoles();
 
     const auto error = m_model.errors().find(m_model.selected());
-    m_frame->setMessage(error != m_model.errors().end() ? qtext(error->second) : QString());
+    m_frame->setMessage(error != m_model.errors().end() ? messageText(error->second, m_units) : QString());
     m_designed->setVisible(design != nullptr);
     m_designingRole->setVisible(design == nullptr && m_model.running());
     if (design) {

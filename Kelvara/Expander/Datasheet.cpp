@@ -56,6 +56,7 @@ DatasheetParts::MachineSheet sheet(const TurbineDesign& d, UnitSystem units, std
                 {QStringLiteral("Velocity ratio · reaction"),
                  fixedText(d.velocityRatio, 2) + QStringLiteral(" · ") + fixedText(d.reaction, 2)}}};
     s.profile = d.profile;
+    s.units = units;
     s.image = std::move(rotorImage);
     s.dimensions = DatasheetParts::dimensionRows(d.geometry, units);
     s.checksTitle = QStringLiteral("Mechanical first checks");

@@ -103,6 +103,7 @@ void SectionTab::setContent(const TurbineDesign& design, UnitSystem units)
     }
     m_sketchBox->setTitle(sketchTitle(design.inputs.kind));
     m_sketch->setProfile(design.profile);
+    m_sketch->setUnits(units);
     m_triangles->setTriangles(design.triangles, units);
     m_method->setText(qtext(summary(design.inputs.kind)));
 }

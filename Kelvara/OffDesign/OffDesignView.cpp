@@ -1,5 +1,6 @@
 #include "Kelvara/OffDesign/OffDesignView.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/ProminentButton.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
@@ -163,8 +164,9 @@ void OffDesignView::unitSystemChanged(UnitSystem units)
 {
     if (units == m_units) return;
     m_units = units;
-    for (NumberRow* row : m_rows) row->refresh();
+    rebuildPanel();  // its rows and the plant summary
     m_tabs->markStale(static_cast<int>(Tab::point));
+    schedulePartLoadTab();
     scheduleSweepsTab();
 }
 
@@ -305,7 +307,7 @@ void OffDesignView::refreshTab(Tab tab)
     if (!basis) return;
     switch (tab) {
     case Tab::point: setTabBody(tab, new OperatingPointTab(m_model.point(), *basis, m_units)); break;
-    case Tab::partLoad: setTabBody(tab, new PartLoadTab(m_model, *basis, m_cycle.plant())); break;
+    case Tab::partLoad: setTabBody(tab, new PartLoadTab(m_model, *basis, m_cycle.plant(), m_units)); break;
     case Tab::sweeps: setTabBody(tab, new SweepsTab(m_model, *basis, m_units)); break;
     case Tab::envelope: setTabBody(tab, new EnvelopeTab(m_model, *basis, m_units)); break;
     case Tab::map: setTabBody(tab, new CompressorMapTab(*basis, m_model.partLoad(), m_model.sweepPoints())); break;
@@ -405,8 +407,11 @@ NumberRow* OffDesignView::addRow(QVBoxLayout* layout, const QString& label, RowK
     NumberBinding binding;
     switch (kind) {
     case RowKind::temperature:
-    case RowKind::pressure: {
-        const Quantity quantity = kind == RowKind::temperature ? Quantity::temperature : Quantity::pressure;
+    case RowKind::pressure:
+    case RowKind::pressureDrop: {
+        const Quantity quantity = kind == RowKind::temperature ? Quantity::temperature
+                                  : kind == RowKind::pressure  ? Quantity::pressure
+                                                               : Quantity::pressureDifference;
         binding = unitBinding(get, set, quantity, [this] { return m_units; });
         break;
     }
@@ -487,10 +492,14 @@ void OffDesignView::rebuildPanel()
         QGroupBox* plant = box(QStringLiteral("Plant (fixed at the design point)"));
         plant->setObjectName(QStringLiteral("plantBox"));
         QVBoxLayout* layout = boxLayout(plant);
-        auto* summary = FormRows::caption(qs(fmt::sprintf("%s cycle, %.1f kW net at %.1f %%; %.0f / %.0f bar; CO\u2082 %.2f kg/s.",
-                                                          std::string(rawValue(design.layout)), design.W_net / 1000,
-                                                          design.efficiency * 100, design.P_hi / 1e5,
-                                                          design.P_lo / 1e5, design.m_co2)));
+        const QString head = qs(fmt::sprintf("%s cycle, %.1f kW net at %.1f %%; ", std::string(rawValue(design.layout)),
+                                             design.W_net / 1000, design.efficiency * 100));
+        auto* summary = FormRows::caption(
+            m_units == UnitSystem::us
+                ? head + pressurePairText(design.P_hi, design.P_lo, m_units) + QStringLiteral("; CO\u2082 ")
+                      + quantityText(design.m_co2, Quantity::massFlow, m_units, 4) + QLatin1Char('.')
+                : head + qs(fmt::sprintf("%.0f / %.0f bar; CO\u2082 %.2f kg/s.", design.P_hi / 1e5, design.P_lo / 1e5,
+                                         design.m_co2)));
         summary->setWordWrap(true);
         QPalette normal = summary->palette();
         normal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
@@ -588,7 +597,7 @@ void OffDesignView::rebuildPanel()
                                                         : QStringLiteral("Shaft speed"),
                RowKind::percent, &OffDesignCondition::speedFraction, 1);
         addRow(layout, QStringLiteral("Turbine bypass"), RowKind::percent, &OffDesignCondition::bypassFraction, 0);
-        addRow(layout, QStringLiteral("Throttle \u0394P"), RowKind::pressure, &OffDesignCondition::throttleDrop, 0);
+        addRow(layout, QStringLiteral("Throttle \u0394P"), RowKind::pressureDrop, &OffDesignCondition::throttleDrop, 0);
         stack->addWidget(controls);
     }
 

@@ -126,7 +126,7 @@ private:
     void runInventoryUpdate();
     void unitSystemChanged(UnitSystem units);
     QGroupBox* box(const QString& title);
-    enum class RowKind { temperature, percent, pressure };
+    enum class RowKind { temperature, percent, pressure, pressureDrop };
     NumberRow* addRow(QVBoxLayout* layout, const QString& label, RowKind kind, double OffDesignCondition::*field,
                       double fallback);
     QCheckBox* addToggle(QVBoxLayout* layout, const QString& label, bool OffDesignCondition::*field);

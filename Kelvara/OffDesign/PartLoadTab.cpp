@@ -1,6 +1,7 @@
 #include "Kelvara/OffDesign/PartLoadTab.hpp"
 
 #include "Kelvara/Common/AdaptiveGridLayout.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 
 #include "Kelvara/Common/TextStyles.hpp"
 #include "Kelvara/OffDesign/OffDesignModel.hpp"
@@ -37,12 +38,12 @@ QString c(const char* format, Args... args)
 
 } // namespace
 
-QString control(ControlStrategy strategy, double v)
+QString control(ControlStrategy strategy, double v, UnitSystem units)
 {
     switch (strategy) {
     case ControlStrategy::inventory: return c("low side %.0f %%", v * 100);
     case ControlStrategy::bypass: return c("bypass %.0f %%", v * 100);
-    case ControlStrategy::throttle: return c("\u0394P %.1f bar", v / 1e5);
+    case ControlStrategy::throttle: return QStringLiteral("\u0394P ") + quantityText(v, Quantity::pressureDifference, units, 3);
     case ControlStrategy::speed: return c("speed %.0f %%", v * 100);
     }
     return {};
@@ -68,16 +69,16 @@ QString splitSpoolCell(const OffDesignPoint& p, const OffDesignBasis& basis)
     return {};
 }
 
-QStringList row(const OffDesignPoint& p, ControlStrategy strategy, const OffDesignBasis& basis)
+QStringList row(const OffDesignPoint& p, ControlStrategy strategy, const OffDesignBasis& basis, UnitSystem units)
 {
     QStringList warnings;
     for (const std::string& w : p.warnings) warnings << QString::fromStdString(w);
     return {c("%.0f %%", p.loadFraction * 100),
             c("%.1f kW", p.W_net / 1000),
             c("%.2f %%", p.efficiency * 100),
-            c("%.2f kg/s", p.m),
-            c("%.0f / %.0f bar", p.P_hi / 1e5, p.P_lo / 1e5),
-            control(strategy, p.controlValue),
+            quantityText(p.m, Quantity::massFlow, units, 4),
+            pressurePairText(p.P_hi, p.P_lo, units),
+            control(strategy, p.controlValue, units),
             splitSpoolCell(p, basis),
             c("%.0f %%", 100 * p.surgeMargin),
             warnings.join(QStringLiteral("; "))};
@@ -248,7 +249,7 @@ QChart* efficiencyChart(const std::map<ControlStrategy, std::vector<OffDesignPoi
 } // namespace
 
 PartLoadTab::PartLoadTab(OffDesignModel& model, const OffDesignBasis& basis, const std::optional<RunParameters>& plant,
-                         QWidget* parent)
+                         UnitSystem units, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("partLoadTab"));
@@ -346,7 +347,7 @@ PartLoadTab::PartLoadTab(OffDesignModel& model, const OffDesignBasis& basis, con
         applySecondaryForeground(explanation);
         column->addWidget(explanation);
         std::vector<QStringList> rows;
-        for (const OffDesignPoint& p : entry->second) rows.push_back(PartLoadText::row(p, s, basis));
+        for (const OffDesignPoint& p : entry->second) rows.push_back(PartLoadText::row(p, s, basis, units));
         column->addWidget(textGrid(header, rows, 16, 8));
         QGroupBox* box = titledBox(QString::fromStdString(std::string(rawValue(s))), content);
         box->setObjectName(QStringLiteral("strategy ") + QString::fromStdString(std::string(rawValue(s))));

@@ -6,6 +6,7 @@
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/OffDesignRecords.hpp"
 #include "OffDesign/OffDesignStudies.hpp"
+#include "EngineeringUnits/UnitSystem.hpp"
 #include "PlantDesign/RunParameters.hpp"
 
 #include <QString>
@@ -23,13 +24,14 @@ class QPushButton;
 
 namespace PartLoadText {
 
-// "low side 72 %", "bypass 30 %", "ΔP 12.5 bar", "speed 80 %".
-QString control(ControlStrategy strategy, double controlValue);
+// "low side 72 %", "bypass 30 %", "ΔP 12.5 bar" (a drop: psi in US customary), "speed 80 %".
+QString control(ControlStrategy strategy, double controlValue, UnitSystem units);
 // The seventh column: "Split / spool", "RC split", "Spool speed" or " ".
 QString splitSpoolHeader(const OffDesignBasis& basis);
 QString splitSpoolCell(const OffDesignPoint& point, const OffDesignBasis& basis);
 // The nine cells of a point's row in its strategy's table.
-QStringList row(const OffDesignPoint& point, ControlStrategy strategy, const OffDesignBasis& basis);
+// Flows and pressures in `units`.
+QStringList row(const OffDesignPoint& point, ControlStrategy strategy, const OffDesignBasis& basis, UnitSystem units);
 // Per element of the duty's masses: load, CO2 in the loop, CO2 in the tank.
 std::vector<QStringList> tankRows(const OffDesignSolver::InventoryDuty& duty);
 // "Inventory control moves … (see P&ID and Run Parameters → Inventory)."
@@ -47,7 +49,7 @@ public:
         "design net power, holding the turbine inlet and compressor inlet temperatures. About 30–60 s.");
 
     PartLoadTab(OffDesignModel& model, const OffDesignBasis& basis, const std::optional<RunParameters>& plant,
-                QWidget* parent = nullptr);
+                UnitSystem units = UnitSystem::si, QWidget* parent = nullptr);
 
     QCheckBox* strategyBox(ControlStrategy strategy) const;
     QPushButton* runButton() const { return m_run; }

@@ -1,6 +1,7 @@
 #include "Kelvara/Properties/PropertiesView.hpp"
 
 #include "EngineeringUnits/EngineeringFormat.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/AppSettings.hpp"
 #include "Kelvara/Common/NumberRow.hpp"
 #include "Kelvara/Properties/SaturationTableView.hpp"
@@ -114,6 +115,23 @@ std::vector<PropertyRow> PropertiesView::propertyRows(const CO2State& S, UnitSys
         add("Prandtl number", "Pr", *S.cp * *S.viscosity / *S.conductivity, Quantity::dimensionless);
     if (S.jouleThomson) add("Joule-Thomson coefficient", "μJT", *S.jouleThomson, Quantity::jouleThomson);
     return rows;
+}
+
+QString PropertiesView::methodText(UnitSystem units)
+{
+    // The IIR reference state is defined in SI; US customary shows the same state converted.
+    const QString state = units == UnitSystem::si
+                              ? QStringLiteral("h = 200 kJ/kg and s = 1 kJ/(kg·K) for saturated liquid at 0 °C.")
+                              : QStringLiteral("h = ") + quantityText(200000, Quantity::specificEnergy, units, 3)
+                                    + QStringLiteral(" and s = ") + quantityText(1000, Quantity::specificEntropy, units, 3)
+                                    + QStringLiteral(" for saturated liquid at ")
+                                    + quantityText(273.15, Quantity::temperature, units, 3) + QLatin1Char('.');
+    return QString::fromUtf8(
+               "Thermodynamic properties from the Span–Wagner reference equation of state for carbon dioxide "
+               "(1996); viscosity from the Laesecke–Muzny reference correlation (2017); thermal conductivity from "
+               "the Huber et al. reference correlation (2016) with the Olchowy–Sengers critical enhancement. "
+               "Enthalpy and entropy follow the IIR reference state: ")
+           + state;
 }
 
 QString PropertiesView::criticalPointText(UnitSystem units)
@@ -280,12 +298,8 @@ PropertiesView::PropertiesView(QWidget* parent) : QWidget(parent)
     note->setSpacing(4);
     auto* noteTitle = new QLabel(QStringLiteral("Method and validation"));
     applyTextStyle(noteTitle, TextStyle::headline);
-    auto* method = new QLabel(QString::fromUtf8(
-        "Thermodynamic properties from the Span–Wagner reference equation of state for carbon dioxide "
-        "(1996); viscosity from the Laesecke–Muzny reference correlation (2017); thermal conductivity from "
-        "the Huber et al. reference correlation (2016) with the Olchowy–Sengers critical enhancement. "
-        "Enthalpy and entropy follow the IIR reference state: h = 200 kJ/kg and s = 1 kJ/(kg·K) for "
-        "saturated liquid at 0 °C."));
+    auto* method = new QLabel(methodText(units()));
+    m_method = method;
     method->setWordWrap(true);
     applyTextStyle(method, TextStyle::callout);
     auto* validation = new QLabel(QStringLiteral(
@@ -364,10 +378,11 @@ void PropertiesView::calculate()
     if (m_secondRow) m_secondRow->commit();
     try {
         m_result = solveInputPair(m_pair, m_firstSI, m_secondSI);
-        m_errorMessage.reset();
+        m_error.reset();
     } catch (const std::exception& e) {
         m_result.reset();
-        m_errorMessage = QString::fromUtf8(e.what());
+        const auto* typed = dynamic_cast<const UnitMessageError*>(&e);
+        m_error = typed ? typed->unitMessage() : UnitMessage(e.what());
     }
     m_diagram->setState(m_result);
     showResults();
@@ -381,6 +396,12 @@ void PropertiesView::setChartKind(ChartKind kind)
     m_diagram->setKind(kind);
 }
 
+std::optional<QString> PropertiesView::errorMessage() const
+{
+    if (!m_error) return std::nullopt;
+    return messageText(*m_error, units());
+}
+
 void PropertiesView::refreshUnits()
 {
     const UnitSystem u = units();
@@ -388,6 +409,7 @@ void PropertiesView::refreshUnits()
     m_unitButtons[u == UnitSystem::si ? 1 : 0]->setChecked(false);
     m_chartButtons[m_chartKind == ChartKind::pressureEnthalpy ? 0 : 1]->setChecked(true);
     m_critical->setText(criticalPointText(u));
+    if (m_method) m_method->setText(methodText(u));
     if (m_firstRow) m_firstRow->refresh();
     if (m_secondRow) m_secondRow->refresh();
     m_diagram->setUnits(u);
@@ -397,8 +419,9 @@ void PropertiesView::refreshUnits()
 
 void PropertiesView::showResults()
 {
-    m_errorLine->setVisible(m_errorMessage.has_value());
-    m_errorText->setText(m_errorMessage.value_or(QString()));
+    const std::optional<QString> error = errorMessage();
+    m_errorLine->setVisible(error.has_value());
+    m_errorText->setText(error.value_or(QString()));
 
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         delete item->widget();

@@ -72,6 +72,8 @@ public:
     static std::vector<PropertyRow> propertyRows(const CO2State& state, UnitSystem units);
     // "Critical point: 30.9782 °C, 73.773 bar, 467.6 kg/m³" in the given units.
     static QString criticalPointText(UnitSystem units);
+    // The method note; the reference state in the given units.
+    static QString methodText(UnitSystem units);
 
     void calculate();
     void applyPairDefaults(InputPair pair);
@@ -83,7 +85,8 @@ public:
     double firstSI() const { return m_firstSI; }
     double secondSI() const { return m_secondSI; }
     const std::optional<CO2State>& result() const { return m_result; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The error of the last calculation in the page's units; none after a success.
+    std::optional<QString> errorMessage() const;
     ChartKind chartKind() const { return m_chartKind; }
     UnitSystem units() const;
 
@@ -108,7 +111,7 @@ private:
     double m_firstSI = 823.15;
     double m_secondSI = 25e6;
     std::optional<CO2State> m_result;
-    std::optional<QString> m_errorMessage;
+    std::optional<UnitMessage> m_error; // numbers typed, shown in the page's units
     ChartKind m_chartKind = ChartKind::pressureEnthalpy;
 
     QComboBox* m_pairPicker = nullptr;
@@ -119,6 +122,7 @@ private:
     QWidget* m_errorLine = nullptr;
     QLabel* m_errorText = nullptr;
     QLabel* m_critical = nullptr;
+    QLabel* m_method = nullptr;
     QWidget* m_resultsHost = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
     QLabel* m_placeholder = nullptr;

@@ -214,7 +214,7 @@ ReportItemPtr reportCover(const ReportContent& c, const QString& title, const QS
     if (!c.results.warnings.empty()) {
         std::vector<ReportItemPtr> points;
         for (std::size_t i = 0; i < c.results.warnings.size() && i < 8; ++i)
-            points.push_back(reportText(QStringLiteral("\u2022 ") + q(c.results.warnings[i]), reportFont(8.5)));
+            points.push_back(reportText(QStringLiteral("\u2022 ") + messageText(c.results.warnings[i], units), reportFont(8.5)));
         parts.push_back(reportBlock(QStringLiteral("Points to note"), column(std::move(points), 2)));
     }
     return reportFixedWidth(column(std::move(parts), 14), 532);

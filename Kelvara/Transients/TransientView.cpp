@@ -3,6 +3,7 @@
 #include "OffDesign/OffDesignBasis.hpp"
 #include "OffDesign/OffDesignRecords.hpp"
 
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/PageFrame.hpp"
 #include "Kelvara/Common/PageIcons.hpp"
 #include "Kelvara/Common/ProminentButton.hpp"
@@ -137,10 +138,16 @@ TransientModel::Sections TransientView::plantVolumes(const std::optional<RunPara
 
 TransientModel::Sections TransientView::plantVolumes() const { return plantVolumes(m_cycle.plant()); }
 
-QString TransientView::plantSummary(const OffDesignBasis& basis, const std::optional<RunParameters>& plant)
+QString TransientView::plantSummary(const OffDesignBasis& basis, const std::optional<RunParameters>& plant,
+                                   UnitSystem units)
 {
     const CycleResults& design = basis.design;
     const double loopMass = plant ? plant->inventory.totalMass : 0;
+    if (units == UnitSystem::us)
+        return QString::fromStdString(fmt::format("{} cycle, {:.1f} kW net; ", rawValue(design.layout), design.W_net / 1000))
+               + pressurePairText(design.P_hi, design.P_lo, units) + QStringLiteral("; CO\u2082 ")
+               + quantityText(design.m_co2, Quantity::massFlow, units, 4)
+               + QString::fromStdString(fmt::format("; loop CO\u2082 {:.0f} kg.", loopMass));
     return QString::fromStdString(fmt::format("{} cycle, {:.1f} kW net; {:.0f} / {:.0f} bar; CO\u2082 {:.2f} kg/s; "
                                               "loop CO\u2082 {:.0f} kg.",
                                               rawValue(design.layout), design.W_net / 1000, design.P_hi / 100000,
@@ -272,6 +279,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     connect(&m_cycle, &CycleModel::resultsChanged, this, &TransientView::cycleResultsChanged);
     connect(&m_cycle, &CycleModel::plantChanged, this, &TransientView::refreshPlant);
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshCharts);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshPlant);
 
     refreshCasePicker();
     refreshPlant();
@@ -526,7 +534,7 @@ void TransientView::refreshPlant()
     const OffDesignBasis* basis = m_offDesign.basis();
     const std::optional<QString> message = availabilityMessage();
     m_plantSummary->setVisible(basis != nullptr);
-    if (basis) m_plantSummary->setText(plantSummary(*basis, m_cycle.plant()));
+    if (basis) m_plantSummary->setText(plantSummary(*basis, m_cycle.plant(), AppSettings::instance().unitSystem()));
     m_availability->setVisible(message.has_value());
     m_availability->setText(message.value_or(QString()));
     m_buildingText->setVisible(!basis && m_offDesign.building());

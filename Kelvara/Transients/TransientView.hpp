@@ -9,6 +9,7 @@
 // model, which this page keeps current for the shown cycle. A rebuild of the
 // plant model for a changed cycle clears the stored transient results, so a
 // result never belongs to an older cycle.
+#include "EngineeringUnits/UnitSystem.hpp"
 #include "OffDesign/TransientRecords.hpp"
 #include "PlantDesign/RunParameters.hpp"
 
@@ -57,7 +58,8 @@ public:
     static TransientModel::Sections plantVolumes(const std::optional<RunParameters>& plant);
     TransientModel::Sections plantVolumes() const;
     // "Recuperated cycle, … kW net; … / … bar; CO₂ … kg/s; loop CO₂ … kg."
-    static QString plantSummary(const OffDesignBasis& basis, const std::optional<RunParameters>& plant);
+    static QString plantSummary(const OffDesignBasis& basis, const std::optional<RunParameters>& plant,
+                                UnitSystem units = UnitSystem::si);
     // A picker row: the title, and "  ✓" when a result of the case is stored.
     static QString caseTitle(TransientScenario scenario, bool stored);
 

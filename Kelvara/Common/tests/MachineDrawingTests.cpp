@@ -76,6 +76,22 @@ TEST_F(MachineDrawingTest, SketchFrameUsesOneScaleAndTheFirstBarOverSixtyPoints)
     EXPECT_DOUBLE_EQ(MeridionalSketch::scaleBarLength(70000), 0.001);
     // Even 200 mm spans no more than 60 points: the bar stays 200 mm.
     EXPECT_DOUBLE_EQ(MeridionalSketch::scaleBarLength(250), 0.2);
+    // In US customary the bar is a round length in inches, written as every other value.
+    struct Bar {
+        double scale;
+        double length;
+        const char* us;
+    };
+    for (const Bar b : {Bar{670, 0.127, "5 in"}, Bar{70000, 0.00127, "0.05 in"}, Bar{2000, 0.0508, "2 in"},
+                        Bar{100, 0.254, "10 in"}}) {
+        SCOPED_TRACE(b.us);
+        EXPECT_DOUBLE_EQ(MeridionalSketch::scaleBarLength(b.scale, UnitSystem::us), b.length);
+        EXPECT_EQ(MeridionalSketch::scaleBarText(b.length, UnitSystem::us), b.us);
+    }
+    EXPECT_EQ(MeridionalSketch::scaleBarText(0.05, UnitSystem::si), "50 mm");
+    EXPECT_EQ(MeridionalSketch::scaleBarText(0.001, UnitSystem::si), "1 mm");
+    EXPECT_EQ(MeridionalSketch::scaleBarText(0.2, UnitSystem::si), "200 mm");
+    EXPECT_EQ(MeridionalSketch::scaleBarText(0.0127, UnitSystem::us), "0.5 in");
 
     // No points, or all on one z and at r = 0: no frame, or no division by zero.
     EXPECT_FALSE(MeridionalSketch::frame({}, 300, 300));

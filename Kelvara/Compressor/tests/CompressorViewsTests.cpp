@@ -500,7 +500,7 @@ TEST_F(CompressorViewsTest, NearCriticalRows)
                                         QStringLiteral("1.00 bar"), QStringLiteral("38.85 °C"),
                                         QStringLiteral("80.00 bar, 31.85 °C"), QStringLiteral("100.0 m/s"),
                                         QStringLiteral("75.00 bar, 29.85 °C"), QStringLiteral("73.00 bar"),
-                                        QStringLiteral("110.0 m/s"), QStringLiteral("0.20 bar")};
+                                        QStringLiteral("110.0 m/s"), QStringLiteral("0.200 bar")};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i].second, expected[i]) << i;
 
     NearCriticalView view;

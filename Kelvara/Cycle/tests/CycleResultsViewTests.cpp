@@ -178,6 +178,7 @@ TEST_F(CycleResultsViewTest, ElectricalRowsDefaultsAndEconomics)
     EXPECT_EQ(value(rows, "Carnot limit"), "50.0 %");
     EXPECT_EQ(value(rows, "Second-law efficiency"), "50 % of Carnot");
     EXPECT_EQ(value(rows, "CO₂ per kW"), "72.0 kg/h per kW");
+    EXPECT_EQ(value(CycleResultsView::electricalRows(r, UnitSystem::us), "CO₂ per kW"), "159 lb/h per kW");
     EXPECT_EQ(value(rows, "Annual energy"), "—");
     EXPECT_EQ(value(rows, "Annual value"), "—");
 

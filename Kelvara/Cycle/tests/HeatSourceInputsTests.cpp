@@ -240,7 +240,11 @@ TEST_F(HeatSourceInputsTest, WaterNoteNamesTheLevelTheInletTemperatureNeeds)
     }
     choose(inputs.fluidPicker(), "Therminol 66");
     EXPECT_EQ(inputs.noteLabel()->text(),
-              QString::fromStdString(HeatFluid::named("Therminol 66", 2300, 588.7).note));
+              QStringLiteral("Thermal oil, 0 °C to 345 °C"));
+    inputs.setUnits(UnitSystem::us);
+    EXPECT_EQ(inputs.noteLabel()->text(), QStringLiteral("Thermal oil, 32.0 °F to 653 °F"));
+    choose(inputs.fluidPicker(), "Pressurized water");
+    EXPECT_EQ(inputs.noteLabel()->text(), QStringLiteral("Liquid water at 2901 psia, set automatically"));
 }
 
 TEST_F(HeatSourceInputsTest, ReturnInAHeatSourceRowCalculates)

@@ -66,7 +66,7 @@ TEST_F(HXSettingsFormTest, RowsInDisplayUnitsAndFloors)
     form.setUnits(UnitSystem::us);
     EXPECT_EQ(form.row("Channel diameter")->text(), "0.0787402");
     EXPECT_EQ(form.row("Liquid stream")->text(), "10.1526");
-    EXPECT_EQ(form.row("Liquid stream")->unitText(), "psia");
+    EXPECT_EQ(form.row("Liquid stream")->unitText(), "psi"); // a drop: psi, never psia
     form.setUnits(UnitSystem::si);
 
     type(form.row("CO₂ streams"), "0");
@@ -146,6 +146,13 @@ TEST_F(HXSettingsFormTest, FiredHeaterAndAirCoolerGroups)
     airForm.setUnits(UnitSystem::us);
     ASSERT_NE(airForm.row("Face velocity"), nullptr);
     EXPECT_EQ(airForm.row("Face velocity")->text(), "9.84252");
+    // Switching an open form rebuilds the rows that carry a unit: no mm or Pa is left.
+    ASSERT_NE(airForm.row("Gas stream"), nullptr);
+    EXPECT_EQ(airForm.row("Gas stream")->unitText(), "psi");
+    for (NumberRow* row : airForm.rows()) {
+        EXPECT_NE(row->unitText(), "mm") << row->label().toStdString();
+        EXPECT_NE(row->unitText(), "Pa") << row->label().toStdString();
+    }
 }
 
 TEST_F(HXSettingsFormTest, ResetRestoresTheRecommendedSettingsAndDesigns)

@@ -339,7 +339,7 @@ TEST_F(OffDesignViewTest, RowsConvertForDisplayAndStoreSI)
     const Case cases[] = {
         {"Inlet temperature", "°C", "°F", "80", (80 + 459.67) * 5 / 9,
          [](const OffDesignCondition& c) { return c.coolingTemperature; }},
-        {"Throttle ΔP", "bar", "psia", "100", 100 * 6894.757293168,
+        {"Throttle ΔP", "bar", "psi", "100", 100 * 6894.757293168,
          [](const OffDesignCondition& c) { return c.throttleDrop; }},
         {"Turbine bypass", "%", "%", "250", 2.5, [](const OffDesignCondition& c) { return c.bypassFraction; }},
         {"Cooling flow", "%", "%", "-20", -0.2, [](const OffDesignCondition& c) { return c.coolingFlowFraction; }},

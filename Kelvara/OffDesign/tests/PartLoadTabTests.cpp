@@ -75,10 +75,29 @@ class PartLoadTabTest : public AppTest {};
 TEST_F(PartLoadTabTest, Texts)
 {
     using namespace PartLoadText;
-    EXPECT_EQ(control(ControlStrategy::throttle, 1250000), QStringLiteral("\u0394P 12.5 bar"));
-    EXPECT_EQ(control(ControlStrategy::inventory, 0.72), QStringLiteral("low side 72 %"));
-    EXPECT_EQ(control(ControlStrategy::bypass, 0.3), QStringLiteral("bypass 30 %"));
-    EXPECT_EQ(control(ControlStrategy::speed, 0.8), QStringLiteral("speed 80 %"));
+    // A throttle drop is a difference: psi, never psia; the fractions read the same in both systems.
+    EXPECT_EQ(control(ControlStrategy::throttle, 1250000, UnitSystem::si), QStringLiteral("\u0394P 12.5 bar"));
+    EXPECT_EQ(control(ControlStrategy::throttle, 1250000, UnitSystem::us), QStringLiteral("\u0394P 181 psi"));
+    for (UnitSystem units : allUnitSystems) {
+        EXPECT_EQ(control(ControlStrategy::inventory, 0.72, units), QStringLiteral("low side 72 %"));
+        EXPECT_EQ(control(ControlStrategy::bypass, 0.3, units), QStringLiteral("bypass 30 %"));
+        EXPECT_EQ(control(ControlStrategy::speed, 0.8, units), QStringLiteral("speed 80 %"));
+    }
+    OffDesignPoint point;
+    point.loadFraction = 0.5;
+    point.W_net = 600000;
+    point.efficiency = 0.21;
+    point.m = 10;
+    point.P_hi = 2e7;
+    point.P_lo = 8e6;
+    point.controlValue = 1e5;
+    const OffDesignBasis simple{};
+    const QStringList si = row(point, ControlStrategy::throttle, simple, UnitSystem::si);
+    const QStringList us = row(point, ControlStrategy::throttle, simple, UnitSystem::us);
+    ASSERT_EQ(si.size(), 9);
+    ASSERT_EQ(us.size(), 9);
+    EXPECT_EQ(si.mid(3, 3), (QStringList{"36000 kg/h", "200 / 80 bar", "\u0394P 1.00 bar"}));
+    EXPECT_EQ(us.mid(3, 3), (QStringList{"79366 lb/h", "2901 / 1160 psia", "\u0394P 14.5 psi"}));
 
     struct Case {
         Plant plant;

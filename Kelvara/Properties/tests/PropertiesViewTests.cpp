@@ -119,8 +119,12 @@ TEST_F(PropertiesViewTest, WholeNumbersTypedInBarReachTheSolverExactly)
     view.calculate();
     EXPECT_EQ(view.secondSI(), -500000.0);
     ASSERT_TRUE(view.errorMessage());
-    EXPECT_TRUE(view.errorMessage()->startsWith("Out of range: pressure -500000.0 Pa"))
-        << view.errorMessage()->toStdString();
+    // The range error speaks the page's units, never Pa.
+    EXPECT_EQ(*view.errorMessage(), QStringLiteral("Out of range: pressure -5.000 bar is outside 0 bar to 8000 bar"));
+    AppSettings::instance().setUnitSystem(UnitSystem::us);
+    EXPECT_EQ(*view.errorMessage(),
+              QStringLiteral("Out of range: pressure -72.52 psia is outside 0 psia to 116030 psia"));
+    AppSettings::instance().setUnitSystem(UnitSystem::si);
     type(view.secondRow(), "250");
     EXPECT_EQ(view.secondSI(), 25e6);
 }
