@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <string>
 
 #include "CO2Properties/DensitySolve.hpp"
@@ -20,37 +19,26 @@ namespace {
 // when no earlier solve left one.
 constexpr double defaultStartT = 600.0;
 
-// Per mode the temperature of the last solve, with the pressure it was made at
-// and its density there: a solve at the same pressure starts its first density
-// solve at that density instead of from the default start.
+// Per mode the temperature of this thread's last solve at or above pc, with
+// the pressure it was made at and its density there: a solve at the same
+// pressure starts its first density solve at that density instead of from
+// the default start. Per thread: a process-wide one under a lock was written
+// by every solve, and parallel callers queued on it; the start point of one
+// thread's solves also no longer depends on what other threads solved.
 struct WarmPoint {
     double p = 0;    // Pa
     double rho = 0;  // kg/m3, at (T, p)
 };
 struct WarmStartPH {
-    std::mutex lock;
     std::array<std::optional<double>, 2> T;
     std::array<WarmPoint, 2> point{};
 };
-WarmStartPH& warmPH() {
-    static WarmStartPH warm;
-    return warm;
-}
+thread_local WarmStartPH warmPH;
 
-struct FlashWarm {
-    std::mutex lock;
-    std::optional<FlashPoint> point;
-};
-FlashWarm& warmFlash() {
-    static FlashWarm warm;
-    return warm;
-}
+// This thread's last (h, s) result, the start of its next flash.
+thread_local std::optional<FlashPoint> warmFlash;
 
-void storeFlashWarmStart(double T, double rho) {
-    FlashWarm& warm = warmFlash();
-    std::lock_guard<std::mutex> guard(warm.lock);
-    warm.point = FlashPoint{T, rho};
-}
+void storeFlashWarmStart(double T, double rho) { warmFlash = FlashPoint{T, rho}; }
 
 const char* propertyName(PropertyMode mode) {
     return mode == PropertyMode::enthalpy ? "enthalpy" : "entropy";
@@ -347,16 +335,13 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y, SatCore*
     } else {
         std::optional<double> Tw;
         std::optional<double> rhoStart;
-        {
-            WarmStartPH& warm = warmPH();
-            std::lock_guard<std::mutex> guard(warm.lock);
-            if (warm.T[index] && warm.point[index].p == p) {
-                Tw = *warm.T[index];
-                rhoStart = warm.point[index].rho;
-            }
+        if (warmPH.T[index] && warmPH.point[index].p == p) {
+            Tw = *warmPH.T[index];
+            rhoStart = warmPH.point[index].rho;
         }
         if (Tw) {
-            // Another thread's solve on the same isobar.
+            // An earlier solve on this isobar, before a solve below pc
+            // moved this thread's last solve.
             const HelmholtzAtTau atW(Tc / *Tw);
             const double rhoW = densityTP(*Tw, p, rhoStart, atW).rho;
             startFrom(LastSolve{true, p, core(*Tw, rhoW, atW), side, std::nullopt}, mode, y, T0, startRho, last,
@@ -428,10 +413,8 @@ CO2Thermo thermoFromPAndProperty(PropertyMode mode, double p, double y, SatCore*
     if (!(d <= allowed)) throw reached > y ? belowRange(mode) : aboveRange(mode);
 
     if (useWarmStart) {
-        WarmStartPH& warm = warmPH();
-        std::lock_guard<std::mutex> lock(warm.lock);
-        warm.T[index] = last.T;
-        warm.point[index] = {p, last.rho};
+        warmPH.T[index] = last.T;
+        warmPH.point[index] = {p, last.rho};
     }
     std::optional<Core> before;
     if (sameIsobar && mine.side == side) before = mine.core;
@@ -570,29 +553,14 @@ CO2Thermo thermoHS(double h, double s) {
 
 CO2State stateHS(double h, double s) { return stateFromThermo(thermoHS(h, s)); }
 
-std::optional<double> warmStartPH(PropertyMode mode) {
-    WarmStartPH& warm = warmPH();
-    std::lock_guard<std::mutex> guard(warm.lock);
-    return warm.T[static_cast<int>(mode)];
-}
+std::optional<double> warmStartPH(PropertyMode mode) { return warmPH.T[static_cast<std::size_t>(mode)]; }
 
-std::optional<FlashPoint> flashWarmStart() {
-    FlashWarm& warm = warmFlash();
-    std::lock_guard<std::mutex> guard(warm.lock);
-    return warm.point;
-}
+std::optional<FlashPoint> flashWarmStart() { return warmFlash; }
 
 void resetWarmStarts() {
     lastSolve = {};
-    {
-        WarmStartPH& warm = warmPH();
-        std::lock_guard<std::mutex> guard(warm.lock);
-        warm.T = {};
-        warm.point = {};
-    }
-    FlashWarm& warm = warmFlash();
-    std::lock_guard<std::mutex> guard(warm.lock);
-    warm.point.reset();
+    warmPH = {};
+    warmFlash.reset();
 }
 
 } // namespace CO2

@@ -2,8 +2,8 @@
 // States from (p, h), (p, s) and (h, s): a safeguarded Newton iteration on
 // temperature at fixed pressure with the lever rule inside the dome, and for
 // (h, s) a two-dimensional Newton flash on (T, rho) that falls back to a
-// bracketed search on pressure. Two process-wide warm starts, each behind its
-// own lock, shorten repeated solves; they move only the starting point.
+// bracketed search on pressure. Warm starts kept per thread shorten repeated
+// solves; they move only the starting point.
 #include <optional>
 
 #include "CO2Properties/CO2.hpp"
@@ -40,15 +40,15 @@ HSResidual hsResidual(double p, double s, double h);
 // not absorb.
 CO2Thermo pressureFromHS(double h, double s);
 
-// The warm starts as they stand (for tests and diagnostics).
+// The calling thread's warm starts as they stand (for tests and diagnostics).
 std::optional<double> warmStartPH(PropertyMode mode);
 struct FlashPoint {
     double T;    // K
     double rho;  // kg/m3
 };
 std::optional<FlashPoint> flashWarmStart();
-// Forget both warm starts, and the calling thread's last solves, as in a new
-// process (for tests).
+// Forget the calling thread's warm starts and last solves, as in a new
+// thread (for tests).
 void resetWarmStarts();
 
 } // namespace CO2

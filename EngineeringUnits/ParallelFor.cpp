@@ -33,7 +33,8 @@ struct Loop {
 
     std::mutex lock;
     std::condition_variable finishedAll;
-    std::size_t finished = 0;
+    // Counted under the lock; atomic so that the caller may look without it.
+    std::atomic<std::size_t> finished{0};
     std::exception_ptr failure;
 
     Loop(std::size_t count, void* c, detail::IndexBody b) : n(count), context(c), body(b) {}
@@ -200,6 +201,14 @@ void forEachIndex(std::size_t n, void* context, IndexBody body) {
         loop.run(i);
     }
     threads.close(loop);
+    // The caller waits for the iterations still running on pool threads
+    // awake, as they wait for the next loop: in a search its wait is on the
+    // longest chain of evaluations, and being woken from sleep would add the
+    // wake-up to every round. The lock is still taken below, so that the last
+    // iteration has let go of the loop before the caller returns.
+    const auto until = std::chrono::steady_clock::now() + awakeForNextLoop;
+    while (loop.finished.load(std::memory_order_acquire) != n && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> guard(loop.lock);
     loop.finishedAll.wait(guard, [&] { return loop.finished == n; });
     if (loop.failure) std::rethrow_exception(loop.failure);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CO2Properties/CO2.hpp"
@@ -263,6 +264,26 @@ TEST(InverseStates, WarmStarts) {
     // A two-phase target is left to the pressure search.
     const CO2State wet = CO2::stateTX(280.0, 0.5);
     EXPECT_FALSE(CO2::flashHS(wet.h, wet.s));
+}
+
+// Warm starts are the calling thread's own: solves on another thread, at
+// other states, neither move nor clear them.
+TEST(InverseStates, WarmStartsArePerThread) {
+    CO2::resetWarmStarts();
+    const CO2Thermo ph = CO2::thermoPH(2e7, 7e5);
+    const CO2Thermo hs = CO2::thermoHS(ph.h, ph.s);
+    std::thread([] {
+        EXPECT_FALSE(CO2::warmStartPH(CO2::PropertyMode::enthalpy));
+        EXPECT_FALSE(CO2::flashWarmStart());
+        const CO2Thermo other = CO2::thermoPH(2.5e7, 1.8e6);
+        CO2::thermoHS(other.h, other.s);
+        EXPECT_EQ(*CO2::warmStartPH(CO2::PropertyMode::enthalpy), other.T);
+        CO2::resetWarmStarts();
+    }).join();
+    ASSERT_TRUE(CO2::warmStartPH(CO2::PropertyMode::enthalpy));
+    EXPECT_EQ(*CO2::warmStartPH(CO2::PropertyMode::enthalpy), ph.T);
+    ASSERT_TRUE(CO2::flashWarmStart());
+    EXPECT_EQ(CO2::flashWarmStart()->T, hs.T);
 }
 
 TEST(InverseStates, ResultsDoNotDependOnTheWarmStart) {
