@@ -34,11 +34,21 @@ double FittedLabel::scaleFor(int width) const
 
 QFont FittedLabel::drawnFont() const
 {
-    QFont font = this->font();
-    const double scale = scaleFor(width());
-    if (scale < 1.0) {
+    const QFont natural = this->font();
+    auto scaled = [&natural](double scale) {
+        QFont font = natural;
         if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
         else font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+        return font;
+    };
+    double scale = scaleFor(width());
+    if (scale >= 1.0) return natural;
+    // Glyph widths do not shrink in proportion with the size (hinting rounds
+    // them), so step down until the text really fits or the floor is reached.
+    QFont font = scaled(scale);
+    while (scale > m_minimumScale && QFontMetrics(font).horizontalAdvance(m_text) > width()) {
+        scale = std::max(m_minimumScale, scale - 0.02);
+        font = scaled(scale);
     }
     return font;
 }

@@ -4,12 +4,14 @@
 #include "Kelvara/Common/FittedLabel.hpp"
 #include "Kelvara/Common/TextStyles.hpp"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,9 +65,20 @@ std::vector<HeaderKPIs::Figure> HeaderKPIs::figures(const TurbineDesign& d, Unit
     return list;
 }
 
-int HeaderKPIs::columnCount(int width)
+int HeaderKPIs::columnCount(int width, int cellMinimum)
 {
-    return std::max(1, (width + spacing) / (minimumCellWidth + spacing));
+    return std::max(1, (width + spacing) / (cellMinimum + spacing));
+}
+
+int HeaderKPIs::cellMinimum() const
+{
+    // The values' font shrinks to m_minimumScale before a value is cut; a
+    // point or two is kept for the rounding of the smaller font.
+    const QFontMetricsF value(textFont(TextStyle::title3, QFont::DemiBold));
+    double widest = 0;
+    for (const Figure& figure : m_figures) widest = std::max(widest, value.horizontalAdvance(figure.value));
+    const int needed = static_cast<int>(std::ceil(widest * m_minimumScale)) + 16 + 4;
+    return std::max(minimumCellWidth, needed);
 }
 
 HeaderKPIs::HeaderKPIs(QWidget* parent, double minimumScale) : QWidget(parent), m_minimumScale(minimumScale)
@@ -87,7 +100,7 @@ int HeaderKPIs::heightForWidth(int width) const
 {
     const int n = static_cast<int>(m_figures.size());
     if (n == 0) return 0;
-    const int columns = columnCount(width);
+    const int columns = columnCount(width, cellMinimum());
     const int rows = (n + columns - 1) / columns;
     return rows * cellHeight() + (rows - 1) * spacing;
 }
@@ -99,7 +112,7 @@ QSize HeaderKPIs::sizeHint() const
 
 QSize HeaderKPIs::minimumSizeHint() const
 {
-    return {minimumCellWidth, heightForWidth(minimumCellWidth)};
+    return {cellMinimum(), heightForWidth(cellMinimum())};
 }
 
 void HeaderKPIs::setContent(const TurbineDesign& design, UnitSystem units, std::optional<double> cycleEta)
@@ -110,6 +123,7 @@ void HeaderKPIs::setContent(const TurbineDesign& design, UnitSystem units, std::
 void HeaderKPIs::setFigures(std::vector<Figure> next)
 {
     const bool countChanged = next.size() != m_figures.size();
+    const int minimumBefore = cellMinimum();
     m_figures = std::move(next);
     while (m_cells.size() < m_figures.size()) {
         Cell cell;
@@ -134,7 +148,7 @@ void HeaderKPIs::setFigures(std::vector<Figure> next)
         }
         m_cells[i].box->setVisible(present);
     }
-    if (countChanged) updateGeometry();
+    if (countChanged || cellMinimum() != minimumBefore) updateGeometry();
     place();
 }
 
@@ -146,8 +160,9 @@ void HeaderKPIs::resizeEvent(QResizeEvent* event)
 
 void HeaderKPIs::place()
 {
-    const int columns = columnCount(width());
-    const int cellWidth = std::max(minimumCellWidth, (width() - (columns - 1) * spacing) / columns);
+    const int minimum = cellMinimum();
+    const int columns = columnCount(width(), minimum);
+    const int cellWidth = std::max(minimum, (width() - (columns - 1) * spacing) / columns);
     const int height = cellHeight();
     for (std::size_t i = 0; i < m_figures.size() && i < m_cells.size(); ++i) {
         const int column = static_cast<int>(i) % columns;

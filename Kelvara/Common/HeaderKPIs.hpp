@@ -30,8 +30,8 @@ public:
 
     // The cells in order: eight, or nine with the cycle's efficiency.
     static std::vector<Figure> figures(const TurbineDesign& design, UnitSystem units, std::optional<double> cycleEta);
-    // max(1, ⌊(width + 10) / 138⌋).
-    static int columnCount(int width);
+    // max(1, ⌊(width + 10) / (cellMinimum + 10)⌋); 138 a column by default.
+    static int columnCount(int width, int cellMinimum = minimumCellWidth);
 
     // Values shrink to `minimumScale` of their size before they are cut.
     explicit HeaderKPIs(QWidget* parent = nullptr, double minimumScale = 0.7);
@@ -40,7 +40,7 @@ public:
     void setFigures(std::vector<Figure> figures);
 
     const std::vector<Figure>& shown() const { return m_figures; }
-    int columns() const { return columnCount(width()); }
+    int columns() const { return columnCount(width(), cellMinimum()); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -57,6 +57,9 @@ private:
         FittedLabel* value = nullptr;
     };
     int cellHeight() const;
+    // The narrowest a cell may be: 128, or wider where a value at its
+    // smallest size needs it.
+    int cellMinimum() const;
     void place();
 
     std::vector<Figure> m_figures;

@@ -264,9 +264,10 @@ TEST_F(PageLayoutTest, NoPageCutsOffOrOverlapsItsTexts)
                !content->heatExchangerModel().running();
     };
 
-    // The example plant's pages, then the compressor page designing the
-    // recompressor of the same plant as a recompression cycle (its hot inlet
-    // moves the two-phase chart's range).
+    // The example plant's pages, then, for the same plant as a recompression
+    // cycle, the compressor page designing the recompressor (its hot inlet
+    // moves the two-phase chart's range) and the exchanger page (its larger
+    // pressure drops).
     for (const bool recompression : {false, true}) {
         if (recompression) {
             CycleInputs inputs = cycle.inputs();
@@ -278,7 +279,7 @@ TEST_F(PageLayoutTest, NoPageCutsOffOrOverlapsItsTexts)
         for (UnitSystem units : allUnitSystems) {
             AppSettings::instance().setUnitSystem(units);
             for (AppModule module : allAppModules) {
-                if (recompression && module != AppModule::compressor) continue;
+                if (recompression && module != AppModule::compressor && module != AppModule::heatExchangers) continue;
                 content->select(module);
                 window.resize(MainWindow::defaultWindowSize);
                 // A machine page takes the cycle's duty and designs when shown.
