@@ -9,6 +9,8 @@
 #include "Kelvara/Common/Resources.hpp"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,7 +19,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+namespace TestSupport {
+
+// Turns the event loop until `done` holds (true) or `timeoutMs` has passed
+// (false), then once more for what that last pass posted.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 180000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace TestSupport
 
 inline std::vector<QUrl>& openedUrls()
 {
