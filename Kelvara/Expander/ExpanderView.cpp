@@ -35,6 +35,15 @@
 
 namespace {
 
+QScrollArea* scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    return scroll;
+}
+
 int tabIndex(ExpanderView::Tab tab) { return static_cast<int>(tab); }
 
 } // namespace
@@ -236,16 +245,9 @@ QWidget* ExpanderView::makeTab(Tab tab)
     switch (tab) {
     case Tab::overview: page = m_section = new SectionTab; break;
     case Tab::rotor: page = m_rotor = new RotorTab(d); break;
-    case Tab::balje: page = m_balje = new BaljeView; break;
-    case Tab::losses: {
-        m_losses = new LossesView;
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(m_losses);
-        page = scroll;
-        break;
-    }
+    // The chart tabs scroll rather than squeeze their charts under their captions.
+    case Tab::balje: page = scrolling(m_balje = new BaljeView); break;
+    case Tab::losses: page = scrolling(m_losses = new LossesView); break;
     case Tab::stations: page = m_stations = new StationTable; break;
     case Tab::geometry: page = m_geometry = new GeometryTable; break;
     case Tab::mechanical: page = m_mechanical = new MechanicalTable; break;
