@@ -12,7 +12,7 @@ struct QuantityText {
 
 // In the order of the enumeration. Labels are UTF-8: degree sign, superscript
 // two and three, middle dot and micro sign (U+00B5).
-constexpr std::array<QuantityText, 23> quantityTexts = {{
+constexpr std::array<QuantityText, 26> quantityTexts = {{
     {"temperature", "°C", "°F"},
     {"temperatureDifference", "K", "°F"},
     {"pressure", "bar", "psia"},
@@ -36,6 +36,9 @@ constexpr std::array<QuantityText, 23> quantityTexts = {{
     {"pressureDifference", "bar", "psi"},
     {"heatFlux", "kW/m²", "Btu/(h·ft²)"},
     {"massVelocity", "kg/(m²·s)", "lb/(ft²·s)"},
+    {"area", "m²", "ft²"},
+    {"mass", "kg", "lb"},
+    {"volume", "m³", "ft³"},
 }};
 
 const QuantityText& textOf(Quantity quantity) {
@@ -47,12 +50,15 @@ const QuantityText& textOf(Quantity quantity) {
 // lb/ft³ = 16.01846337 kg/m³, Btu/lb = 2326 J/kg, Btu/(lb·°F) = 4186.8 J/(kg·K),
 // Btu/(h·ft·°F) = 1.730734666 W/(m·K), Btu/(h·°F) = 0.52752793 W/K,
 // m³/s = 2118.880003 ft³/min, Btu/(h·ft²) = 1055.05585262 / (3600 · 0.09290304)
-// W/m², lb/(ft²·s) = 0.45359237 / 0.09290304 kg/(m²·s).
+// W/m², lb/(ft²·s) = 0.45359237 / 0.09290304 kg/(m²·s), ft² = 0.09290304 m²,
+// ft³ = 0.028316846592 m³.
 constexpr double psi = 6894.757293168;
 constexpr double lbPerFt3 = 16.01846337;
 constexpr double squareFoot = 0.09290304;
 constexpr double btuPerHourSquareFoot = 1055.05585262 / (3600.0 * squareFoot);
 constexpr double poundPerSquareFootSecond = 0.45359237 / squareFoot;
+constexpr double pound = 0.45359237;
+constexpr double cubicFoot = 0.028316846592;
 
 double siDisplay(Quantity quantity, double x) {
     switch (quantity) {
@@ -79,6 +85,9 @@ double siDisplay(Quantity quantity, double x) {
     case Quantity::pressureDifference: return x / 100000.0;
     case Quantity::heatFlux: return x / 1000.0;
     case Quantity::massVelocity: return x;
+    case Quantity::area: return x;
+    case Quantity::mass: return x;
+    case Quantity::volume: return x;
     }
     return x;
 }
@@ -108,6 +117,9 @@ double usDisplay(Quantity quantity, double x) {
     case Quantity::pressureDifference: return x / psi;
     case Quantity::heatFlux: return x / btuPerHourSquareFoot;
     case Quantity::massVelocity: return x / poundPerSquareFootSecond;
+    case Quantity::area: return x / squareFoot;
+    case Quantity::mass: return x / pound;
+    case Quantity::volume: return x / cubicFoot;
     }
     return x;
 }
@@ -142,6 +154,9 @@ double siInternal(Quantity quantity, double d) {
     case Quantity::pressureDifference: return d * 100000.0;
     case Quantity::heatFlux: return d * 1000.0;
     case Quantity::massVelocity: return d;
+    case Quantity::area: return d;
+    case Quantity::mass: return d;
+    case Quantity::volume: return d;
     }
     return d;
 }
@@ -171,6 +186,9 @@ double usInternal(Quantity quantity, double d) {
     case Quantity::pressureDifference: return d * psi;
     case Quantity::heatFlux: return d * btuPerHourSquareFoot;
     case Quantity::massVelocity: return d * poundPerSquareFootSecond;
+    case Quantity::area: return d * squareFoot;
+    case Quantity::mass: return d * pound;
+    case Quantity::volume: return d * cubicFoot;
     }
     return d;
 }

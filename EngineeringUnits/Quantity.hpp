@@ -33,10 +33,13 @@ enum class Quantity {
     pressureDifference,     // Pa, a drop or a margin: psi, never psia
     heatFlux,               // W/m²
     massVelocity,           // kg/(m²·s), a mass flow per flow area
+    area,                   // m²
+    mass,                   // kg
+    volume,                 // m³
 };
 
 // Every quantity kind in declaration order.
-inline constexpr std::array<Quantity, 23> allQuantities = {
+inline constexpr std::array<Quantity, 26> allQuantities = {
     Quantity::temperature,    Quantity::temperatureDifference,
     Quantity::pressure,       Quantity::density,
     Quantity::specificVolume, Quantity::specificEnergy,
@@ -48,7 +51,8 @@ inline constexpr std::array<Quantity, 23> allQuantities = {
     Quantity::length,         Quantity::conductance,
     Quantity::volumeFlow,     Quantity::heatFlow,
     Quantity::pressureDifference, Quantity::heatFlux,
-    Quantity::massVelocity,
+    Quantity::massVelocity,   Quantity::area,
+    Quantity::mass,           Quantity::volume,
 };
 
 // The raw text is the case name itself ("temperature", "kinematicViscosity").

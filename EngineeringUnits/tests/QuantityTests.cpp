@@ -45,6 +45,9 @@ const UnitCase unitCases[] = {
     // 1 Btu/(h·ft²) = 3.15459074506 W/m²; 1 lb/(ft²·s) = 4.88242763638 kg/(m²·s).
     {Quantity::heatFlux, 25000.0, "kW/m²", 25.0, "Btu/(h·ft²)", 7924.958265703764},
     {Quantity::massVelocity, 4.0, "kg/(m²·s)", 4.0, "lb/(ft²·s)", 0.8192645744900868},
+    {Quantity::area, 0.9290304, "m²", 0.9290304, "ft²", 10.0},
+    {Quantity::mass, 1000.0, "kg", 1000.0, "lb", 2204.6226218487757},
+    {Quantity::volume, 1.0, "m³", 1.0, "ft³", 35.31466672148859},
 };
 
 void expectClose(double actual, double expected, const std::string& what) {

@@ -27,17 +27,16 @@ std::vector<QStringList> AllUnitsView::designRows(const HeatExchangerModel& mode
         const HXDesign& d = it->second;
         rows.push_back({qtext(rawValue(role)), qtext(shortLabel(d.settings.kind)),
                         fixedText(d.Q / 1000, 1) + QStringLiteral(" kW"),
-                        fixedText(d.UA / 1000, 2) + QStringLiteral(" kW/K"),
+                        quantityText(d.UA, Quantity::conductance, units, 4),
                         quantityText(d.pinch, Quantity::temperatureDifference, units, 3),
-                        fixedText(d.dpHot / 100000, 3) + QStringLiteral(" bar"),
-                        fixedText(d.dpCold / 100000, 3) + QStringLiteral(" bar"),
-                        fixedText(d.area, 1) + QStringLiteral(" m²"), fixedText(d.mass, 0) + QStringLiteral(" kg"),
-                        fixedText(d.co2Inventory, 1) + QStringLiteral(" kg")});
+                        pressureDropText(d.dpHot, units), pressureDropText(d.dpCold, units),
+                        quantityText(d.area, Quantity::area, units, 4), quantityText(d.mass, Quantity::mass, units, 4),
+                        quantityText(d.co2Inventory, Quantity::mass, units, 4)});
     }
     return rows;
 }
 
-QStringList AllUnitsView::totalRow(const HeatExchangerModel& model)
+QStringList AllUnitsView::totalRow(const HeatExchangerModel& model, UnitSystem units)
 {
     double area = 0, mass = 0, co2 = 0;
     for (HXRole role : model.roles()) {
@@ -49,8 +48,8 @@ QStringList AllUnitsView::totalRow(const HeatExchangerModel& model)
     }
     QStringList row{QStringLiteral("Total")};
     for (int i = 0; i < 6; ++i) row << QString();
-    row << fixedText(area, 1) + QStringLiteral(" m²") << fixedText(mass, 0) + QStringLiteral(" kg")
-        << fixedText(co2, 1) + QStringLiteral(" kg");
+    row << quantityText(area, Quantity::area, units, 4) << quantityText(mass, Quantity::mass, units, 4)
+        << quantityText(co2, Quantity::mass, units, 4);
     return row;
 }
 
@@ -152,7 +151,7 @@ void AllUnitsView::refresh()
     divider();
     for (const QStringList& r : designRows(m_model, m_units)) addRow(r, false, true);
     divider();
-    addRow(totalRow(m_model), true, false);
+    addRow(totalRow(m_model, m_units), true, false);
 
     const auto losses = lossText(m_model);
     m_losses->setVisible(losses.has_value());

@@ -24,7 +24,7 @@ public:
     // One row per role of the duties that has a design, in duty order.
     static std::vector<QStringList> designRows(const HeatExchangerModel& model, UnitSystem units);
     // "Total", six empty cells, then area, mass and CO₂ sums.
-    static QStringList totalRow(const HeatExchangerModel& model);
+    static QStringList totalRow(const HeatExchangerModel& model, UnitSystem units);
     static std::optional<QString> lossText(const HeatExchangerModel& model);
     static QString lossText(double dpHP, double hp, double dpLP, double lp, double cycleHP, double cycleLP);
     static std::optional<QString> cycleText(const CycleModel& cycle, UnitSystem units);

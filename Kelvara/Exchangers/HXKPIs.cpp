@@ -21,11 +21,11 @@ std::vector<HeaderKPIs::Figure> figures(const HXDesign& d, UnitSystem units)
     if (!fired) out.push_back({QStringLiteral("UA"), quantityText(d.UA, Quantity::conductance, units, 4)});
     out.push_back({QStringLiteral("Pinch"), quantityText(d.pinch, Quantity::temperatureDifference, units, 3)});
     if (!fired) out.push_back({QStringLiteral("Effectiveness"), fixedText(d.effectiveness * 100, 1) + QStringLiteral(" %")});
-    out.push_back({QStringLiteral("Area"), fixedText(d.area, 1) + QStringLiteral(" m²")});
+    out.push_back({QStringLiteral("Area"), quantityText(d.area, Quantity::area, units, 4)});
     out.push_back({QStringLiteral("ΔP hot / cold"), pressureDropPairText(d.dpHot, d.dpCold, units)});
-    out.push_back({QStringLiteral("Mass (est.)"), fixedText(d.mass, 0) + QStringLiteral(" kg")});
+    out.push_back({QStringLiteral("Mass (est.)"), quantityText(d.mass, Quantity::mass, units, 4)});
     if (!fired) {
-        out.push_back({QStringLiteral("CO₂ inventory"), fixedText(d.co2Inventory, 1) + QStringLiteral(" kg")});
+        out.push_back({QStringLiteral("CO₂ inventory"), quantityText(d.co2Inventory, Quantity::mass, units, 4)});
         if (d.fanPower > 0) out.push_back({QStringLiteral("Fan power"), fixedText(d.fanPower / 1000, 1) + QStringLiteral(" kW")});
     }
     return out;

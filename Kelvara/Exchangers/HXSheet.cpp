@@ -35,27 +35,28 @@ std::vector<Row> sideRows(const HXStream& s, double dp, UnitSystem units)
             {QStringLiteral("Inlet temperature"), temperature(s.TIn, units)},
             {QStringLiteral("Outlet temperature"), temperature(s.TOut, units)},
             {QStringLiteral("Inlet pressure"), quantityText(s.pIn, Quantity::pressure, units, 5)},
-            {QStringLiteral("Pressure drop"), dp >= 10000 ? fixedText(dp / 100000, 3) + QStringLiteral(" bar")
-                                                          : fixedText(dp, 0) + QStringLiteral(" Pa")}};
+            {QStringLiteral("Pressure drop"), units == UnitSystem::us ? pressureDropText(dp, units)
+                                              : dp >= 10000 ? fixedText(dp / 100000, 3) + QStringLiteral(" bar")
+                                                            : fixedText(dp, 0) + QStringLiteral(" Pa")}};
 }
 
 std::vector<Row> thermalRows(const HXDesign& d, UnitSystem units)
 {
     return {{QStringLiteral("Duty"), fixedText(d.Q / 1000, 1) + QStringLiteral(" kW")},
-            {QStringLiteral("UA"), fixedText(d.UA / 1000, 2) + QStringLiteral(" kW/K")},
+            {QStringLiteral("UA"), quantityText(d.UA, Quantity::conductance, units, 4)},
             {QStringLiteral("LMTD"), difference(d.LMTD, units)},
             {QStringLiteral("Internal pinch"), difference(d.pinch, units)},
             {QStringLiteral("Effectiveness"), fixedText(d.effectiveness * 100, 1) + QStringLiteral(" %")},
-            {QStringLiteral("Heat-transfer area (reference)"), fixedText(d.area, 1) + QStringLiteral(" m²")}};
+            {QStringLiteral("Heat-transfer area (reference)"), quantityText(d.area, Quantity::area, units, 4)}};
 }
 
-std::vector<Row> buildRows(const HXDesign& d)
+std::vector<Row> buildRows(const HXDesign& d, UnitSystem units)
 {
     return {{QStringLiteral("Envelope L × W × H"), fixedText(d.envelope[0], 2) + QStringLiteral(" × ") +
                                                        fixedText(d.envelope[1], 2) + QStringLiteral(" × ") +
                                                        fixedText(d.envelope[2], 2) + QStringLiteral(" m")},
-            {QStringLiteral("Mass (estimate)"), fixedText(d.mass, 0) + QStringLiteral(" kg")},
-            {QStringLiteral("CO₂ inventory"), fixedText(d.co2Inventory, 1) + QStringLiteral(" kg")},
+            {QStringLiteral("Mass (estimate)"), quantityText(d.mass, Quantity::mass, units, 4)},
+            {QStringLiteral("CO₂ inventory"), quantityText(d.co2Inventory, Quantity::mass, units, 4)},
             {QStringLiteral("Material"), qtext(d.material.name)},
             {QStringLiteral("Design pressure factor"),
              fixedText(d.settings.designPressureFactor, 2) + QStringLiteral(" × inlet")},
@@ -109,7 +110,7 @@ double paint(QPainter* painter, const HXDesign& d, UnitSystem units, const std::
     };
     pair({QStringLiteral("Hot side"), sideRows(d.duty.hot, d.dpHot, units)},
          {QStringLiteral("Cold side"), sideRows(d.duty.cold, d.dpCold, units)});
-    pair({QStringLiteral("Thermal"), thermalRows(d, units)}, {QStringLiteral("Build"), buildRows(d)});
+    pair({QStringLiteral("Thermal"), thermalRows(d, units)}, {QStringLiteral("Build"), buildRows(d, units)});
 
     // The chart at 440 × 260 and the picture at 260 high beside it, centred.
     const double chartW = 440, rowH = 260;

@@ -24,7 +24,7 @@ using DatasheetParts::Section;
 // Fluid, mass flow, inlet and outlet temperatures, inlet pressure and drop.
 std::vector<Row> sideRows(const HXStream& stream, double pressureDrop, UnitSystem units);
 std::vector<Row> thermalRows(const HXDesign& d, UnitSystem units);
-std::vector<Row> buildRows(const HXDesign& d);
+std::vector<Row> buildRows(const HXDesign& d, UnitSystem units);
 // The first 20 geometry rows, "group: name" and the dimension text.
 std::vector<Row> dimensionRows(const HXDesign& d, UnitSystem units);
 QString subtitle(const HXDesign& d);

@@ -84,25 +84,28 @@ QStringList row(const OffDesignPoint& p, ControlStrategy strategy, const OffDesi
             warnings.join(QStringLiteral("; "))};
 }
 
-std::vector<QStringList> tankRows(const OffDesignSolver::InventoryDuty& duty)
+std::vector<QStringList> tankRows(const OffDesignSolver::InventoryDuty& duty, UnitSystem units)
 {
     std::vector<QStringList> rows;
     if (duty.masses.empty()) return rows;
     const double first = duty.masses.front().second;
     for (const auto& [load, mass] : duty.masses) {
         const double inTank = first - mass;
-        rows.push_back({c("%.0f %%", load * 100), c("%.1f kg", mass), c("%.1f kg", inTank > 0 ? inTank : 0.0)});
+        rows.push_back({c("%.0f %%", load * 100), quantityText(mass, Quantity::mass, units, 4),
+                        quantityText(inTank > 0 ? inTank : 0.0, Quantity::mass, units, 4)});
     }
     return rows;
 }
 
-QString tankSentence(const OffDesignSolver::InventoryDuty& duty, const Inventory& inventory)
+QString tankSentence(const OffDesignSolver::InventoryDuty& duty, const Inventory& inventory, UnitSystem units)
 {
-    return c("Inventory control moves %.0f kg of CO\u2082 to the tank to reach %.0f %% load. Tank TK-101: %.2f m\u00b3 "
-             "for control, %.2f m\u00b3 to let the whole charge down; sized at %.2f m\u00b3 (see P&ID and Run "
-             "Parameters \u2192 Inventory).",
-             duty.mass, duty.load * 100, inventory.tankVolumeControl.value_or(0.0), inventory.tankVolumeLetDown,
-             inventory.tankVolume);
+    const auto volume = [units](double v) { return quantityText(v, Quantity::volume, units, 3); };
+    return QStringLiteral("Inventory control moves %1 of CO\u2082 to the tank to reach %2 load. Tank TK-101: %3 "
+                          "for control, %4 to let the whole charge down; sized at %5 (see P&ID and Run "
+                          "Parameters \u2192 Inventory).")
+        .arg(quantityText(duty.mass, Quantity::mass, units, 3), c("%.0f %%", duty.load * 100),
+             volume(inventory.tankVolumeControl.value_or(0.0)), volume(inventory.tankVolumeLetDown),
+             volume(inventory.tankVolume));
 }
 
 QString volumeSource(const Inventory& inventory)
@@ -361,8 +364,8 @@ PartLoadTab::PartLoadTab(OffDesignModel& model, const OffDesignBasis& basis, con
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
         column->addWidget(textGrid({QStringLiteral("Load"), QStringLiteral("CO\u2082 in loop"), QStringLiteral("In the tank")},
-                                   PartLoadText::tankRows(duty), 18));
-        auto* sentence = new QLabel(PartLoadText::tankSentence(duty, plant->inventory));
+                                   PartLoadText::tankRows(duty, units), 18));
+        auto* sentence = new QLabel(PartLoadText::tankSentence(duty, plant->inventory, units));
         sentence->setObjectName(QStringLiteral("tankSentence"));
         sentence->setWordWrap(true);
         applyTextStyle(sentence, TextStyle::callout, QFont::Normal);

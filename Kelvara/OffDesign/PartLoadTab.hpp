@@ -33,9 +33,11 @@ QString splitSpoolCell(const OffDesignPoint& point, const OffDesignBasis& basis)
 // Flows and pressures in `units`.
 QStringList row(const OffDesignPoint& point, ControlStrategy strategy, const OffDesignBasis& basis, UnitSystem units);
 // Per element of the duty's masses: load, CO2 in the loop, CO2 in the tank.
-std::vector<QStringList> tankRows(const OffDesignSolver::InventoryDuty& duty);
+// Masses in `units`.
+std::vector<QStringList> tankRows(const OffDesignSolver::InventoryDuty& duty, UnitSystem units);
 // "Inventory control moves … (see P&ID and Run Parameters → Inventory)."
-QString tankSentence(const OffDesignSolver::InventoryDuty& duty, const Inventory& inventory);
+// The mass and the tank volumes in `units`.
+QString tankSentence(const OffDesignSolver::InventoryDuty& duty, const Inventory& inventory, UnitSystem units);
 // Where the loop volumes come from.
 QString volumeSource(const Inventory& inventory);
 

@@ -16,6 +16,8 @@ std::string pressure(UnitSystem u, double v) { return formatQuantity(u, Quantity
 std::string temperature(UnitSystem u, double v) { return formatQuantity(u, Quantity::temperature, v); }
 std::string massFlow(UnitSystem u, double v) { return formatQuantity(u, Quantity::massFlow, v); }
 std::string density(UnitSystem u, double v) { return formatQuantity(u, Quantity::density, v); }
+std::string mass(UnitSystem u, double v) { return formatQuantity(u, Quantity::mass, v); }
+std::string volume(UnitSystem u, double v) { return formatQuantity(u, Quantity::volume, v); }
 
 // printf-style fixed decimals with "—" for a value that is not finite.
 std::string fixed(double value, int decimals, const char* unit = "")
@@ -185,7 +187,7 @@ PlantTable inventoryTable(const std::vector<InventoryItem>& items, UnitSystem u)
     t.columns = {column("Section", 200, 300), column("Volume", 80, 100), column("Density", 80, 110),
                  bold(column("Mass", 60, 80)), tinted(column("Basis", 140, 220), PlantTint::secondary)};
     for (const InventoryItem& i : items) {
-        t.rows.push_back({i.section, fixed(i.volume, 4, " m³"), density(u, i.density), fixed(i.mass, 1, " kg"),
+        t.rows.push_back({i.section, volume(u, i.volume), density(u, i.density), mass(u, i.mass),
                           i.basis});
     }
     return t;
@@ -194,11 +196,11 @@ PlantTable inventoryTable(const std::vector<InventoryItem>& items, UnitSystem u)
 std::vector<PlantFigure> inventoryFigures(const Inventory& inv, UnitSystem u)
 {
     return {
-        {inv.designedVolumeShare > 0.5 ? "CO₂ charge" : "CO₂ charge (estimate)", fixed(inv.totalMass, 0, " kg")},
-        {"Loop volume", fixed(inv.totalVolume, 3, " m³")},
-        {"Settle-out, 20 °C", pressure(u, inv.settleOutPressureDesign)},
+        {inv.designedVolumeShare > 0.5 ? "CO₂ charge" : "CO₂ charge (estimate)", mass(u, inv.totalMass)},
+        {"Loop volume", volume(u, inv.totalVolume)},
+        {u == UnitSystem::us ? "Settle-out, 68 °F" : "Settle-out, 20 °C", pressure(u, inv.settleOutPressureDesign)},
         {"Settle-out, max ambient", pressure(u, inv.settleOutPressureMax) + " (" + inv.settleOutPhaseMax + ")"},
-        {"Inventory tank TK-101", fixed(inv.tankVolume, 2, " m³")},
+        {"Inventory tank TK-101", volume(u, inv.tankVolume)},
     };
 }
 

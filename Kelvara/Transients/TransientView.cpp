@@ -147,7 +147,7 @@ QString TransientView::plantSummary(const OffDesignBasis& basis, const std::opti
         return QString::fromStdString(fmt::format("{} cycle, {:.1f} kW net; ", rawValue(design.layout), design.W_net / 1000))
                + pressurePairText(design.P_hi, design.P_lo, units) + QStringLiteral("; CO\u2082 ")
                + quantityText(design.m_co2, Quantity::massFlow, units, 4)
-               + QString::fromStdString(fmt::format("; loop CO\u2082 {:.0f} kg.", loopMass));
+               + QStringLiteral("; loop CO\u2082 ") + quantityText(loopMass, Quantity::mass, units, 3) + QLatin1Char('.');
     return QString::fromStdString(fmt::format("{} cycle, {:.1f} kW net; {:.0f} / {:.0f} bar; CO\u2082 {:.2f} kg/s; "
                                               "loop CO\u2082 {:.0f} kg.",
                                               rawValue(design.layout), design.W_net / 1000, design.P_hi / 100000,

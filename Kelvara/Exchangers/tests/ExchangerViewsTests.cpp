@@ -161,7 +161,8 @@ TEST_F(ExchangerViewsTest, AllUnitsTotalsAndTexts)
 {
     HeatExchangerModel model;
     CycleModel cycle;
-    EXPECT_EQ(AllUnitsView::totalRow(model).mid(7), (QStringList{"0.0 m²", "0 kg", "0.0 kg"}));
+    EXPECT_EQ(AllUnitsView::totalRow(model, UnitSystem::si).mid(7), (QStringList{"0 m²", "0 kg", "0 kg"}));
+    EXPECT_EQ(AllUnitsView::totalRow(model, UnitSystem::us).mid(7), (QStringList{"0 ft²", "0 lb", "0 lb"}));
     EXPECT_FALSE(AllUnitsView::lossText(model));
     EXPECT_FALSE(AllUnitsView::cycleText(cycle, UnitSystem::si));
     EXPECT_TRUE(AllUnitsView::lossText(150000, 0.006, 20000, 0.0025, 0.01, 0.004)
@@ -215,9 +216,19 @@ TEST_F(ExchangerViewsTest, DatasheetRows)
     EXPECT_EQ(HXSheet::sideRows(s, 9999, UnitSystem::si)[5].value, "9999 Pa");
     EXPECT_EQ(HXSheet::sideRows(s, 10000, UnitSystem::si)[5].value, "0.100 bar");
     d.fanPower = 0;
-    EXPECT_EQ(HXSheet::buildRows(d)[5].value, "—");
+    EXPECT_EQ(HXSheet::buildRows(d, UnitSystem::si)[5].value, "—");
     d.fanPower = 12345;
-    EXPECT_EQ(HXSheet::buildRows(d)[5].value, "12.3 kW");
+    EXPECT_EQ(HXSheet::buildRows(d, UnitSystem::si)[5].value, "12.3 kW");
+    // Mass, inventory and area follow the unit system: 1000 kg = 2205 lb, 10 m² = 107.6 ft².
+    d.mass = 1000;
+    d.co2Inventory = 12.5;
+    d.area = 10;
+    const auto usBuild = HXSheet::buildRows(d, UnitSystem::us);
+    EXPECT_EQ(usBuild[1].value, "2205 lb");
+    EXPECT_EQ(usBuild[2].value, "27.56 lb");
+    EXPECT_EQ(HXSheet::buildRows(d, UnitSystem::si)[1].value, "1000 kg");
+    EXPECT_EQ(HXSheet::thermalRows(d, UnitSystem::us)[5].value, "107.6 ft²");
+    EXPECT_EQ(HXSheet::thermalRows(d, UnitSystem::si)[5].value, "10.00 m²");
     d.geometry.assign(25, GeometryItem{"Block", "Length", 0.5, GeometryKind::length, ""});
     EXPECT_EQ(HXSheet::dimensionRows(d, UnitSystem::si).size(), 20u);
     EXPECT_EQ(HXSheet::dimensionRows(d, UnitSystem::si)[0].label, "Block: Length");

@@ -126,18 +126,24 @@ TEST_F(PartLoadTabTest, Texts)
     duty.mass = 100;
     duty.load = 0.9;
     duty.masses = {{1.0, 1000}, {0.9, 900}, {0.8, 1050}};
-    const auto rows = tankRows(duty);
+    const auto rows = tankRows(duty, UnitSystem::si);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (QStringList{"100 %", "1000.0 kg", "0.0 kg"}));
+    EXPECT_EQ(rows[0], (QStringList{"100 %", "1000 kg", "0 kg"}));
     EXPECT_EQ(rows[1], (QStringList{"90 %", "900.0 kg", "100.0 kg"}));
-    EXPECT_EQ(rows[2], (QStringList{"80 %", "1050.0 kg", "0.0 kg"}));
+    EXPECT_EQ(rows[2], (QStringList{"80 %", "1050 kg", "0 kg"}));
+    EXPECT_EQ(tankRows(duty, UnitSystem::us)[1], (QStringList{"90 %", "1984 lb", "220.5 lb"}));
 
     Inventory inventory{};
     inventory.tankVolumeLetDown = 1.234;
     inventory.tankVolume = 1.5;
-    EXPECT_EQ(tankSentence(duty, inventory),
+    EXPECT_EQ(tankSentence(duty, inventory, UnitSystem::si),
               QStringLiteral("Inventory control moves 100 kg of CO\u2082 to the tank to reach 90 % load. Tank TK-101: "
-                             "0.00 m\u00b3 for control, 1.23 m\u00b3 to let the whole charge down; sized at 1.50 m\u00b3 "
+                             "0 m\u00b3 for control, 1.23 m\u00b3 to let the whole charge down; sized at 1.50 m\u00b3 "
+                             "(see P&ID and Run Parameters \u2192 Inventory)."));
+    // 100 kg = 220.5 lb, 1.234 m³ = 43.58 ft³, 1.5 m³ = 52.97 ft³.
+    EXPECT_EQ(tankSentence(duty, inventory, UnitSystem::us),
+              QStringLiteral("Inventory control moves 220 lb of CO\u2082 to the tank to reach 90 % load. Tank TK-101: "
+                             "0 ft\u00b3 for control, 43.6 ft\u00b3 to let the whole charge down; sized at 53.0 ft\u00b3 "
                              "(see P&ID and Run Parameters \u2192 Inventory)."));
     EXPECT_EQ(volumeSource(inventory),
               QStringLiteral("Loop volumes are estimated; design the exchangers to use their actual volumes."));

@@ -178,9 +178,12 @@ TEST(PlantTables, ValvesLoopsAndInventory)
     inventory.settleOutPhaseMax = "supercritical";
     inventory.tankVolume = 0.114;
     const PlantTable table = inventoryTable(inventory.items, UnitSystem::si);
-    EXPECT_EQ(cell(table, 0, "Volume"), "0.0087 m³");
+    EXPECT_EQ(cell(table, 0, "Volume"), "0.008740 m³");
     EXPECT_EQ(cell(table, 0, "Density"), "723.2 kg/m³");
-    EXPECT_EQ(cell(table, 0, "Mass"), "6.3 kg");
+    EXPECT_EQ(cell(table, 0, "Mass"), "6.320 kg");
+    const PlantTable usTable = inventoryTable(inventory.items, UnitSystem::us);
+    EXPECT_EQ(cell(usTable, 0, "Volume"), "0.3087 ft³");  // 0.00874 / 0.028316846592
+    EXPECT_EQ(cell(usTable, 0, "Mass"), "13.93 lb");      // 6.32 / 0.45359237
 
     const struct {
         double share;
@@ -199,14 +202,17 @@ TEST(PlantTables, ValvesLoopsAndInventory)
         EXPECT_EQ(inventoryVolumeNote(inventory).rfind(s.noteStart, 0), 0u) << inventoryVolumeNote(inventory);
     }
     const std::vector<PlantFigure> si = inventoryFigures(inventory, UnitSystem::si);
-    EXPECT_EQ(si[0].value, "85 kg");
-    EXPECT_EQ(si[1].value, "0.269 m³");
+    EXPECT_EQ(si[0].value, "85.40 kg");
+    EXPECT_EQ(si[1].value, "0.2693 m³");
     EXPECT_EQ(si[2].value, "57.29 bar");
     EXPECT_EQ(si[3].value, "95.00 bar (supercritical)");
     EXPECT_EQ(si[4].title, "Inventory tank TK-101");
-    EXPECT_EQ(si[4].value, "0.11 m³");
+    EXPECT_EQ(si[4].value, "0.1140 m³");
     const std::vector<PlantFigure> us = inventoryFigures(inventory, UnitSystem::us);
-    EXPECT_EQ(us[0].value, "85 kg");  // masses and volumes stay metric
+    EXPECT_EQ(us[0].value, "188.3 lb");    // 85.4 / 0.45359237
+    EXPECT_EQ(us[1].value, "9.510 ft³");   // 0.2693 / 0.028316846592
+    EXPECT_EQ(us[2].title, "Settle-out, 68 °F");
+    EXPECT_EQ(us[4].value, "4.026 ft³");
     EXPECT_EQ(us[3].value, "1378 psia (supercritical)");
 }
 

@@ -115,13 +115,18 @@ TEST_F(UnitLabelsTest, TheTwoSystemsShareOnlyTheirUnitlessLabels)
     // The check below is only as good as this table: each system has its own
     // label for every kind that has a unit, power and heat flow (kW) apart.
     const std::set<std::string> metric = metricOnly();
-    for (const char* label : {"°C", "bar", "kg/h", "kJ/kg", "mm", "kW/m²", "kg/(m²·s)", "kJ/kWh", "kg/s", "Pa"})
+    for (const char* label :
+         {"°C", "bar", "kg/h", "kJ/kg", "mm", "kW/m²", "kg/(m²·s)", "kJ/kWh", "kg/s", "Pa", "m²", "kg", "m³"})
         EXPECT_TRUE(metric.contains(label)) << label;
+    const std::set<std::string> us = labelsOf(UnitSystem::us);
+    for (const char* label : {"°F", "psia", "psi", "lb/h", "in", "ft²", "lb", "ft³"}) EXPECT_TRUE(us.contains(label)) << label;
     for (const std::string& label : labelsOf(UnitSystem::us)) EXPECT_FALSE(metric.contains(label)) << label;
     const QRegularExpression pattern = metricValuePattern();
-    for (const char* text : {"12.5 bar", "— mm", "CO₂ flow (kg/h)", "300.0 °C", "ΔP 0.05 bar", "7.2 kW/m²"})
+    for (const char* text : {"12.5 bar", "— mm", "CO₂ flow (kg/h)", "300.0 °C", "ΔP 0.05 bar", "7.2 kW/m²", "123.4 m²",
+                             "850 kg", "0.1140 m³", "moves 100 kg of CO₂"})
         EXPECT_TRUE(pattern.match(QString::fromUtf8(text)).hasMatch()) << text;
-    for (const char* text : {"12.5 psi", "Sidebar", "5 barrels", "Carbon steel", "300 kW", "2 in", "PT-104"})
+    for (const char* text : {"12.5 psi", "Sidebar", "5 barrels", "Carbon steel", "300 kW", "2 in", "PT-104", "1328 ft²",
+                             "1874 lb", "4.026 ft³"})
         EXPECT_FALSE(pattern.match(QString::fromUtf8(text)).hasMatch()) << text;
 }
 

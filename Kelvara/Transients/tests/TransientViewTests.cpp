@@ -504,6 +504,9 @@ TEST_F(TransientViewTest, PlantLineFromThePlantModelAndTheLoopCharge)
     // Without plant data the loop holds 0 kg, and there are no sections.
     const QString bare = TransientView::plantSummary(*m.offDesign.basis(), std::nullopt);
     EXPECT_TRUE(bare.endsWith(QString::fromUtf8("loop CO\u2082 0 kg."))) << bare.toStdString();
+    // In US customary the loop charge is in pounds too.
+    const QString us = TransientView::plantSummary(*m.offDesign.basis(), std::nullopt, UnitSystem::us);
+    EXPECT_TRUE(us.endsWith(QString::fromUtf8("loop CO\u2082 0 lb."))) << us.toStdString();
     EXPECT_TRUE(TransientView::plantVolumes(std::nullopt).empty());
     const auto sections = page->plantVolumes();
     ASSERT_EQ(sections.size(), m.cycle.plant()->inventory.items.size());
