@@ -2,6 +2,7 @@
 
 #include "Kelvara/Common/ChartDrawing.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
+#include "Kelvara/Common/PlantFormat.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Legend/LegendContent.hpp"
@@ -17,6 +18,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -105,24 +107,37 @@ ReportItemPtr reportTSDiagram(const CycleResults& results, const std::vector<Pat
                   8);
 }
 
-ReportItemPtr reportReliefAndLoops(const RunParameters& plant)
+std::vector<std::vector<QString>> reportReliefRows(const RunParameters& plant, UnitSystem units)
 {
     std::vector<std::vector<QString>> relief;
     for (const ReliefValve& valve : plant.reliefValves)
-        relief.push_back({q(valve.tag), q(valve.protects), reportNumber("%.1f barg", valve.setPressure / 100000),
-                          q(valve.reliefCase), reportNumber("%.2f kg/s", valve.requiredFlow), q(valve.orifice)});
+        relief.push_back({q(valve.tag), q(valve.protects), q(formatGaugePressure(units, valve.setPressure)),
+                          q(valve.reliefCase), q(formatQuantity(units, Quantity::massFlow, valve.requiredFlow)),
+                          q(valve.orifice)});
+    return relief;
+}
+
+QString reportInventoryLine(const Inventory& inv, UnitSystem units)
+{
+    return q(fmt::format("CO₂ inventory {} in {}; settle-out pressure {} at design ambient; fill/storage tank {} "
+                         "({}).",
+                         formatQuantity(units, Quantity::mass, inv.totalMass),
+                         formatQuantity(units, Quantity::volume, inv.totalVolume),
+                         formatQuantity(units, Quantity::pressure, inv.settleOutPressureDesign),
+                         formatQuantity(units, Quantity::volume, inv.tankVolume), inv.tankBasis));
+}
+
+ReportItemPtr reportReliefAndLoops(const RunParameters& plant, UnitSystem units)
+{
+    const std::vector<std::vector<QString>> relief = reportReliefRows(plant, units);
     std::vector<std::vector<QString>> loops;
     for (const ControlLoop& loop : plant.loops)
         loops.push_back({q(loop.tag), q(loop.controlled), q(loop.setpoint), q(loop.manipulated),
                          reportNumber("%.2f", loop.gain), reportNumber("%.0f", loop.integralTime)});
-    const Inventory& inv = plant.inventory;
-    const QString line = q(fmt::sprintf("CO\u2082 inventory %.0f kg in %.2f m\u00B3; settle-out pressure %.0f bar at design "
-                                        "ambient; fill/storage tank %.2f m\u00B3 (%s).",
-                                        inv.totalMass, inv.totalVolume, inv.settleOutPressureDesign / 100000,
-                                        inv.tankVolume, inv.tankBasis));
+    const QString line = reportInventoryLine(plant.inventory, units);
     return column(items(reportTable({QStringLiteral("Tag"), QStringLiteral("Protects"), QStringLiteral("Set"),
                                      QStringLiteral("Relief case"), QStringLiteral("Flow"), QStringLiteral("Orifice")},
-                                    relief, {44, 120, 60, 170, 60, 50}),
+                                    relief, {44, 120, 64, 150, 66, 50}),
                         reportTable({QStringLiteral("Loop"), QStringLiteral("Controlled"), QStringLiteral("Set point"),
                                      QStringLiteral("Manipulated"), QStringLiteral("Kp"), QStringLiteral("Ti, s")},
                                     loops, {44, 130, 90, 150, 50, 40}),

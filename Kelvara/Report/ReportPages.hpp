@@ -22,7 +22,12 @@ ReportItemPtr reportFooter(int page, const QDateTime& date);
 QString reportFooterText(int page, const QDateTime& date);
 
 ReportItemPtr reportTSDiagram(const CycleResults& results, const std::vector<PathPoint>& path, UnitSystem units);
-ReportItemPtr reportReliefAndLoops(const RunParameters& plant);
+ReportItemPtr reportReliefAndLoops(const RunParameters& plant, UnitSystem units);
+// The relief valve rows (tag, protects, set, case, flow, orifice) with gauge
+// set pressures and flows in `units`, as on the P&ID page.
+std::vector<std::vector<QString>> reportReliefRows(const RunParameters& plant, UnitSystem units);
+// "CO₂ inventory … in …; settle-out pressure … at design ambient; fill/storage tank … (basis)."
+QString reportInventoryLine(const Inventory& inventory, UnitSystem units);
 
 ReportItemPtr reportCover(const ReportContent& content, const QString& title, const QString& preparedBy,
                           const QString& notes, UnitSystem units, const QDate& today = QDate::currentDate());

@@ -237,7 +237,7 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
                       {QStringLiteral("Tag"), QStringLiteral("Variable"), QStringLiteral("Normal"), QStringLiteral("LL"),
                        QStringLiteral("L"), QStringLiteral("H"), QStringLiteral("HH"), QStringLiteral("Action")},
                       alarms, 24, {40, 122, 52, 48, 48, 48, 48, 126});
-        pages.push_back({QStringLiteral("Relief protection and control loops"), 532, [&c] { return reportReliefAndLoops(*c.plant); }});
+        pages.push_back({QStringLiteral("Relief protection and control loops"), 532, [&c, units] { return reportReliefAndLoops(*c.plant, units); }});
     }
     if (o.turbine && c.turbine) {
         auto image = picture(pictures, [&c] { return snapshotOf(displayMesh(*c.turbine)); });

@@ -384,6 +384,45 @@ TEST_F(ReportTest, EquipmentListTexts)
               QStringLiteral("Radial inflow (RIT), state 3 \u2192 4"));
 }
 
+TEST_F(ReportTest, ReliefAndInventoryTextsFollowTheUnitSystem)
+{
+    RunParameters plant = fixture().plant;
+    ASSERT_FALSE(plant.reliefValves.empty());
+    plant.reliefValves.resize(1);
+    plant.reliefValves[0].setPressure = 25e5; // gauge
+    plant.reliefValves[0].requiredFlow = 1.25;
+    plant.inventory.totalMass = 85.4;
+    plant.inventory.totalVolume = 0.2693;
+    plant.inventory.settleOutPressureDesign = 57.29e5;
+    plant.inventory.tankVolume = 0.114;
+    plant.inventory.tankBasis = "whole charge";
+    struct Case {
+        UnitSystem units;
+        const char* set;
+        const char* flow;
+        const char* line;
+    };
+    // 25 bar g = 363 psig; 1.25 kg/s = 4500 kg/h = 9921 lb/h; 85.4 kg = 188.3 lb;
+    // 0.2693 m³ = 9.510 ft³; 57.29 bar = 830.9 psia; 0.114 m³ = 4.026 ft³.
+    for (const Case& c :
+         {Case{UnitSystem::si, "25.0 bar g", "4500 kg/h",
+               "CO\u2082 inventory 85.40 kg in 0.2693 m\u00B3; settle-out pressure 57.29 bar at design ambient; "
+               "fill/storage tank 0.1140 m\u00B3 (whole charge)."},
+          Case{UnitSystem::us, "363 psig", "9921 lb/h",
+               "CO\u2082 inventory 188.3 lb in 9.510 ft\u00B3; settle-out pressure 830.9 psia at design ambient; "
+               "fill/storage tank 4.026 ft\u00B3 (whole charge)."}}) {
+        SCOPED_TRACE(c.set);
+        const auto rows = reportReliefRows(plant, c.units);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], QString::fromUtf8(c.set));
+        EXPECT_EQ(rows[0][4], QString::fromUtf8(c.flow));
+        EXPECT_EQ(reportInventoryLine(plant.inventory, c.units), QString::fromUtf8(c.line));
+    }
+    // A value that could not be computed reads "—", never "nan".
+    plant.inventory.totalMass = std::nan("");
+    EXPECT_TRUE(reportInventoryLine(plant.inventory, UnitSystem::us).startsWith(QString::fromUtf8("CO\u2082 inventory \u2014 lb in")));
+}
+
 TEST_F(ReportTest, DatasheetsStateTheDutyTheyWereDesignedFor)
 {
     const Fixture& f = fixture();
