@@ -47,9 +47,9 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
 std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> reportResultBlocks(const CycleResults& results,
                                                                                             UnitSystem units);
 
-ReportItemPtr reportPartLoad(const PartLoadResults& partLoad);
+ReportItemPtr reportPartLoad(const PartLoadResults& partLoad, UnitSystem units);
 // One table row per point, converted or not: load, net, η, pressures, surge margin.
-std::vector<std::vector<QString>> reportPartLoadRows(const std::vector<OffDesignPoint>& points);
+std::vector<std::vector<QString>> reportPartLoadRows(const std::vector<OffDesignPoint>& points, UnitSystem units);
 ReportItemPtr reportAssumptions(bool hasFired);
 ReportItemPtr reportDisclaimer();
 // "Prepared with Kelvara version 1.0.0 (1), Brenmoor LLC." with the maker's

@@ -272,7 +272,7 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
         }
     }
     if (o.offDesign && !c.partLoad.empty())
-        pages.push_back({QStringLiteral("Off-design: part-load control strategies"), 532, [&c] { return reportPartLoad(c.partLoad); }});
+        pages.push_back({QStringLiteral("Off-design: part-load control strategies"), 532, [&c, units] { return reportPartLoad(c.partLoad, units); }});
     if (o.assumptions)
         pages.push_back({QStringLiteral("Methods, assumptions and notes"), 532,
                          [&c] { return reportAssumptions(c.results.fired.has_value()); }});

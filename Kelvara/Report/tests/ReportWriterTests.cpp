@@ -301,8 +301,11 @@ TEST_F(ReportTest, CoverTexts)
     const QString us = reportCycleSentence(c.results, UnitSystem::us);
     EXPECT_TRUE(si.startsWith(QStringLiteral("Recompression supercritical CO\u2082 Brayton cycle heated by ")));
     EXPECT_NE(us.indexOf(QStringLiteral("\u00B0F")), -1);
-    EXPECT_NE(us.indexOf(QStringLiteral(" bar.")), -1);
-    EXPECT_NE(us.indexOf(QStringLiteral(" kg/s of CO\u2082")), -1);
+    EXPECT_NE(si.indexOf(QStringLiteral(" bar.")), -1);
+    EXPECT_NE(si.indexOf(QStringLiteral(" kg/s of CO\u2082")), -1);
+    EXPECT_NE(us.indexOf(QStringLiteral(" psia.")), -1) << us.toStdString();
+    EXPECT_NE(us.indexOf(QStringLiteral(" lb/h of CO\u2082")), -1) << us.toStdString();
+    EXPECT_EQ(us.indexOf(QStringLiteral(" bar")), -1) << us.toStdString();
 }
 
 TEST_F(ReportTest, InputAndResultTexts)
@@ -333,6 +336,32 @@ TEST_F(ReportTest, InputAndResultTexts)
     const auto results = reportResultBlocks(r, UnitSystem::si);
     EXPECT_EQ(find(results, QStringLiteral("Power and efficiency"), QStringLiteral("Heat rate")), QStringLiteral("0 kJ/kWh"));
     EXPECT_EQ(find(results, QStringLiteral("Power and efficiency"), QStringLiteral("Electric efficiency")), QStringLiteral("0.00 %"));
+
+    // The heat rate and the cycle pressures in the unit system: 10000 kJ/kWh =
+    // 9478 Btu/kWh (1.05505585262 kJ/Btu); 200 / 76 bar = 2901 / 1102 psia.
+    r.efficiency = 0.36;
+    r.P_hi = 2e7;
+    r.P_lo = 7.6e6;
+    struct Result {
+        UnitSystem units;
+        const char* heatRate;
+        const char* pressures;
+    };
+    for (const Result& k : {Result{UnitSystem::si, "10000 kJ/kWh", "200.0 / 76.0 bar"},
+                            Result{UnitSystem::us, "9478 Btu/kWh", "2901 / 1102 psia"}}) {
+        const auto blocks = reportResultBlocks(r, k.units);
+        EXPECT_EQ(find(blocks, QStringLiteral("Power and efficiency"), QStringLiteral("Heat rate")), QString::fromUtf8(k.heatRate));
+        EXPECT_EQ(find(blocks, QStringLiteral("Flows, pressures and duties"), QStringLiteral("High / low pressure")),
+                  QString::fromUtf8(k.pressures));
+    }
+    OffDesignPoint point;
+    point.loadFraction = 0.5;
+    point.P_hi = 2e7;
+    point.P_lo = 7.6e6;
+    EXPECT_EQ(reportPartLoadRows({point}, UnitSystem::si)[0][3], QStringLiteral("200 / 76 bar"));
+    EXPECT_EQ(reportPartLoadRows({point}, UnitSystem::us)[0][3], QStringLiteral("2901 / 1102 psia"));
+    point.P_lo = std::nan("");
+    EXPECT_EQ(reportPartLoadRows({point}, UnitSystem::us)[0][3], QStringLiteral("\u2014"));
 
     struct Length {
         double metres;
