@@ -341,8 +341,8 @@ NumberRow* TransientView::numberRow(const QString& label, const QString& unit,
                                     std::function<void(TransientSettings&, double)> write,
                                     std::optional<Quantity> usQuantity, const QString& usSuffix)
 {
-    // The unit system the row converts for: none while the page is in SI or
-    // the row keeps its stored unit.
+    // The kind the row converts now; none in SI and for rows that keep their
+    // stored unit, which then show the stored value as it is.
     const auto converted = [usQuantity]() -> std::optional<Quantity> {
         if (AppSettings::instance().unitSystem() != UnitSystem::us) return std::nullopt;
         return usQuantity;
