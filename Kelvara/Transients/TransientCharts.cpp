@@ -225,7 +225,8 @@ TransientChart::TransientChart(QWidget* parent) : QChartView(parent)
     m_x = new QValueAxis;
     m_y = new QValueAxis;
     m_x->setLabelFormat(QStringLiteral("%.4g"));
-    m_y->setLabelFormat(QStringLiteral("%.4g"));
+    // Six digits keep flows in lb/h (tens of thousands) out of exponent form.
+    m_y->setLabelFormat(QStringLiteral("%.6g"));
     chart->addAxis(m_x, Qt::AlignBottom);
     chart->addAxis(m_y, Qt::AlignLeft);
     setChart(chart);
