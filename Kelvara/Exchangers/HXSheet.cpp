@@ -52,9 +52,13 @@ std::vector<Row> thermalRows(const HXDesign& d, UnitSystem units)
 
 std::vector<Row> buildRows(const HXDesign& d, UnitSystem units)
 {
-    return {{QStringLiteral("Envelope L × W × H"), fixedText(d.envelope[0], 2) + QStringLiteral(" × ") +
-                                                       fixedText(d.envelope[1], 2) + QStringLiteral(" × ") +
-                                                       fixedText(d.envelope[2], 2) + QStringLiteral(" m")},
+    // The envelope in metres or feet (0.3048 m, exact), to the centimetre or
+    // hundredth of a foot.
+    const bool us = units == UnitSystem::us;
+    const auto side = [us](double metres) { return fixedText(us ? metres / 0.3048 : metres, 2); };
+    return {{QStringLiteral("Envelope L × W × H"), side(d.envelope[0]) + QStringLiteral(" × ") + side(d.envelope[1]) +
+                                                       QStringLiteral(" × ") + side(d.envelope[2]) +
+                                                       (us ? QStringLiteral(" ft") : QStringLiteral(" m"))},
             {QStringLiteral("Mass (estimate)"), quantityText(d.mass, Quantity::mass, units, 4)},
             {QStringLiteral("CO₂ inventory"), quantityText(d.co2Inventory, Quantity::mass, units, 4)},
             {QStringLiteral("Material"), qtext(d.material.name)},

@@ -2,6 +2,7 @@
 
 #include "Kelvara/Common/ChartDrawing.hpp"
 #include "Kelvara/Common/DisplayText.hpp"
+#include "Kelvara/Common/PlantFormat.hpp"
 #include "Kelvara/Common/SinglePagePDF.hpp"
 #include "Kelvara/Cycle/CycleTSChart.hpp"
 #include "Kelvara/Legend/LegendContent.hpp"
@@ -17,6 +18,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -105,24 +107,37 @@ ReportItemPtr reportTSDiagram(const CycleResults& results, const std::vector<Pat
                   8);
 }
 
-ReportItemPtr reportReliefAndLoops(const RunParameters& plant)
+std::vector<std::vector<QString>> reportReliefRows(const RunParameters& plant, UnitSystem units)
 {
     std::vector<std::vector<QString>> relief;
     for (const ReliefValve& valve : plant.reliefValves)
-        relief.push_back({q(valve.tag), q(valve.protects), reportNumber("%.1f barg", valve.setPressure / 100000),
-                          q(valve.reliefCase), reportNumber("%.2f kg/s", valve.requiredFlow), q(valve.orifice)});
+        relief.push_back({q(valve.tag), q(valve.protects), q(formatGaugePressure(units, valve.setPressure)),
+                          q(valve.reliefCase), q(formatQuantity(units, Quantity::massFlow, valve.requiredFlow)),
+                          q(valve.orifice)});
+    return relief;
+}
+
+QString reportInventoryLine(const Inventory& inv, UnitSystem units)
+{
+    return q(fmt::format("CO₂ inventory {} in {}; settle-out pressure {} at design ambient; fill/storage tank {} "
+                         "({}).",
+                         formatQuantity(units, Quantity::mass, inv.totalMass),
+                         formatQuantity(units, Quantity::volume, inv.totalVolume),
+                         formatQuantity(units, Quantity::pressure, inv.settleOutPressureDesign),
+                         formatQuantity(units, Quantity::volume, inv.tankVolume), inv.tankBasis));
+}
+
+ReportItemPtr reportReliefAndLoops(const RunParameters& plant, UnitSystem units)
+{
+    const std::vector<std::vector<QString>> relief = reportReliefRows(plant, units);
     std::vector<std::vector<QString>> loops;
     for (const ControlLoop& loop : plant.loops)
         loops.push_back({q(loop.tag), q(loop.controlled), q(loop.setpoint), q(loop.manipulated),
                          reportNumber("%.2f", loop.gain), reportNumber("%.0f", loop.integralTime)});
-    const Inventory& inv = plant.inventory;
-    const QString line = q(fmt::sprintf("CO\u2082 inventory %.0f kg in %.2f m\u00B3; settle-out pressure %.0f bar at design "
-                                        "ambient; fill/storage tank %.2f m\u00B3 (%s).",
-                                        inv.totalMass, inv.totalVolume, inv.settleOutPressureDesign / 100000,
-                                        inv.tankVolume, inv.tankBasis));
+    const QString line = reportInventoryLine(plant.inventory, units);
     return column(items(reportTable({QStringLiteral("Tag"), QStringLiteral("Protects"), QStringLiteral("Set"),
                                      QStringLiteral("Relief case"), QStringLiteral("Flow"), QStringLiteral("Orifice")},
-                                    relief, {44, 120, 60, 170, 60, 50}),
+                                    relief, {44, 120, 64, 150, 66, 50}),
                         reportTable({QStringLiteral("Loop"), QStringLiteral("Controlled"), QStringLiteral("Set point"),
                                      QStringLiteral("Manipulated"), QStringLiteral("Kp"), QStringLiteral("Ti, s")},
                                     loops, {44, 130, 90, 150, 50, 40}),
@@ -177,14 +192,21 @@ QString reportCycleSentence(const CycleResults& r, UnitSystem units)
                 : QString(q(HeatFluid::canonicalName(in.hotFluidName)).toLower() + QStringLiteral(" at ")
                           + quantityText(in.T_hot_in, Quantity::temperature, units, 4))
                       .toStdString();
+    // SI keeps the flow per second; US customary writes the display units.
+    const bool us = units == UnitSystem::us;
+    const std::string flow = us ? quantityText(r.m_co2, Quantity::massFlow, units, 4).toStdString()
+                                : fmt::sprintf("%.2f kg/s", r.m_co2);
+    const std::string pressures =
+        fmt::sprintf("%.0f and %.0f %s", toDisplay(units, Quantity::pressure, r.P_lo),
+                     toDisplay(units, Quantity::pressure, r.P_hi), unitLabel(units, Quantity::pressure));
     const std::string sentence = fmt::sprintf(
         "%s supercritical CO\u2082 Brayton cycle heated by %s and cooled by %s at %s. The %s runs at %.0f %% "
         "efficiency; the cycle makes %.1f kW net shaft power (%.1f kW electric after the generator and "
-        "auxiliaries) with %.2f kg/s of CO\u2082 between %.0f and %.0f bar.",
+        "auxiliaries) with %s of CO\u2082 between %s.",
         layoutWord(r.layout).toStdString(), source, q(HeatFluid::canonicalName(in.coolFluidName)).toLower().toStdString(),
         quantityText(in.T_cool_in, Quantity::temperature, units, 4).toStdString(),
-        q(r.expander.name).toLower().toStdString(), r.eta_t * 100, r.W_net / 1000, r.netElectricPower() / 1000, r.m_co2,
-        r.P_lo / 100000, r.P_hi / 100000);
+        q(r.expander.name).toLower().toStdString(), r.eta_t * 100, r.W_net / 1000, r.netElectricPower() / 1000, flow,
+        pressures);
     return q(sentence);
 }
 
@@ -310,11 +332,15 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
           {QStringLiteral("Net electric"), reportNumber("%.1f kW", electric / 1000)},
           {QStringLiteral("Cycle efficiency"), reportNumber("%.2f %%", r.efficiency * 100)},
           {QStringLiteral("Electric efficiency"), reportNumber("%.2f %%", r.Q_heater > 0 ? electric / r.Q_heater * 100 : 0.0)},
-          {QStringLiteral("Heat rate"), reportNumber("%.0f kJ/kWh", r.efficiency > 0 ? 3600 / r.efficiency : 0.0)},
+          {QStringLiteral("Heat rate"),
+           reportNumber(units == UnitSystem::us ? "%.0f Btu/kWh" : "%.0f kJ/kWh",
+                        toDisplay(units, Quantity::heatRate, r.efficiency > 0 ? 3600 / r.efficiency : 0.0))},
           {QStringLiteral("Back-work ratio"), reportNumber("%.2f", r.W_turbine > 0 ? r.W_compressor / r.W_turbine : 0.0)}}},
         {QStringLiteral("Flows, pressures and duties"),
          {{QStringLiteral("CO\u2082 flow"), quantityText(r.m_co2, Quantity::massFlow, units, 5)},
-          {QStringLiteral("High / low pressure"), q(fmt::sprintf("%.1f / %.1f bar", r.P_hi / 100000, r.P_lo / 100000))},
+          {QStringLiteral("High / low pressure"), units == UnitSystem::us
+                                                      ? pressurePairText(r.P_hi, r.P_lo, units)
+                                                      : q(fmt::sprintf("%.1f / %.1f bar", r.P_hi / 100000, r.P_lo / 100000))},
           {QStringLiteral("Heater duty"), reportNumber("%.1f kW", r.Q_heater / 1000)},
           {QStringLiteral("Recuperator duty"), reportNumber("%.1f kW", r.Q_recuperator / 1000)},
           {QStringLiteral("Cooler duty"), reportNumber("%.1f kW", r.Q_cooler / 1000)},
@@ -347,19 +373,19 @@ ReportItemPtr reportResults(const CycleResults& r, UnitSystem units)
                             532);
 }
 
-std::vector<std::vector<QString>> reportPartLoadRows(const std::vector<OffDesignPoint>& points)
+std::vector<std::vector<QString>> reportPartLoadRows(const std::vector<OffDesignPoint>& points, UnitSystem units)
 {
     std::vector<std::vector<QString>> rows;
     for (const OffDesignPoint& p : points)
         rows.push_back({reportNumber("%.0f %%", p.loadFraction * 100), reportNumber("%.1f kW", p.W_net / 1000),
                         reportNumber("%.2f %%", p.efficiency * 100),
-                        std::isfinite(p.P_hi) && std::isfinite(p.P_lo) ? q(fmt::sprintf("%.0f / %.0f bar", p.P_hi / 100000, p.P_lo / 100000))
+                        std::isfinite(p.P_hi) && std::isfinite(p.P_lo) ? pressurePairText(p.P_hi, p.P_lo, units)
                                                                        : QStringLiteral("\u2014"),
                         reportNumber("%.0f %%", p.surgeMargin * 100)});
     return rows;
 }
 
-ReportItemPtr reportPartLoad(const PartLoadResults& partLoad)
+ReportItemPtr reportPartLoad(const PartLoadResults& partLoad, UnitSystem units)
 {
     // One line per strategy through its converged points, in the strategies' order.
     struct Series {
@@ -436,7 +462,7 @@ ReportItemPtr reportPartLoad(const PartLoadResults& partLoad)
         if (found == partLoad.end()) continue;
         parts.push_back(reportTable({q(rawValue(strategy)), QStringLiteral("Net"), QStringLiteral("\u03B7"),
                                      QStringLiteral("P high/low"), QStringLiteral("Surge margin")},
-                                    reportPartLoadRows(found->second), {150, 90, 80, 120, 90}));
+                                    reportPartLoadRows(found->second, units), {150, 90, 80, 120, 90}));
     }
     parts.push_back(reportText(QStringLiteral("Map-based off-design with the hardware fixed at the design point; turbine "
                                               "inlet and compressor inlet temperatures held. Inventory control lowers the "

@@ -22,7 +22,12 @@ ReportItemPtr reportFooter(int page, const QDateTime& date);
 QString reportFooterText(int page, const QDateTime& date);
 
 ReportItemPtr reportTSDiagram(const CycleResults& results, const std::vector<PathPoint>& path, UnitSystem units);
-ReportItemPtr reportReliefAndLoops(const RunParameters& plant);
+ReportItemPtr reportReliefAndLoops(const RunParameters& plant, UnitSystem units);
+// The relief valve rows (tag, protects, set, case, flow, orifice) with gauge
+// set pressures and flows in `units`, as on the P&ID page.
+std::vector<std::vector<QString>> reportReliefRows(const RunParameters& plant, UnitSystem units);
+// "CO₂ inventory … in …; settle-out pressure … at design ambient; fill/storage tank … (basis)."
+QString reportInventoryLine(const Inventory& inventory, UnitSystem units);
 
 ReportItemPtr reportCover(const ReportContent& content, const QString& title, const QString& preparedBy,
                           const QString& notes, UnitSystem units, const QDate& today = QDate::currentDate());
@@ -42,9 +47,9 @@ std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> report
 std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> reportResultBlocks(const CycleResults& results,
                                                                                             UnitSystem units);
 
-ReportItemPtr reportPartLoad(const PartLoadResults& partLoad);
+ReportItemPtr reportPartLoad(const PartLoadResults& partLoad, UnitSystem units);
 // One table row per point, converted or not: load, net, η, pressures, surge margin.
-std::vector<std::vector<QString>> reportPartLoadRows(const std::vector<OffDesignPoint>& points);
+std::vector<std::vector<QString>> reportPartLoadRows(const std::vector<OffDesignPoint>& points, UnitSystem units);
 ReportItemPtr reportAssumptions(bool hasFired);
 ReportItemPtr reportDisclaimer();
 // "Prepared with Kelvara version 1.0.0 (1), Brenmoor LLC." with the maker's

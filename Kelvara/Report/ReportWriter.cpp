@@ -237,7 +237,7 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
                       {QStringLiteral("Tag"), QStringLiteral("Variable"), QStringLiteral("Normal"), QStringLiteral("LL"),
                        QStringLiteral("L"), QStringLiteral("H"), QStringLiteral("HH"), QStringLiteral("Action")},
                       alarms, 24, {40, 122, 52, 48, 48, 48, 48, 126});
-        pages.push_back({QStringLiteral("Relief protection and control loops"), 532, [&c] { return reportReliefAndLoops(*c.plant); }});
+        pages.push_back({QStringLiteral("Relief protection and control loops"), 532, [&c, units] { return reportReliefAndLoops(*c.plant, units); }});
     }
     if (o.turbine && c.turbine) {
         auto image = picture(pictures, [&c] { return snapshotOf(displayMesh(*c.turbine)); });
@@ -272,7 +272,7 @@ std::vector<PagePlan> planPages(const ReportContent& c, const ReportOptions& o, 
         }
     }
     if (o.offDesign && !c.partLoad.empty())
-        pages.push_back({QStringLiteral("Off-design: part-load control strategies"), 532, [&c] { return reportPartLoad(c.partLoad); }});
+        pages.push_back({QStringLiteral("Off-design: part-load control strategies"), 532, [&c, units] { return reportPartLoad(c.partLoad, units); }});
     if (o.assumptions)
         pages.push_back({QStringLiteral("Methods, assumptions and notes"), 532,
                          [&c] { return reportAssumptions(c.results.fired.has_value()); }});

@@ -43,6 +43,13 @@ std::vector<Chart> charts(UnitSystem units, double designNetPowerKW)
     const auto temperature = [units](double k) { return toDisplay(units, Quantity::temperature, k); };
     const QString pressureUnit = fromStd(unitLabel(units, Quantity::pressure));
     const QString temperatureUnit = fromStd(unitLabel(units, Quantity::temperature));
+    // Transient flows read in kg/s in SI (the loop's own time scale), in the
+    // display mass-flow unit otherwise.
+    const bool flowsPerSecond = units == UnitSystem::si;
+    const auto flow = [units, flowsPerSecond](double kgs) {
+        return flowsPerSecond ? kgs : toDisplay(units, Quantity::massFlow, kgs);
+    };
+    const auto mass = [units](double kg) { return toDisplay(units, Quantity::mass, kg); };
     const double netPower = designNetPowerKW;
 
     std::vector<Chart> list;
@@ -70,11 +77,11 @@ std::vector<Chart> charts(UnitSystem units, double designNetPowerKW)
                      {"Compressor inlet T1", [temperature](const TransientSample& s) { return temperature(s.T1); }}},
                     false});
     list.push_back({QStringLiteral("CO\u2082 flows"),
-                    QStringLiteral("kg/s"),
-                    {{"Compressor", [](const TransientSample& s) { return s.mCompressor; }},
-                     {"Turbine", [](const TransientSample& s) { return s.mTurbine; }},
-                     {"Bypass", [](const TransientSample& s) { return s.mBypass; }},
-                     {"Recycle", [](const TransientSample& s) { return s.mRecycle; }}},
+                    flowsPerSecond ? QStringLiteral("kg/s") : fromStd(unitLabel(units, Quantity::massFlow)),
+                    {{"Compressor", [flow](const TransientSample& s) { return flow(s.mCompressor); }},
+                     {"Turbine", [flow](const TransientSample& s) { return flow(s.mTurbine); }},
+                     {"Bypass", [flow](const TransientSample& s) { return flow(s.mBypass); }},
+                     {"Recycle", [flow](const TransientSample& s) { return flow(s.mRecycle); }}},
                     false});
     list.push_back({QStringLiteral("Valves and actuators"),
                     QStringLiteral("%"),
@@ -85,8 +92,8 @@ std::vector<Chart> charts(UnitSystem units, double designNetPowerKW)
                      {"Trip valve XV-101", [](const TransientSample& s) { return s.tripValve * 100; }}},
                     false});
     list.push_back({QStringLiteral("CO\u2082 in the loop (rest in tank TK-101)"),
-                    QStringLiteral("kg"),
-                    {{"Loop inventory", [](const TransientSample& s) { return s.loopMass; }}},
+                    fromStd(unitLabel(units, Quantity::mass)),
+                    {{"Loop inventory", [mass](const TransientSample& s) { return mass(s.loopMass); }}},
                     false});
     return list;
 }
@@ -218,7 +225,8 @@ TransientChart::TransientChart(QWidget* parent) : QChartView(parent)
     m_x = new QValueAxis;
     m_y = new QValueAxis;
     m_x->setLabelFormat(QStringLiteral("%.4g"));
-    m_y->setLabelFormat(QStringLiteral("%.4g"));
+    // Six digits keep flows in lb/h (tens of thousands) out of exponent form.
+    m_y->setLabelFormat(QStringLiteral("%.6g"));
     chart->addAxis(m_x, Qt::AlignBottom);
     chart->addAxis(m_y, Qt::AlignLeft);
     setChart(chart);

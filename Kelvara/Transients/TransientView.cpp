@@ -280,6 +280,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     connect(&m_cycle, &CycleModel::plantChanged, this, &TransientView::refreshPlant);
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshCharts);
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshPlant);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshSettings);
 
     refreshCasePicker();
     refreshPlant();
@@ -337,16 +338,31 @@ QWidget* TransientView::group(const QString& title, QVBoxLayout*& content)
 
 NumberRow* TransientView::numberRow(const QString& label, const QString& unit,
                                     std::function<double(const TransientSettings&)> read,
-                                    std::function<void(TransientSettings&, double)> write)
+                                    std::function<void(TransientSettings&, double)> write,
+                                    std::optional<Quantity> usQuantity, const QString& usSuffix)
 {
+    // The kind the row converts now; none in SI and for rows that keep their
+    // stored unit, which then show the stored value as it is.
+    const auto converted = [usQuantity]() -> std::optional<Quantity> {
+        if (AppSettings::instance().unitSystem() != UnitSystem::us) return std::nullopt;
+        return usQuantity;
+    };
     NumberBinding binding;
-    binding.read = [this, read] { return read(m_model.settings()); };
-    binding.write = [this, write](double value) {
+    binding.read = [this, read, converted] {
+        const double stored = read(m_model.settings());
+        const std::optional<Quantity> quantity = converted();
+        return quantity ? toDisplay(UnitSystem::us, *quantity, stored) : stored;
+    };
+    binding.write = [this, write, converted](double value) {
+        const std::optional<Quantity> quantity = converted();
         TransientSettings settings = m_model.settings();
-        write(settings, value);
+        write(settings, quantity ? fromDisplay(UnitSystem::us, *quantity, value) : value);
         m_model.setSettings(settings);
     };
-    binding.unitText = [unit] { return unit; };
+    binding.unitText = [unit, usSuffix, converted] {
+        const std::optional<Quantity> quantity = converted();
+        return quantity ? fromStd(unitLabel(UnitSystem::us, *quantity)) + usSuffix : unit;
+    };
     NumberRow::Metrics metrics;
     metrics.labelWidth = 130;
     metrics.unitWidth = 62;
@@ -424,7 +440,7 @@ QScrollArea* TransientView::buildControlPanel()
                                            "in seconds of full power. Small high-speed turbo-generators: 0.2\u20131 s.")));
     content->addWidget(numberRow(QStringLiteral("Inventory rate"), QStringLiteral("kg/s"),
                                  optionalRead(&TransientSettings::inventoryRate),
-                                 optionalWrite(&TransientSettings::inventoryRate)));
+                                 optionalWrite(&TransientSettings::inventoryRate), Quantity::massFlow));
     content->addWidget(note(QStringLiteral("Fill pump / let-down capacity; 0 = whole charge in 15 min.")));
 
     column->addWidget(group(QStringLiteral("Control"), content));
@@ -439,7 +455,8 @@ QScrollArea* TransientView::buildControlPanel()
     });
     content->addWidget(FormRows::labelledRow(QStringLiteral("Load following"), m_loadFollowing));
     content->addWidget(numberRow(QStringLiteral("Heat-up rate"), QStringLiteral("K/min"),
-                                 plainRead(&TransientSettings::heatUpRate), plainWrite(&TransientSettings::heatUpRate)));
+                                 plainRead(&TransientSettings::heatUpRate), plainWrite(&TransientSettings::heatUpRate),
+                                 Quantity::temperatureDifference, QStringLiteral("/min")));
 
     column->addWidget(group(QStringLiteral("Trips"), content));
     content->addWidget(numberRow(QStringLiteral("Overspeed"), QStringLiteral("% speed"),
@@ -450,21 +467,23 @@ QScrollArea* TransientView::buildControlPanel()
                                  percentWrite(&TransientSettings::highPressureTrip)));
     content->addWidget(numberRow(QStringLiteral("Turbine inlet"), QStringLiteral("K above"),
                                  plainRead(&TransientSettings::turbineInletTripMargin),
-                                 plainWrite(&TransientSettings::turbineInletTripMargin)));
+                                 plainWrite(&TransientSettings::turbineInletTripMargin),
+                                 Quantity::temperatureDifference, QStringLiteral(" above")));
     content->addWidget(numberRow(QStringLiteral("Compressor inlet"), QStringLiteral("K above"),
                                  plainRead(&TransientSettings::compressorInletTripMargin),
-                                 plainWrite(&TransientSettings::compressorInletTripMargin)));
+                                 plainWrite(&TransientSettings::compressorInletTripMargin),
+                                 Quantity::temperatureDifference, QStringLiteral(" above")));
 
     column->addWidget(group(QStringLiteral("Exchanger metal (heat storage)"), content));
     content->addWidget(numberRow(QStringLiteral("Heater"), QStringLiteral("kg"),
                                  optionalRead(&TransientSettings::heaterMetal),
-                                 optionalWrite(&TransientSettings::heaterMetal)));
+                                 optionalWrite(&TransientSettings::heaterMetal), Quantity::mass));
     content->addWidget(numberRow(QStringLiteral("Recuperator"), QStringLiteral("kg"),
                                  optionalRead(&TransientSettings::recuperatorMetal),
-                                 optionalWrite(&TransientSettings::recuperatorMetal)));
+                                 optionalWrite(&TransientSettings::recuperatorMetal), Quantity::mass));
     content->addWidget(numberRow(QStringLiteral("Gas cooler"), QStringLiteral("kg"),
                                  optionalRead(&TransientSettings::coolerMetal),
-                                 optionalWrite(&TransientSettings::coolerMetal)));
+                                 optionalWrite(&TransientSettings::coolerMetal), Quantity::mass));
     content->addWidget(
         note(QStringLiteral("0 = estimated from UA. Enter the Heat Exchangers page masses for the designed units.")));
 

@@ -9,6 +9,7 @@
 // model, which this page keeps current for the shown cycle. A rebuild of the
 // plant model for a changed cycle clears the stored transient results, so a
 // result never belongs to an older cycle.
+#include "EngineeringUnits/Quantity.hpp"
 #include "EngineeringUnits/UnitSystem.hpp"
 #include "OffDesign/TransientRecords.hpp"
 #include "PlantDesign/RunParameters.hpp"
@@ -88,8 +89,12 @@ private:
     QScrollArea* buildControlPanel();
     QWidget* buildResultArea();
     QWidget* group(const QString& title, QVBoxLayout*& content);
+    // A settings row; `read` and `write` deal in the stored value. With a
+    // `usQuantity` the row shows that kind's US customary unit (followed by
+    // `usSuffix`) in US customary and `unit` with the stored value in SI.
     NumberRow* numberRow(const QString& label, const QString& unit, std::function<double(const TransientSettings&)> read,
-                         std::function<void(TransientSettings&, double)> write);
+                         std::function<void(TransientSettings&, double)> write,
+                         std::optional<Quantity> usQuantity = std::nullopt, const QString& usSuffix = QString());
 
     void cycleResultsChanged();
     void refreshCasePicker();

@@ -227,6 +227,10 @@ TEST_F(ExchangerViewsTest, DatasheetRows)
     EXPECT_EQ(usBuild[1].value, "2205 lb");
     EXPECT_EQ(usBuild[2].value, "27.56 lb");
     EXPECT_EQ(HXSheet::buildRows(d, UnitSystem::si)[1].value, "1000 kg");
+    // The envelope in metres or feet: 1.2 m = 3.94 ft, 0.6 m = 1.97 ft, 0.5 m = 1.64 ft.
+    d.envelope = {1.2, 0.6, 0.5};
+    EXPECT_EQ(HXSheet::buildRows(d, UnitSystem::si)[0].value, "1.20 × 0.60 × 0.50 m");
+    EXPECT_EQ(HXSheet::buildRows(d, UnitSystem::us)[0].value, "3.94 × 1.97 × 1.64 ft");
     EXPECT_EQ(HXSheet::thermalRows(d, UnitSystem::us)[5].value, "107.6 ft²");
     EXPECT_EQ(HXSheet::thermalRows(d, UnitSystem::si)[5].value, "10.00 m²");
     d.geometry.assign(25, GeometryItem{"Block", "Length", 0.5, GeometryKind::length, ""});

@@ -301,8 +301,11 @@ TEST_F(ReportTest, CoverTexts)
     const QString us = reportCycleSentence(c.results, UnitSystem::us);
     EXPECT_TRUE(si.startsWith(QStringLiteral("Recompression supercritical CO\u2082 Brayton cycle heated by ")));
     EXPECT_NE(us.indexOf(QStringLiteral("\u00B0F")), -1);
-    EXPECT_NE(us.indexOf(QStringLiteral(" bar.")), -1);
-    EXPECT_NE(us.indexOf(QStringLiteral(" kg/s of CO\u2082")), -1);
+    EXPECT_NE(si.indexOf(QStringLiteral(" bar.")), -1);
+    EXPECT_NE(si.indexOf(QStringLiteral(" kg/s of CO\u2082")), -1);
+    EXPECT_NE(us.indexOf(QStringLiteral(" psia.")), -1) << us.toStdString();
+    EXPECT_NE(us.indexOf(QStringLiteral(" lb/h of CO\u2082")), -1) << us.toStdString();
+    EXPECT_EQ(us.indexOf(QStringLiteral(" bar")), -1) << us.toStdString();
 }
 
 TEST_F(ReportTest, InputAndResultTexts)
@@ -333,6 +336,32 @@ TEST_F(ReportTest, InputAndResultTexts)
     const auto results = reportResultBlocks(r, UnitSystem::si);
     EXPECT_EQ(find(results, QStringLiteral("Power and efficiency"), QStringLiteral("Heat rate")), QStringLiteral("0 kJ/kWh"));
     EXPECT_EQ(find(results, QStringLiteral("Power and efficiency"), QStringLiteral("Electric efficiency")), QStringLiteral("0.00 %"));
+
+    // The heat rate and the cycle pressures in the unit system: 10000 kJ/kWh =
+    // 9478 Btu/kWh (1.05505585262 kJ/Btu); 200 / 76 bar = 2901 / 1102 psia.
+    r.efficiency = 0.36;
+    r.P_hi = 2e7;
+    r.P_lo = 7.6e6;
+    struct Result {
+        UnitSystem units;
+        const char* heatRate;
+        const char* pressures;
+    };
+    for (const Result& k : {Result{UnitSystem::si, "10000 kJ/kWh", "200.0 / 76.0 bar"},
+                            Result{UnitSystem::us, "9478 Btu/kWh", "2901 / 1102 psia"}}) {
+        const auto blocks = reportResultBlocks(r, k.units);
+        EXPECT_EQ(find(blocks, QStringLiteral("Power and efficiency"), QStringLiteral("Heat rate")), QString::fromUtf8(k.heatRate));
+        EXPECT_EQ(find(blocks, QStringLiteral("Flows, pressures and duties"), QStringLiteral("High / low pressure")),
+                  QString::fromUtf8(k.pressures));
+    }
+    OffDesignPoint point;
+    point.loadFraction = 0.5;
+    point.P_hi = 2e7;
+    point.P_lo = 7.6e6;
+    EXPECT_EQ(reportPartLoadRows({point}, UnitSystem::si)[0][3], QStringLiteral("200 / 76 bar"));
+    EXPECT_EQ(reportPartLoadRows({point}, UnitSystem::us)[0][3], QStringLiteral("2901 / 1102 psia"));
+    point.P_lo = std::nan("");
+    EXPECT_EQ(reportPartLoadRows({point}, UnitSystem::us)[0][3], QStringLiteral("\u2014"));
 
     struct Length {
         double metres;
@@ -382,6 +411,45 @@ TEST_F(ReportTest, EquipmentListTexts)
     inflow.inputs.kind = TurbineKind::radialInflow;
     EXPECT_EQ(byTag(equipmentRows(f.plant, inflow, UnitSystem::si), QStringLiteral("X-101"))[2],
               QStringLiteral("Radial inflow (RIT), state 3 \u2192 4"));
+}
+
+TEST_F(ReportTest, ReliefAndInventoryTextsFollowTheUnitSystem)
+{
+    RunParameters plant = fixture().plant;
+    ASSERT_FALSE(plant.reliefValves.empty());
+    plant.reliefValves.resize(1);
+    plant.reliefValves[0].setPressure = 25e5; // gauge
+    plant.reliefValves[0].requiredFlow = 1.25;
+    plant.inventory.totalMass = 85.4;
+    plant.inventory.totalVolume = 0.2693;
+    plant.inventory.settleOutPressureDesign = 57.29e5;
+    plant.inventory.tankVolume = 0.114;
+    plant.inventory.tankBasis = "whole charge";
+    struct Case {
+        UnitSystem units;
+        const char* set;
+        const char* flow;
+        const char* line;
+    };
+    // 25 bar g = 363 psig; 1.25 kg/s = 4500 kg/h = 9921 lb/h; 85.4 kg = 188.3 lb;
+    // 0.2693 m³ = 9.510 ft³; 57.29 bar = 830.9 psia; 0.114 m³ = 4.026 ft³.
+    for (const Case& c :
+         {Case{UnitSystem::si, "25.0 bar g", "4500 kg/h",
+               "CO\u2082 inventory 85.40 kg in 0.2693 m\u00B3; settle-out pressure 57.29 bar at design ambient; "
+               "fill/storage tank 0.1140 m\u00B3 (whole charge)."},
+          Case{UnitSystem::us, "363 psig", "9921 lb/h",
+               "CO\u2082 inventory 188.3 lb in 9.510 ft\u00B3; settle-out pressure 830.9 psia at design ambient; "
+               "fill/storage tank 4.026 ft\u00B3 (whole charge)."}}) {
+        SCOPED_TRACE(c.set);
+        const auto rows = reportReliefRows(plant, c.units);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], QString::fromUtf8(c.set));
+        EXPECT_EQ(rows[0][4], QString::fromUtf8(c.flow));
+        EXPECT_EQ(reportInventoryLine(plant.inventory, c.units), QString::fromUtf8(c.line));
+    }
+    // A value that could not be computed reads "—", never "nan".
+    plant.inventory.totalMass = std::nan("");
+    EXPECT_TRUE(reportInventoryLine(plant.inventory, UnitSystem::us).startsWith(QString::fromUtf8("CO\u2082 inventory \u2014 lb in")));
 }
 
 TEST_F(ReportTest, DatasheetsStateTheDutyTheyWereDesignedFor)

@@ -161,10 +161,38 @@ TEST_F(TransientChartsTest, SeriesFollowTheUnitSystemOnlyForPressureAndTemperatu
         EXPECT_EQ(temperatures.unit, QString::fromUtf8(c.temperatureUnit));
         EXPECT_NEAR(valuesOf(TransientCharts::chartPoints(temperatures, samples), "Turbine inlet T3")[0],
                     c.turbineInlet, 1e-9);
-        // Power, flows and fractions keep their fixed units.
+        // Power and fractions keep their fixed units.
         EXPECT_EQ(chartTitled(charts, "Power").unit, "kW");
         EXPECT_DOUBLE_EQ(valuesOf(TransientCharts::chartPoints(chartTitled(charts, "Power"), samples), "Demand")[0],
                          3000);
+    }
+}
+
+TEST_F(TransientChartsTest, FlowsAndLoopChargeFollowTheUnitSystem)
+{
+    TransientSample sample = sampleAt(0);
+    sample.mTurbine = 10;
+    sample.loopMass = 100;
+    struct Case {
+        UnitSystem units;
+        const char* flowUnit;
+        double turbineFlow;
+        const char* massUnit;
+        double loopMass;
+    };
+    // 10 kg/s = 36000 / 0.45359237 lb/h; 100 kg = 100 / 0.45359237 lb.
+    for (const Case& c : {Case{UnitSystem::si, "kg/s", 10, "kg", 100},
+                          Case{UnitSystem::us, "lb/h", 36000 / 0.45359237, "lb", 100 / 0.45359237}}) {
+        SCOPED_TRACE(c.flowUnit);
+        const auto charts = TransientCharts::charts(c.units, 1000);
+        const auto& flows = chartTitled(charts, "CO\u2082 flows");
+        EXPECT_EQ(flows.unit, QString::fromUtf8(c.flowUnit));
+        EXPECT_NEAR(valuesOf(TransientCharts::chartPoints(flows, {sample}), "Turbine")[0], c.turbineFlow,
+                    1e-9 * c.turbineFlow);
+        const auto& loop = chartTitled(charts, "CO\u2082 in the loop (rest in tank TK-101)");
+        EXPECT_EQ(loop.unit, QString::fromUtf8(c.massUnit));
+        EXPECT_NEAR(valuesOf(TransientCharts::chartPoints(loop, {sample}), "Loop inventory")[0], c.loopMass,
+                    1e-9 * c.loopMass);
     }
 }
 

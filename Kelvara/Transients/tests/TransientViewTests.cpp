@@ -423,6 +423,39 @@ TEST_F(TransientViewTest, NumberRowsStorePercentagesAsFractionsAndUnsetOptionals
         EXPECT_EQ(m.transient.settings().*c.field, 4.0);
     }
 
+    // In US customary the masses, the fill rate and the temperature rates read
+    // in US units at once and store SI; SI keeps the stored units.
+    AppSettings::instance().setUnitSystemRaw("US customary");
+    EXPECT_EQ(page.row("Heater")->text(), "8.81849"); // the 4 kg above
+    struct UsCase {
+        const char* label;
+        const char* unit;
+        const char* typed;
+        std::function<double(const TransientSettings&)> stored;
+        double expected;
+    };
+    for (const UsCase& c :
+         {UsCase{"Heater", "lb", "100", [](const TransientSettings& s) { return s.heaterMetal.value_or(0); }, 45.359237},
+          UsCase{"Gas cooler", "lb", "100", [](const TransientSettings& s) { return s.coolerMetal.value_or(0); }, 45.359237},
+          UsCase{"Inventory rate", "lb/h", "360",
+                 [](const TransientSettings& s) { return s.inventoryRate.value_or(0); }, 0.045359237},
+          UsCase{"Heat-up rate", "\u00b0F/min", "18", [](const TransientSettings& s) { return s.heatUpRate; }, 10},
+          UsCase{"Turbine inlet", "\u00b0F above", "9",
+                 [](const TransientSettings& s) { return s.turbineInletTripMargin; }, 5}}) {
+        SCOPED_TRACE(c.label);
+        NumberRow* row = page.row(QString::fromUtf8(c.label));
+        EXPECT_EQ(row->unitText(), QString::fromUtf8(c.unit));
+        type(row, QString::fromUtf8(c.typed));
+        EXPECT_NEAR(c.stored(m.transient.settings()), c.expected, 1e-9 * c.expected);
+        EXPECT_EQ(row->text(), QString::fromUtf8(c.typed));
+    }
+    AppSettings::instance().setUnitSystemRaw("SI");
+    EXPECT_EQ(page.row("Heater")->unitText(), "kg");
+    EXPECT_EQ(page.row("Heater")->text(), "45.3592");
+    EXPECT_EQ(page.row("Inventory rate")->unitText(), "kg/s");
+    EXPECT_EQ(page.row("Heat-up rate")->unitText(), "K/min");
+    EXPECT_EQ(page.row("Heat-up rate")->text(), "10");
+
     auto* mode = page.child<QComboBox>("loadFollowing");
     ASSERT_EQ(mode->count(), 3);
     EXPECT_EQ(mode->itemText(0), "Inventory");
