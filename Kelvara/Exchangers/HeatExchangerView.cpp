@@ -95,8 +95,13 @@ QString HeatExchangerView::modelKey(const HXDesign& d)
            qtext(rawValue(d.settings.kind)) + QString::fromStdString(fmt::format("{}", d.mass));
 }
 
-QString HeatExchangerView::modelCaption(const HXDesign& d)
+QString HeatExchangerView::modelCaption(const HXDesign& d, UnitSystem units)
 {
+    // Metres and millimetres of the sizes, or feet and inches.
+    const bool us = units == UnitSystem::us;
+    const std::string m = us ? "ft" : "m";
+    auto metres = [us](double v, int digits) { return fixedText(us ? v / 0.3048 : v, digits).toStdString(); };
+    auto millimetres = [us](double v) { return us ? fixedText(v / 0.0254, 1).toStdString() : fixedText(v * 1000, 0).toStdString(); };
     const QString lead = QStringLiteral("Drag to rotate; use the slider to zoom. ");
     const QString tail = QStringLiteral(" Layout model, not a fabrication drawing.");
     return std::visit(
@@ -106,33 +111,32 @@ QString HeatExchangerView::modelCaption(const HXDesign& d)
                 const long long blocks = static_cast<long long>(s.parallel) * s.series;
                 return lead + QString::fromStdString(fmt::format(
                                   "Diffusion-bonded PCHE: {} block{} ({} in parallel × {} in series) with hot-side "
-                                  "headers on one face and cold-side headers on the other. Envelope about {} × {} × {} m.",
-                                  blocks, blocks == 1 ? "" : "s", s.parallel, s.series,
-                                  fixedText(d.envelope[0], 2).toStdString(), fixedText(d.envelope[1], 2).toStdString(),
-                                  fixedText(d.envelope[2], 2).toStdString())) +
+                                  "headers on one face and cold-side headers on the other. Envelope about {} × {} × {} {}.",
+                                  blocks, blocks == 1 ? "" : "s", s.parallel, s.series, metres(d.envelope[0], 2),
+                                  metres(d.envelope[1], 2), metres(d.envelope[2], 2), m)) +
                        tail;
             } else if constexpr (std::is_same_v<T, HXShapes::ShellTube>) {
                 return lead + QString::fromStdString(fmt::format(
-                                  "Shell-and-tube: {} tubes, {} m long, shell ID {} mm, dished channel heads, nozzles "
+                                  "Shell-and-tube: {} tubes, {} {} long, shell ID {} {}, dished channel heads, nozzles "
                                   "sized to ρv² ≤ 2230.",
-                                  s.tubes, fixedText(s.length, 2).toStdString(), fixedText(s.shellD * 1000, 0).toStdString())) +
+                                  s.tubes, metres(s.length, 2), m, millimetres(s.shellD), us ? "in" : "mm")) +
                        tail;
             } else if constexpr (std::is_same_v<T, HXShapes::Finned>) {
                 const std::string fans =
                     s.isCooler ? fmt::format(", {} forced-draft fan{}", s.fans, s.fans == 1 ? "" : "s") : std::string();
                 return lead + QString::fromStdString(fmt::format(
-                                  "Finned-tube {}: {} rows × {} tubes, {} m long, {} m wide{}.",
-                                  s.isCooler ? "air cooler" : "gas heater", s.rows, s.tubesPerRow,
-                                  fixedText(s.tubeLength, 1).toStdString(), fixedText(s.width, 2).toStdString(), fans)) +
+                                  "Finned-tube {}: {} rows × {} tubes, {} {} long, {} {} wide{}.",
+                                  s.isCooler ? "air cooler" : "gas heater", s.rows, s.tubesPerRow, metres(s.tubeLength, 1),
+                                  m, metres(s.width, 2), m, fans)) +
                        tail;
             } else {
                 return lead + QString::fromStdString(fmt::format(
-                                  "Direct-fired heater: vertical cylindrical firebox {} m ID × {} m with {} radiant tubes "
-                                  "(casing cut away), convection box {} × {} m with {} rows ({} bare shield rows), stack "
-                                  "{} m × {} m.",
-                                  fixedText(s.fireboxD, 2).toStdString(), fixedText(s.height, 2).toStdString(), s.tubes,
-                                  fixedText(s.convWidth, 2).toStdString(), fixedText(s.convLength, 2).toStdString(), s.rows,
-                                  s.shieldRows, fixedText(s.stackD, 2).toStdString(), fixedText(s.stackH, 1).toStdString())) +
+                                  "Direct-fired heater: vertical cylindrical firebox {} {} ID × {} {} with {} radiant tubes "
+                                  "(casing cut away), convection box {} × {} {} with {} rows ({} bare shield rows), stack "
+                                  "{} {} × {} {}.",
+                                  metres(s.fireboxD, 2), m, metres(s.height, 2), m, s.tubes, metres(s.convWidth, 2),
+                                  metres(s.convLength, 2), m, s.rows, s.shieldRows, metres(s.stackD, 2), m,
+                                  metres(s.stackH, 1), m)) +
                        tail;
             }
         },
@@ -407,7 +411,7 @@ void HeatExchangerView::refreshTab(Tab tab)
     case Tab::model3D: {
         const HXDesign copy = *d;
         m_model3D->setModel(modelKey(copy), [copy] { return std::optional<RotorMesh>(HXModelBuilder::mesh(copy, MeshDetail::display)); },
-                            modelCaption(copy));
+                            modelCaption(copy, m_units));
         m_model3D->setActions([this, copy] { showExportOutcome(exportExchangerPNG(copy, this)); },
                               [this, copy] { showExportOutcome(exportExchangerSTL(copy, this)); },
                               [this, copy] { showExportOutcome(exportExchangerSTEP(copy, this)); });

@@ -61,7 +61,7 @@ public:
     // The role's label, with " ⚠︎" when its last design failed.
     static QString roleTitle(HXRole role, const HeatExchangerModel& model);
     // The caption under the 3-D model, by the shape's construction.
-    static QString modelCaption(const HXDesign& design);
+    static QString modelCaption(const HXDesign& design, UnitSystem units = UnitSystem::si);
     // Role, area, construction and mass: a new key rebuilds the 3-D model.
     static QString modelKey(const HXDesign& design);
 

@@ -275,4 +275,29 @@ TEST(ExchangerModelCaption, ByConstruction)
     EXPECT_TRUE(HeatExchangerView::modelCaption(d).contains("Finned-tube gas heater: 4 rows × 30 tubes, 6.0 m long, 2.00 m wide."));
 }
 
+TEST(ExchangerModelCaption, SizesInFeetAndInchesInUSCustomary)
+{
+    HXDesign d;
+    d.envelope = {1.2, 0.6, 0.5};
+    struct Case {
+        HXShape shape;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {HXShapes::PCHE{.blockL = 1, .blockW = 0.6, .blockH = 0.5, .parallel = 1, .series = 1},
+         "Envelope about 3.94 × 1.97 × 1.64 ft."},
+        {HXShapes::Finned{.tubeLength = 6, .width = 2, .rows = 4, .tubesPerRow = 30, .fans = 1, .isCooler = true},
+         "4 rows × 30 tubes, 19.7 ft long, 6.56 ft wide, 1 forced-draft fan."},
+        {HXShapes::ShellTube{.length = 3, .shellD = 0.4, .tubes = 120}, "120 tubes, 9.84 ft long, shell ID 15.7 in,"},
+    };
+    for (const Case& c : cases) {
+        d.shape = c.shape;
+        const QString caption = HeatExchangerView::modelCaption(d, UnitSystem::us);
+        EXPECT_TRUE(caption.contains(QString::fromUtf8(c.text))) << caption.toStdString();
+        EXPECT_FALSE(caption.contains(QStringLiteral(" m ")) || caption.contains(QStringLiteral(" mm")) ||
+                     caption.contains(QStringLiteral(" m.")))
+            << caption.toStdString();
+    }
+}
+
 } // namespace
