@@ -5,6 +5,8 @@
 //
 // SI units (K, Pa, kg, kg/s, W, s) unless a field says otherwise; fractions
 // are plain numbers (1 = 100 %).
+#include "EngineeringUnits/UnitMessage.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +133,9 @@ struct TransientResult {
     std::vector<TransientSample> samples;                 // time order
     std::vector<TransientEvent> events;                   // order of occurrence
     std::vector<std::pair<std::string, std::string>> summary; // label, value; six rows
+    // The summary's values row for row with their quantities, for a page in
+    // other units than the SI of `summary`.
+    std::vector<UnitMessage> summaryValues;
     bool tripped = false;
     // Findings that do not stop the run, such as a side above its design
     // pressure; each is also an event.

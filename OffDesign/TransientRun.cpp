@@ -496,6 +496,21 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
         {"Metal: heater / recuperator / cooler",
          fmt::format("{:.0f} / {:.0f} / {:.0f} kg", d.heaterMetal, d.recuperatorMetal, d.coolerMetal)},
     };
+    const auto pressure = [](double p) { return quantityValue(p, Quantity::pressure); };
+    const auto temperature = [](double T) { return quantityValue(T, Quantity::temperature, 3); };
+    const auto mass = [](double m) { return quantityValue(m, Quantity::mass, 3); };
+    result.summaryValues = {
+        sampled ? UnitMessage("{} % (trip at {} %)", {plainValue(peakSpeed * 100, 1), plainValue(settings.overspeedTrip * 100, 0)})
+                : UnitMessage(none),
+        sampled ? UnitMessage("{} %", {plainValue(lowestSurge * 100, 0)}) : UnitMessage(none),
+        sampled ? UnitMessage("{} (design {}, trip {})",
+                              {pressure(peakPhi), pressure(dp.P_hi), pressure(dp.P_hi * settings.highPressureTrip)})
+                : UnitMessage(none),
+        sampled ? UnitMessage("{} \u2013 {} (design {})", {temperature(lowestT3), temperature(highestT3), temperature(dp.T3)})
+                : UnitMessage(none),
+        UnitMessage("{} s", {plainValue(settings.inertiaH, 2)}),
+        UnitMessage("{} / {} / {}", {mass(d.heaterMetal), mass(d.recuperatorMetal), mass(d.coolerMetal)}),
+    };
     return result;
 }
 

@@ -281,6 +281,7 @@ TransientView::TransientView(TransientModel& model, OffDesignModel& offDesign, C
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshCharts);
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshPlant);
     connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::refreshSettings);
+    connect(&AppSettings::instance(), &AppSettings::unitSystemChanged, this, &TransientView::rebuildResultView);
 
     refreshCasePicker();
     refreshPlant();
@@ -644,11 +645,17 @@ void TransientView::rebuildResultView()
         grid->setHorizontalSpacing(18);
         grid->setVerticalSpacing(3);
         int row = 0;
-        for (const auto& [label, value] : result.summary) {
+        const UnitSystem units = AppSettings::instance().unitSystem();
+        for (std::size_t i = 0; i < result.summary.size(); ++i) {
+            const auto& [label, value] = result.summary[i];
             auto* name = new QLabel(QString::fromStdString(label));
             applyTextStyle(name, TextStyle::callout);
             applySecondaryForeground(name);
-            auto* shownValue = new QLabel(QString::fromStdString(value));
+            // The run writes its summary in SI; the values with their
+            // quantities give it in the other units.
+            const bool converted = units != UnitSystem::si && i < result.summaryValues.size();
+            auto* shownValue =
+                new QLabel(converted ? messageText(result.summaryValues[i], units) : QString::fromStdString(value));
             shownValue->setObjectName(QStringLiteral("summaryValue"));
             applyTextStyle(shownValue, TextStyle::callout);
             grid->addWidget(name, row, 0, Qt::AlignLeft);
