@@ -34,9 +34,13 @@ GeometryItem lengthRow(const char* group, const char* name, double value) {
 GeometryItem countRow(const char* group, const char* name, double value) {
     return {group, name, value, GeometryKind::count, ""};
 }
-GeometryItem textRow(const char* group, const char* name, std::string text) {
-    return {group, name, 0, GeometryKind::text, std::move(text)};
+GeometryItem textRow(const char* group, const char* name, std::string text, UnitMessage message = {}) {
+    return {group, name, 0, GeometryKind::text, std::move(text), std::move(message)};
 }
+
+MessageValue temperature(double T) { return quantityValue(T, Quantity::temperature); }
+MessageValue length(double m) { return quantityValue(m, Quantity::length); }
+MessageValue flux(double q) { return quantityValue(q, Quantity::heatFlux); }
 
 } // namespace
 
@@ -123,26 +127,46 @@ std::vector<GeometryItem> dimensionRows(const FiredSizing& z) {
     const int rows = int(bank.rows.size());
 
     std::string draft;
+    UnitMessage draftMessage;
+    const MessageValue fanPower = quantityValue(z.stack.fanPower, Quantity::power);
     switch (z.stack.draft) {
     case Draft::balanced:
         draft = fmt::format("Balanced draft (FD + ID fans, {:.1f} kW)", z.stack.fanPower / 1000);
+        draftMessage = UnitMessage("Balanced draft (FD + ID fans, {})", {fanPower});
         break;
-    case Draft::induced: draft = fmt::format("Induced draft fan, {:.1f} kW", z.stack.fanPower / 1000); break;
-    case Draft::natural: draft = fmt::format("Natural draft, {:.0f} Pa needed", z.stack.draftLoss); break;
+    case Draft::induced:
+        draft = fmt::format("Induced draft fan, {:.1f} kW", z.stack.fanPower / 1000);
+        draftMessage = UnitMessage("Induced draft fan, {}", {fanPower});
+        break;
+    case Draft::natural:
+        draft = fmt::format("Natural draft, {:.0f} Pa needed", z.stack.draftLoss);
+        draftMessage = UnitMessage("Natural draft, {} needed",
+                                   {quantityValue(z.stack.draftLoss, Quantity::pressureDifference)});
+        break;
     }
+    const double effectiveness = z.flue.spec.airPreheaterEffectiveness * 100;
     const std::string preheater =
-        z.stack.preheated ? fmt::format("{:.0f} % effective, air to {:.0f} °C",
-                                        z.flue.spec.airPreheaterEffectiveness * 100, celsius(f.airAfterPreheater))
-                          : "none";
+        z.stack.preheated
+            ? fmt::format("{:.0f} % effective, air to {:.0f} °C", effectiveness, celsius(f.airAfterPreheater))
+            : "none";
+    const UnitMessage preheaterMessage =
+        z.stack.preheated ? UnitMessage("{} % effective, air to {}",
+                                        {plainValue(effectiveness, 0), temperature(f.airAfterPreheater)})
+                          : UnitMessage("none");
+    const double lhv = z.flue.lhvMolar / z.flue.fuelMolarMass;
 
     return {
-        textRow("Burner", "Fuel", fmt::format("Natural gas, LHV {:.2f} MJ/kg", z.flue.lhvMolar / z.flue.fuelMolarMass / 1e6)),
-        textRow("Burner", "Fuel input (LHV)", fmt::format("{:.1f} kW ({:.2f} kg/h)", f.fuelInput / 1000, f.fuelFlow * 3600)),
+        textRow("Burner", "Fuel", fmt::format("Natural gas, LHV {:.2f} MJ/kg", lhv / 1e6),
+                {"Natural gas, LHV {}", {quantityValue(lhv, Quantity::specificEnergy)}}),
+        textRow("Burner", "Fuel input (LHV)", fmt::format("{:.1f} kW ({:.2f} kg/h)", f.fuelInput / 1000, f.fuelFlow * 3600),
+                {"{} ({})", {quantityValue(f.fuelInput, Quantity::power), quantityValue(f.fuelFlow, Quantity::massFlow)}}),
         textRow("Burner", "Excess air",
                 fmt::format("{:.0f} % (O₂ {:.1f} % dry)", z.flue.spec.excessAir * 100, z.flue.dryO2Fraction() * 100)),
         textRow("Burner", "Combustion air",
-                fmt::format("{:.0f} kg/h at {:.0f} °C", f.airFlow * 3600, celsius(f.airAfterPreheater))),
-        textRow("Burner", "Adiabatic flame temperature", fmt::format("{:.0f} °C", celsius(z.T_f))),
+                fmt::format("{:.0f} kg/h at {:.0f} °C", f.airFlow * 3600, celsius(f.airAfterPreheater)),
+                {"{} at {}", {quantityValue(f.airFlow, Quantity::massFlow), temperature(f.airAfterPreheater)}}),
+        textRow("Burner", "Adiabatic flame temperature", fmt::format("{:.0f} °C", celsius(z.T_f)),
+                {"{}", {temperature(z.T_f)}}),
         lengthRow("Radiant", "Firebox inside diameter", z.D),
         lengthRow("Radiant", "Radiant height", r.L_t),
         lengthRow("Radiant", "Tube circle diameter", z.D_c),
@@ -150,12 +174,18 @@ std::vector<GeometryItem> dimensionRows(const FiredSizing& z) {
         lengthRow("Radiant", "Tube OD", z.d_o),
         lengthRow("Radiant", "Tube wall (UG-27 / API 530 elastic)", r.t),
         countRow("Radiant", "CO₂ passes", r.n_p),
-        textRow("Radiant", "Radiant area (tube outside)", fmt::format("{:.1f} m²", r.A)),
-        textRow("Radiant", "Radiant duty", fmt::format("{:.1f} kW ({:.0f} %)", r.Q_r / 1000, 100 * r.Q_r / z.Q)),
-        textRow("Radiant", "Bridgewall temperature", fmt::format("{:.0f} °C", celsius(r.T_bw))),
-        textRow("Radiant", "Average / peak flux", fmt::format("{:.1f} / {:.1f} kW/m²", z.q_t / 1000, z.q_pk / 1000)),
+        textRow("Radiant", "Radiant area (tube outside)", fmt::format("{:.1f} m²", r.A),
+                {"{}", {quantityValue(r.A, Quantity::area)}}),
+        textRow("Radiant", "Radiant duty", fmt::format("{:.1f} kW ({:.0f} %)", r.Q_r / 1000, 100 * r.Q_r / z.Q),
+                {"{} ({} %)", {quantityValue(r.Q_r, Quantity::heatFlow), plainValue(100 * r.Q_r / z.Q, 0)}}),
+        textRow("Radiant", "Bridgewall temperature", fmt::format("{:.0f} °C", celsius(r.T_bw)),
+                {"{}", {temperature(r.T_bw)}}),
+        textRow("Radiant", "Average / peak flux", fmt::format("{:.1f} / {:.1f} kW/m²", z.q_t / 1000, z.q_pk / 1000),
+                {"{} / {}", {flux(z.q_t), flux(z.q_pk)}}),
         textRow("Radiant", "Gas emissivity, exchange factor",
-                fmt::format("{:.2f}, {:.2f} (mean beam {:.2f} m)", r.emissivity, r.exchangeFactor, r.beamLength)),
+                fmt::format("{:.2f}, {:.2f} (mean beam {:.2f} m)", r.emissivity, r.exchangeFactor, r.beamLength),
+                {"{}, {} (mean beam {})",
+                 {plainValue(r.emissivity, 2), plainValue(r.exchangeFactor, 2), length(r.beamLength)}}),
         lengthRow("Convection", "Tube OD", b.d_c),
         lengthRow("Convection", "Tube wall", b.t_c),
         lengthRow("Convection", "Tube length", b.L),
@@ -164,15 +194,22 @@ std::vector<GeometryItem> dimensionRows(const FiredSizing& z) {
         countRow("Convection", "Finned rows", rows - bank.shieldCount),
         textRow("Convection", "Fins",
                 fmt::format("{:.0f} mm high, {:.1f} per inch, {:.1f} mm thick; {}", s.convFinHeight * 1000,
-                            0.0254 / s.convFinPitch, s.convFinThickness * 1000, bank.finList)),
+                            0.0254 / s.convFinPitch, s.convFinThickness * 1000, bank.finList),
+                {"{} high, {} per inch, {} thick; " + bank.finList,
+                 {length(s.convFinHeight), plainValue(0.0254 / s.convFinPitch, 1), length(s.convFinThickness)}}),
         countRow("Convection", "CO₂ streams in parallel", b.n_cs),
-        textRow("Convection", "Box width × tube length", fmt::format("{:.2f} × {:.2f} m", b.W, b.L)),
-        textRow("Convection", "Convection area (outside, with fins)", fmt::format("{:.1f} m²", bank.area)),
-        textRow("Convection", "Convection duty", fmt::format("{:.1f} kW", bank.duty / 1000)),
-        textRow("Stack", "Flue leaving the convection bank", fmt::format("{:.0f} °C", celsius(z.T_fo))),
-        textRow("Stack", "Air preheater", preheater),
-        textRow("Stack", "Stack temperature", fmt::format("{:.0f} °C", celsius(f.stackTemperature))),
-        textRow("Stack", "Draft", draft),
+        textRow("Convection", "Box width × tube length", fmt::format("{:.2f} × {:.2f} m", b.W, b.L),
+                {"{} × {}", {length(b.W), length(b.L)}}),
+        textRow("Convection", "Convection area (outside, with fins)", fmt::format("{:.1f} m²", bank.area),
+                {"{}", {quantityValue(bank.area, Quantity::area)}}),
+        textRow("Convection", "Convection duty", fmt::format("{:.1f} kW", bank.duty / 1000),
+                {"{}", {quantityValue(bank.duty, Quantity::heatFlow)}}),
+        textRow("Stack", "Flue leaving the convection bank", fmt::format("{:.0f} °C", celsius(z.T_fo)),
+                {"{}", {temperature(z.T_fo)}}),
+        textRow("Stack", "Air preheater", preheater, preheaterMessage),
+        textRow("Stack", "Stack temperature", fmt::format("{:.0f} °C", celsius(f.stackTemperature)),
+                {"{}", {temperature(f.stackTemperature)}}),
+        textRow("Stack", "Draft", draft, draftMessage),
         lengthRow("Stack", "Stack diameter", z.stack.stackDiameter),
         lengthRow("Stack", "Stack height above the convection box", z.stack.stackHeight),
     };
@@ -190,36 +227,63 @@ std::vector<MechanicalCheck> checkRows(const FiredSizing& z) {
     // convection metal temperature to show.
     const std::string none = "—";
 
+    using Values = std::vector<MessageValue>;
+    const UnitMessage dash(none);
+    const double flux30 = 30000; // W/m²
+    const double bridgewallLimit = 1323.15; // K
+    const double clearance = 0.45; // m
+
     return {
         {"Radiant tube metal (peak)", fmt::format("{:.0f} °C", celsius(z.T_mpk)),
          fmt::format("≤ {:.0f} °C ({})", celsius(maxMetal), z.material.name), z.T_mpk <= maxMetal,
-         fmt::format("CO₂ out {:.0f} °C + film and wall at peak flux {:.1f} kW/m²", celsius(z.T_co), z.q_pk / 1000)},
+         fmt::format("CO₂ out {:.0f} °C + film and wall at peak flux {:.1f} kW/m²", celsius(z.T_co), z.q_pk / 1000),
+         {"{}", Values{temperature(z.T_mpk)}}, {"≤ {} (" + z.material.name + ")", Values{temperature(maxMetal)}},
+         {"CO₂ out {} + film and wall at peak flux {}", Values{temperature(z.T_co), flux(z.q_pk)}}},
         {"Radiant tube wall", fmt::format("{:.2f} mm", r.t * 1000),
          z.t_min ? fmt::format("≥ {:.2f} mm at {:.0f} °C", *z.t_min * 1000, celsius(z.T_mpk + 15))
                  : "no allowable stress",
-         z.t_min && r.t >= *z.t_min, "elastic design; API 530 creep life to be checked by the vendor"},
+         z.t_min && r.t >= *z.t_min, "elastic design; API 530 creep life to be checked by the vendor",
+         {"{}", Values{length(r.t)}},
+         z.t_min ? UnitMessage("≥ {} at {}", Values{length(*z.t_min), temperature(z.T_mpk + 15)})
+                 : UnitMessage("no allowable stress"),
+         {}},
         {"Average radiant flux", fmt::format("{:.1f} kW/m²", z.q_t / 1000), "≤ 30 kW/m² suggested for sCO₂",
-         z.q_t <= 30000, ""},
+         z.q_t <= flux30, "", {"{}", Values{flux(z.q_t)}}, {"≤ {} suggested for sCO₂", Values{flux(flux30)}}, {}},
         {"Bridgewall temperature", fmt::format("{:.0f} °C", celsius(r.T_bw)),
-         "≤ 1,050 °C (refractory, NOx, convection tubes)", r.T_bw <= 1323.15, ""},
+         "≤ 1,050 °C (refractory, NOx, convection tubes)", r.T_bw <= bridgewallLimit, "",
+         {"{}", Values{temperature(r.T_bw)}},
+         {"≤ {} (refractory, NOx, convection tubes)", Values{temperature(bridgewallLimit)}}, {}},
         {"Firebox height / diameter", fmt::format("{:.2f}", r.L_t / z.D), "≤ 2.75 (API 560, vertical cylindrical)",
          r.L_t / z.D <= 2.75, ""},
         {"Flame length (rule of thumb)", fmt::format("{:.1f} m", flameLength),
          fmt::format("≤ 2/3 of {:.1f} m height", r.L_t), flameLength <= 2 * r.L_t / 3,
-         "longer flames impinge on the shield rows"},
-        {"Burner-to-tube clearance", fmt::format("{:.2f} m", z.D_c / 2), "≥ 0.45 m (guide)", z.D_c / 2 >= 0.45,
-         "smaller fireboxes risk flame impingement on the tubes"},
+         "longer flames impinge on the shield rows", {"{}", Values{length(flameLength)}},
+         {"≤ 2/3 of {} height", Values{length(r.L_t)}}, {}},
+        {"Burner-to-tube clearance", fmt::format("{:.2f} m", z.D_c / 2), "≥ 0.45 m (guide)", z.D_c / 2 >= clearance,
+         "smaller fireboxes risk flame impingement on the tubes", {"{}", Values{length(z.D_c / 2)}},
+         {"≥ {} (guide)", Values{length(clearance)}}, {}},
         {"Bare shield rows", std::to_string(bank.shieldCount), "≥ 2 (API 560 practice)", bank.shieldCount >= 2, ""},
+        // Fin tip limits: carbon steel 454 °C, 11–13Cr 593 °C, 18-8 stainless 815 °C.
         {"Fin tip temperature (max)", anyFinned ? fmt::format("{:.0f} °C", celsius(bank.maxTip)) : none,
-         "CS 454 / 11–13Cr 593 / 18-8 815 °C", bank.maxTip <= 1088.15, ""},
+         "CS 454 / 11–13Cr 593 / 18-8 815 °C", bank.maxTip <= 1088.15, "",
+         anyFinned ? UnitMessage("{}", Values{temperature(bank.maxTip)}) : dash,
+         {"CS {} / 11–13Cr {} / 18-8 {}", Values{temperature(727.15), temperature(866.15), temperature(1088.15)}},
+         {}},
         {"Convection tube metal (max)", bank.rows.empty() ? none : fmt::format("{:.0f} °C", celsius(bank.maxMetal)),
-         fmt::format("≤ {:.0f} °C", celsius(maxMetal)), bank.maxMetal <= maxMetal, ""},
+         fmt::format("≤ {:.0f} °C", celsius(maxMetal)), bank.maxMetal <= maxMetal, "",
+         bank.rows.empty() ? dash : UnitMessage("{}", Values{temperature(bank.maxMetal)}),
+         {"≤ {}", Values{temperature(maxMetal)}}, {}},
         {"Stack temperature", fmt::format("{:.0f} °C", celsius(f.stackTemperature)),
          fmt::format("≥ {:.0f} °C (dew point {:.0f} °C)", celsius(minStack), celsius(z.flue.waterDewPoint())),
-         f.stackTemperature >= minStack - 0.5, ""},
+         f.stackTemperature >= minStack - 0.5, "", {"{}", Values{temperature(f.stackTemperature)}},
+         {"≥ {} (dew point {})", Values{temperature(minStack), temperature(z.flue.waterDewPoint())}}, {}},
         {"CO₂ pressure drop", fmt::format("{:.2f} bar ({:.2f} %)", z.dpCold / 1e5, 100 * z.dpCold / z.p),
-         "≤ 1.5 % of pressure", z.dpCold <= 0.015 * z.p, ""},
-        {"Internal pinch", fmt::format("{:.1f} K", z.pinch), "≥ 10 K", z.pinch >= 10, ""},
+         "≤ 1.5 % of pressure", z.dpCold <= 0.015 * z.p, "",
+         {"{} ({} %)", Values{quantityValue(z.dpCold, Quantity::pressureDifference), plainValue(100 * z.dpCold / z.p, 2)}},
+         {}, {}},
+        {"Internal pinch", fmt::format("{:.1f} K", z.pinch), "≥ 10 K", z.pinch >= 10, "",
+         {"{}", Values{quantityValue(z.pinch, Quantity::temperatureDifference)}},
+         {"≥ {}", Values{quantityValue(10, Quantity::temperatureDifference)}}, {}},
     };
 }
 

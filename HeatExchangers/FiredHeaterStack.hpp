@@ -85,10 +85,12 @@ struct FiredMass {
 
 FiredMass massAndVolume(const FiredSizing& sizing);
 
-// The 34 dimension rows, temperatures in °C.
+// The 34 dimension rows, texts in °C; the text rows with numbers also carry
+// them as a UnitMessage for pages in other units.
 std::vector<GeometryItem> dimensionRows(const FiredSizing& sizing);
 
-// The 13 check rows; texts in °C, tests in kelvin.
+// The 13 check rows; texts in °C, tests in kelvin; values, limits and notes
+// with quantities also carry them as UnitMessages.
 std::vector<MechanicalCheck> checkRows(const FiredSizing& sizing);
 
 } // namespace FiredHeaterDesigner

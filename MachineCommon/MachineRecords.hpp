@@ -3,6 +3,9 @@
 // checks of a result, the rotor alloys, and the error base of the designers.
 //
 // Units are SI base units (Pa, K, kg/m³, m) unless a field says otherwise.
+#include "EngineeringUnits/UnitMessage.hpp"
+#include "EngineeringUnits/UnitSystem.hpp"
+
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -59,9 +62,16 @@ struct GeometryItem {
     double value = 0;    // m, degrees, count, m² or plain number by kind
     GeometryKind kind = GeometryKind::length;
     std::string text;    // shown for text rows; "" otherwise
+    // A text row whose numbers keep their quantities, for pages in US
+    // customary; empty when the row has none. SI pages show `text`.
+    UnitMessage message{};
 
     bool operator==(const GeometryItem&) const = default;
     std::string id() const { return group + name; }
+    // The text of a text row in `units`.
+    std::string textIn(UnitSystem units) const {
+        return units == UnitSystem::si || message.pattern().empty() ? text : message.text(units);
+    }
 };
 
 struct MechanicalCheck {
@@ -70,8 +80,21 @@ struct MechanicalCheck {
     std::string limit;   // formatted limit or rule
     bool ok = false;
     std::string note;    // "" when none
+    // The value, limit and note with their quantities, for pages in US
+    // customary; each empty when the SI text above is all there is.
+    UnitMessage valueMessage{};
+    UnitMessage limitMessage{};
+    UnitMessage noteMessage{};
 
     bool operator==(const MechanicalCheck&) const = default;
+    std::string valueIn(UnitSystem units) const { return shown(valueMessage, value, units); }
+    std::string limitIn(UnitSystem units) const { return shown(limitMessage, limit, units); }
+    std::string noteIn(UnitSystem units) const { return shown(noteMessage, note, units); }
+
+private:
+    static std::string shown(const UnitMessage& message, const std::string& text, UnitSystem units) {
+        return units == UnitSystem::si || message.pattern().empty() ? text : message.text(units);
+    }
 };
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeatExchangers/FiredHeaterStack.hpp"
@@ -211,10 +212,107 @@ TEST(FiredHeaterRows, TheThirteenCheckRows) {
     };
     const std::vector<MechanicalCheck> checks = checkRows(sizing());
     ASSERT_EQ(checks.size(), expected.size());
-    for (std::size_t k = 0; k < checks.size(); ++k) EXPECT_EQ(checks[k], expected[k]) << expected[k].name;
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+        SCOPED_TRACE(expected[k].name);
+        EXPECT_EQ(checks[k].name, expected[k].name);
+        EXPECT_EQ(checks[k].value, expected[k].value);
+        EXPECT_EQ(checks[k].limit, expected[k].limit);
+        EXPECT_EQ(checks[k].ok, expected[k].ok);
+        EXPECT_EQ(checks[k].note, expected[k].note);
+    }
 }
 
-// Each check at and past its limit (kelvin in, °C shown).
+// In US customary every row with a number of a quantity reads in US units;
+// rows whose numbers are percentages, ratios or counts read as in SI.
+TEST(FiredHeaterRows, RowsInUSCustomary) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"Fuel", "Natural gas, LHV 21496 Btu/lb"},
+        {"Fuel input (LHV)", "1000 kW (165.3 lb/h)"},
+        {"Excess air", "15 % (O₂ 3.2 % dry)"},
+        {"Combustion air", "3131 lb/h at 59.00 °F"},
+        {"Adiabatic flame temperature", "3272 °F"},
+        {"Radiant area (tube outside)", "258.3 ft²"},
+        {"Radiant duty", "480.0 kW (60 %)"},
+        {"Bridgewall temperature", "1832 °F"},
+        {"Average / peak flux", "6340 Btu/(h·ft²) / 13124 Btu/(h·ft²)"},
+        {"Gas emissivity, exchange factor", "0.13, 0.19 (mean beam 47.24 in)"},
+        {"Fins", "0.7480 in high, 6.0 per inch, 0.05118 in thick; 11–13 Cr + Carbon steel"},
+        {"Box width × tube length", "14.24 in × 66.93 in"},
+        {"Convection area (outside, with fins)", "1272 ft²"},
+        {"Convection duty", "320.0 kW"},
+        {"Flue leaving the convection bank", "788.0 °F"},
+        {"Air preheater", "none"},
+        {"Stack temperature", "788.0 °F"},
+        {"Draft", "Natural draft, 0.02225 psi needed"},
+    };
+    std::vector<GeometryItem> textRows;
+    for (const GeometryItem& row : dimensionRows(sizing()))
+        if (row.kind == GeometryKind::text) textRows.push_back(row);
+    ASSERT_EQ(textRows.size(), std::size(texts));
+    for (std::size_t k = 0; k < textRows.size(); ++k) {
+        SCOPED_TRACE(texts[k].first);
+        EXPECT_EQ(textRows[k].name, texts[k].first);
+        EXPECT_EQ(textRows[k].textIn(UnitSystem::us), texts[k].second);
+        EXPECT_EQ(textRows[k].textIn(UnitSystem::si), textRows[k].text);
+    }
+
+    struct Check {
+        const char* name;
+        const char* value;
+        const char* limit;
+        const char* note;
+    };
+    const Check checks[] = {
+        {"Radiant tube metal (peak)", "1112 °F", "≤ 1652 °F (Alloy 617)",
+         "CO₂ out 1022 °F + film and wall at peak flux 13124 Btu/(h·ft²)"},
+        {"Radiant tube wall", "0.1969 in", "≥ 0.1740 in at 1139 °F",
+         "elastic design; API 530 creep life to be checked by the vendor"},
+        {"Average radiant flux", "6340 Btu/(h·ft²)", "≤ 9510 Btu/(h·ft²) suggested for sCO₂", ""},
+        {"Bridgewall temperature", "1832 °F", "≤ 1922 °F (refractory, NOx, convection tubes)", ""},
+        {"Firebox height / diameter", "1.90", "≤ 2.75 (API 560, vertical cylindrical)", ""},
+        {"Flame length (rule of thumb)", "78.74 in", "≤ 2/3 of 126.0 in height", "longer flames impinge on the shield rows"},
+        {"Burner-to-tube clearance", "29.53 in", "≥ 17.72 in (guide)", "smaller fireboxes risk flame impingement on the tubes"},
+        {"Bare shield rows", "2", "≥ 2 (API 560 practice)", ""},
+        {"Fin tip temperature (max)", "1072 °F", "CS 849.2 °F / 11–13Cr 1099 °F / 18-8 1499 °F", ""},
+        {"Convection tube metal (max)", "1017 °F", "≤ 1652 °F", ""},
+        {"Stack temperature", "788.0 °F", "≥ 248.0 °F (dew point 136.0 °F)", ""},
+        {"CO₂ pressure drop", "7.252 psi (0.20 %)", "≤ 1.5 % of pressure", ""},
+        {"Internal pinch", "36.00 °F", "≥ 18.00 °F", ""},
+    };
+    const std::vector<MechanicalCheck> rows = checkRows(sizing());
+    ASSERT_EQ(rows.size(), std::size(checks));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(checks[k].name);
+        EXPECT_EQ(rows[k].valueIn(UnitSystem::us), checks[k].value);
+        EXPECT_EQ(rows[k].limitIn(UnitSystem::us), checks[k].limit);
+        EXPECT_EQ(rows[k].noteIn(UnitSystem::us), checks[k].note);
+        EXPECT_EQ(rows[k].valueIn(UnitSystem::si), rows[k].value);
+        EXPECT_EQ(rows[k].limitIn(UnitSystem::si), rows[k].limit);
+    }
+}
+
+// The rows without a value keep their dash, and the draft and preheater
+// variants carry their numbers too.
+TEST(FiredHeaterRows, VariantsInUSCustomary) {
+    FiredSizing z = sizing();
+    z.stack.preheated = true;
+    z.stack.draft = Draft::balanced;
+    z.stack.fanPower = 12345;
+    z.flue.spec.airPreheaterEffectiveness = 0.7;
+    z.burner.airAfterPreheater = 673.15;
+    std::vector<GeometryItem> rows = dimensionRows(z);
+    EXPECT_EQ(rows[29].textIn(UnitSystem::us), "70 % effective, air to 752.0 °F");
+    EXPECT_EQ(rows[31].textIn(UnitSystem::us), "Balanced draft (FD + ID fans, 12.35 kW)");
+
+    z = sizing();
+    z.bank.rows.clear();
+    z.t_min.reset();
+    const std::vector<MechanicalCheck> checks = checkRows(z);
+    EXPECT_EQ(checks[1].limitIn(UnitSystem::us), "no allowable stress");
+    EXPECT_EQ(checks[8].valueIn(UnitSystem::us), "—");
+    EXPECT_EQ(checks[9].valueIn(UnitSystem::us), "—");
+}
+
 TEST(FiredHeaterRows, ChecksAtTheirLimits) {
     struct Case {
         const char* what;

@@ -44,19 +44,19 @@ ChecksTable::ChecksTable(QWidget* parent)
     setIconSize(QSize(14, 14));
 }
 
-void ChecksTable::setChecks(const std::vector<MechanicalCheck>& checks)
+void ChecksTable::setChecks(const std::vector<MechanicalCheck>& checks, UnitSystem units)
 {
     std::vector<std::vector<ResultCell>> rows;
     rows.reserve(checks.size());
     for (const MechanicalCheck& check : checks) {
         ResultCell status;
         status.icon = statusIcon(check.ok);
-        ResultCell value{qtext(check.value)};
+        ResultCell value{qtext(check.valueIn(units))};
         value.bold = true;
-        ResultCell note{qtext(check.note)};
+        ResultCell note{qtext(check.noteIn(units))};
         note.secondary = true;
         note.maximumLines = noteLines;
-        rows.push_back({status, ResultCell{qtext(check.name)}, value, ResultCell{qtext(check.limit)}, note});
+        rows.push_back({status, ResultCell{qtext(check.name)}, value, ResultCell{qtext(check.limitIn(units))}, note});
     }
     setRows(rows);
     // The status is read from the icon alone; say it for screen readers and tests.

@@ -5,6 +5,7 @@
 // up to three lines.
 #include "Kelvara/Common/ResultTable.hpp"
 
+#include "EngineeringUnits/UnitSystem.hpp"
 #include "TurbineDesign/TurbineRecords.hpp"
 
 #include <vector>
@@ -17,7 +18,8 @@ public:
     static constexpr int noteLines = 3;
 
     explicit ChecksTable(QWidget* parent = nullptr);
-    void setChecks(const std::vector<MechanicalCheck>& checks);
+    // Values, limits and notes in `units` where a check carries its numbers.
+    void setChecks(const std::vector<MechanicalCheck>& checks, UnitSystem units = UnitSystem::si);
 
     // The status symbol's name of a check.
     static QString symbolName(bool ok);

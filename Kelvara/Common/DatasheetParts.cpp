@@ -147,12 +147,12 @@ std::vector<Row> dimensionRows(const std::vector<GeometryItem>& items, UnitSyste
     return rows;
 }
 
-std::vector<Row> checkRows(const std::vector<MechanicalCheck>& checks)
+std::vector<Row> checkRows(const std::vector<MechanicalCheck>& checks, UnitSystem units)
 {
     std::vector<Row> rows;
     for (const MechanicalCheck& check : checks)
         rows.push_back({(check.ok ? QStringLiteral("✓ ") : QStringLiteral("\u26A0\uFE0E ")) + qtext(check.name),
-                        qtext(check.value)});
+                        qtext(check.valueIn(units))});
     return rows;
 }
 

@@ -71,7 +71,7 @@ double paragraph(QPainter* painter, QPointF at, double width, const QString& tex
 // "group: name" and the value text of the first 18 items.
 std::vector<Row> dimensionRows(const std::vector<GeometryItem>& items, UnitSystem units);
 // "✓ name" or "⚠︎ name" and the check's value, every check in order.
-std::vector<Row> checkRows(const std::vector<MechanicalCheck>& checks);
+std::vector<Row> checkRows(const std::vector<MechanicalCheck>& checks, UnitSystem units = UnitSystem::si);
 
 // The expander and compressor sheets: header, divider, the two sections
 // side by side, the figure row, dimensions, checks, an optional line, the

@@ -91,7 +91,7 @@ QString valueText(const GeometryItem& item, UnitSystem units)
     case GeometryKind::ratio:
         return fixedText(item.value, 3);
     case GeometryKind::text:
-        return QString::fromStdString(item.text);
+        return QString::fromStdString(item.textIn(units));
     }
     return QString();
 }

@@ -42,6 +42,6 @@ QString pressureDropPairText(double first, double second, UnitSystem units);
 
 // The value of one dimension row by its kind: lengths in mm or in (4
 // significant digits), areas in mm² or in², angles in degrees, counts,
-// ratios and text as they are. The one rule for dimension values on every
+// ratios as they are, text rows in `units` when they carry their numbers. The one rule for dimension values on every
 // page, datasheet and report.
 QString valueText(const GeometryItem& item, UnitSystem units);

@@ -132,7 +132,7 @@ double paint(QPainter* painter, const HXDesign& d, UnitSystem units, const std::
 
     y += datasheetSection(painter, QPointF(0, y), width, {QStringLiteral("Main dimensions"), dimensionRows(d, units)}) +
          blockSpacing;
-    y += datasheetSection(painter, QPointF(0, y), width, {QStringLiteral("Checks"), checkRows(d.checks)}) + blockSpacing;
+    y += datasheetSection(painter, QPointF(0, y), width, {QStringLiteral("Checks"), checkRows(d.checks, units)}) + blockSpacing;
     for (const std::string& w : d.warnings) y += datasheetWarningLine(painter, QPointF(0, y), width, qtext(w)) + blockSpacing;
     y += paragraph(painter, QPointF(0, y), width, footnote(d), font(Style::caption), secondaryColour);
     return std::ceil(y - 1e-9);

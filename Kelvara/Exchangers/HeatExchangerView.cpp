@@ -431,7 +431,7 @@ void HeatExchangerView::refreshTab(Tab tab)
             label->setPalette(orange);
             m_warnings->addWidget(label);
         }
-        m_checks->setChecks(d->checks);
+        m_checks->setChecks(d->checks, m_units);
         break;
     case Tab::all: m_all->refresh(); break;
     case Tab::sheet: m_sheet->setContent(*d, m_units); break;

@@ -5,6 +5,7 @@
 
 #include "HeatExchangers/HXDesigner.hpp"
 #include "HeatExchangers/tests/HXFixtures.hpp"
+#include "Kelvara/Common/DisplayText.hpp"
 #include "Kelvara/Common/SaveDialog.hpp"
 #include "Kelvara/Common/tests/TestSupport.hpp"
 #include "Kelvara/Cycle/CycleModel.hpp"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -282,3 +284,78 @@ TEST_F(HeatExchangerViewTest, ExportsFromTheMenu)
 }
 
 } // namespace
+
+namespace {
+
+// A number followed by a metric unit label: what must not be left on a page
+// in US customary.
+const QRegularExpression& metricValue()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\d\\s?(°C|kW/m²|kg/\\(m²·s\\)|kg/h|kg/s|MJ/kg|kJ/kg|mm|m²|m|bar|Pa)(?![\\w²³/·])"));
+    return pattern;
+}
+
+} // namespace
+
+// The fired heater's sizing rows, checks and datasheet in US customary: the
+// text rows and the checks' values, limits and notes in US units.
+TEST_F(HeatExchangerViewTest, FiredHeaterRowsInUSCustomary)
+{
+    AppSettings::instance().setUnitSystem(UnitSystem::us);
+    HeatExchangerModel model;
+    CycleModel cycle;
+    cycle.setResults(HXFixtures::fired());
+    HeatExchangerView view(model, cycle);
+    view.resize(1400, 900);
+    view.show();
+    waitIdle(model);
+    model.setSelected(HXRole::heater);
+    const HXDesign* design = model.selectedDesign();
+    ASSERT_NE(design, nullptr);
+    ASSERT_EQ(design->settings.kind, HXKind::firedHeater);
+
+    struct Column {
+        HeatExchangerView::Tab tab;
+        int column;
+    };
+    const Column columns[] = {{HeatExchangerView::Tab::sizing, 2},
+                              {HeatExchangerView::Tab::checks, 2},
+                              {HeatExchangerView::Tab::checks, 3},
+                              {HeatExchangerView::Tab::checks, 4}};
+    bool fahrenheit = false;
+    for (const Column& c : columns) {
+        view.setTab(c.tab);
+        auto* table = qobject_cast<QTableWidget*>(view.tabContent(c.tab));
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->rowCount(), 10);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QString text = table->item(row, c.column)->text();
+            const QRegularExpressionMatch match = metricValue().match(text);
+            EXPECT_FALSE(match.hasMatch()) << HeatExchangerView::title(c.tab).toStdString() << " row " << row << ": \""
+                                           << text.toStdString() << "\"";
+            fahrenheit = fahrenheit || text.contains(QStringLiteral("°F"));
+        }
+    }
+    EXPECT_TRUE(fahrenheit);
+
+    // The datasheet: its dimension rows and check values as the page shows them.
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("fired.pdf");
+    setSaveChooser([&](QWidget*, const SaveRequest&) -> std::optional<QString> { return file; });
+    EXPECT_FALSE(exportExchangerDatasheetPDF(*design, UnitSystem::us, nullptr));
+    setSaveChooser({});
+    QProcess text;
+    text.start("pdftotext", {file, "-"});
+    text.waitForFinished();
+    QString body = QString::fromUtf8(text.readAllStandardOutput());
+    body.remove(QRegularExpression(QStringLiteral("\\s")));
+    const auto shown = [&](const std::string& t) { return body.contains(qtext(t).remove(QRegularExpression("\\s"))); };
+    for (const MechanicalCheck& check : design->checks)
+        EXPECT_TRUE(shown(check.valueIn(UnitSystem::us))) << check.name << ": " << check.valueIn(UnitSystem::us);
+    for (const GeometryItem& item : design->geometry)
+        if (item.kind == GeometryKind::text && item.group == "Burner") {
+            EXPECT_TRUE(shown(item.textIn(UnitSystem::us))) << item.name << ": " << item.textIn(UnitSystem::us);
+        }
+}
