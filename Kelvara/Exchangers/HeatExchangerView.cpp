@@ -31,6 +31,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
+
+#include <algorithm>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -406,6 +408,14 @@ void HeatExchangerView::refreshTab(Tab tab)
             m_sizing->setItem(r, 0, part);
             m_sizing->setItem(r, 1, new QTableWidgetItem(qtext(g.name)));
             m_sizing->setItem(r, 2, value);
+        }
+        // Long text rows (a fired heater's in US units) widen the value column.
+        {
+            int widest = 220;
+            const QFontMetrics metrics(textFont(TextStyle::body, QFont::Bold, FontDesign::monospaced));
+            for (int r = 0; r < m_sizing->rowCount(); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(m_sizing->item(r, 2)->text()) + 16);
+            m_sizing->setColumnWidth(2, widest);
         }
         break;
     case Tab::model3D: {

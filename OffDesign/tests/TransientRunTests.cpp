@@ -211,6 +211,16 @@ TEST(TransientRun, StrideAndSummary) {
     const TransientDesign d = setUp(B, TransientSettings{});
     EXPECT_EQ(r.summary[5].second, fmt::format("{:.0f} / {:.0f} / {:.0f} kg", d.heaterMetal, d.recuperatorMetal,
                                                d.coolerMetal));
+    // The same rows with their quantities, for a page in US customary units.
+    ASSERT_EQ(r.summaryValues.size(), r.summary.size());
+    const std::string pressures = r.summaryValues[2].text(UnitSystem::us);
+    EXPECT_NE(pressures.find(" psia (design "), std::string::npos) << pressures;
+    EXPECT_EQ(pressures.find("bar"), std::string::npos) << pressures;
+    EXPECT_TRUE(r.summaryValues[3].text(UnitSystem::us).ends_with(" \u00b0F (design 564 \u00b0F)"))
+        << r.summaryValues[3].text(UnitSystem::us);
+    EXPECT_TRUE(r.summaryValues[5].text(UnitSystem::us).ends_with(" lb")) << r.summaryValues[5].text(UnitSystem::us);
+    EXPECT_EQ(r.summaryValues[0].text(UnitSystem::us), r.summary[0].second);
+    EXPECT_EQ(r.summaryValues[4].text(UnitSystem::us), "0.60 s");
     const TransientEvent& end = r.events.back();
     EXPECT_EQ(end.text.rfind("End: speed ", 0), 0u);
     EXPECT_EQ(end.t, r.samples.back().t);
