@@ -114,6 +114,9 @@ struct TransientEvent {
     double t = 0;
     std::string text;
     int severity = 0;
+    // The text's numbers with their quantities, for a page in other units
+    // than the SI of `text`; none for a text without quantities.
+    std::optional<UnitMessage> inUnits;
 };
 
 // The energy of the CO2 loop over the stored part of a run (t >= 0), J. The

@@ -11,11 +11,13 @@
 
 namespace TransientSimulator {
 
-void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity) {
+void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity,
+              std::optional<UnitMessage> inUnits) {
     TransientEvent e;
     e.t = t;
     e.text = std::move(text);
     e.severity = severity;
+    e.inUnits = std::move(inUnits);
     events.push_back(std::move(e));
 }
 
@@ -79,6 +81,11 @@ void checkSettings(const TransientSettings& s, TransientScenario scenario) {
 
 std::string tripText(const std::string& cause) {
     return "TRIP: " + cause + " \u2014 trip valve closes, bypass and recycle open, heat cut, generator off";
+}
+
+// The same for a cause whose "{}" is a value with its quantity.
+UnitMessage tripMessage(const std::string& cause, MessageValue value) {
+    return UnitMessage(tripText(cause), {value});
 }
 
 } // namespace
@@ -211,8 +218,8 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
     double lowestT3 = 9e9;
     double highestT3 = 0;
 
-    auto trip = [&](double t, const std::string& text) {
-        addEvent(events, t, text, 2);
+    auto trip = [&](double t, const std::string& text, std::optional<UnitMessage> inUnits = std::nullopt) {
+        addEvent(events, t, text, 2, std::move(inUnits));
         result.tripped = true;
         u.tripped = true;
         u.loadDemand = 0;
@@ -236,7 +243,9 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
                          fmt::format("Turbine inlet {:.0f} \u00b0C: trip valve XV-101 opens, turbine rolls; bypass "
                                      "closing",
                                      x.T3 - 273.15),
-                         0);
+                         0,
+                         UnitMessage("Turbine inlet {}: trip valve XV-101 opens, turbine rolls; bypass closing",
+                                     {quantityValue(x.T3, Quantity::temperature, 3)}));
                 rollTime = t;
                 phase = 1;
             }
@@ -290,11 +299,14 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
             if (x.speed > settings.overspeedTrip) {
                 trip(t, tripText(fmt::format("overspeed {:.0f} % (ST-101 HH)", x.speed * 100)));
             } else if (x.P_hi > settings.highPressureTrip * dp.P_hi) {
-                trip(t, tripText(fmt::format("high-side pressure {:.0f} bar (PT-102 HH)", x.P_hi / 1e5)));
+                trip(t, tripText(fmt::format("high-side pressure {:.0f} bar (PT-102 HH)", x.P_hi / 1e5)),
+                     tripMessage("high-side pressure {} (PT-102 HH)", quantityValue(x.P_hi, Quantity::pressure)));
             } else if (x.T3 > dp.T3 + settings.turbineInletTripMargin) {
-                trip(t, tripText(fmt::format("turbine inlet {:.0f} \u00b0C (TT-103 HH)", x.T3 - 273.15)));
+                trip(t, tripText(fmt::format("turbine inlet {:.0f} \u00b0C (TT-103 HH)", x.T3 - 273.15)),
+                     tripMessage("turbine inlet {} (TT-103 HH)", quantityValue(x.T3, Quantity::temperature, 3)));
             } else if (x.T1 > dp.T1 + settings.compressorInletTripMargin) {
-                trip(t, tripText(fmt::format("compressor inlet {:.1f} \u00b0C (TT-101 HH)", x.T1 - 273.15)));
+                trip(t, tripText(fmt::format("compressor inlet {:.1f} \u00b0C (TT-101 HH)", x.T1 - 273.15)),
+                     tripMessage("compressor inlet {} (TT-101 HH)", quantityValue(x.T1, Quantity::temperature, 3)));
             }
         }
 
@@ -463,6 +475,11 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
         event.t = peak.second;
         event.text = text;
         event.severity = 1;
+        event.inUnits = UnitMessage(fmt::format("{} side reached {{}} at {{}} s, above its {{}} g design pressure: {} "
+                                                "would lift",
+                                                side, valve),
+                                    {quantityValue(peak.first, Quantity::pressure), plainValue(peak.second, 1),
+                                     quantityValue(rating, Quantity::pressureDifference)});
         const auto at = std::upper_bound(events.begin(), events.end(), peak.second,
                                          [](double t, const TransientEvent& e) { return t < e.t; });
         events.insert(at, std::move(event));
@@ -477,7 +494,10 @@ TransientResult run(const OffDesignBasis& B, const std::vector<LoopSection>& sec
                  fmt::format("End: speed {:.0f} %, net {:.0f} kW, generator {:.0f} kW, TIT {:.0f} \u00b0C",
                              s.speed * 100, (s.W_turbine - s.W_compressor) / 1000, s.W_generator / 1000,
                              s.T3 - 273.15),
-                 0);
+                 0,
+                 UnitMessage("End: speed {} %, net {} kW, generator {} kW, TIT {}",
+                             {plainValue(s.speed * 100, 0), plainValue((s.W_turbine - s.W_compressor) / 1000, 0),
+                              plainValue(s.W_generator / 1000, 0), quantityValue(s.T3, Quantity::temperature, 3)}));
     }
     // A run without samples has no statistics to show.
     const std::string none = "\u2014";

@@ -240,6 +240,7 @@ TransientResult run(const OffDesignBasis& basis, const std::vector<LoopSection>&
                     const TransientSettings& settings, const PressureRatings& ratings = {});
 
 // Appends an event with a new identifier.
-void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity);
+void addEvent(std::vector<TransientEvent>& events, double t, std::string text, int severity,
+              std::optional<UnitMessage> inUnits = std::nullopt);
 
 } // namespace TransientSimulator

@@ -609,6 +609,7 @@ void TransientView::rebuildResultView()
         return;
     }
     const TransientResult& result = *shown;
+    const UnitSystem units = AppSettings::instance().unitSystem();
 
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("resultView"));
@@ -645,7 +646,6 @@ void TransientView::rebuildResultView()
         grid->setHorizontalSpacing(18);
         grid->setVerticalSpacing(3);
         int row = 0;
-        const UnitSystem units = AppSettings::instance().unitSystem();
         for (std::size_t i = 0; i < result.summary.size(); ++i) {
             const auto& [label, value] = result.summary[i];
             auto* name = new QLabel(QString::fromStdString(label));
@@ -686,7 +686,9 @@ void TransientView::rebuildResultView()
             applySecondaryForeground(time);
             time->setFixedWidth(80);
             time->setAlignment(Qt::AlignRight | Qt::AlignTop);
-            auto* text = wrappingLabel(QString::fromStdString(event.text), TextStyle::callout);
+            const bool converted = units != UnitSystem::si && event.inUnits;
+            auto* text = wrappingLabel(converted ? messageText(*event.inUnits, units) : QString::fromStdString(event.text),
+                                       TextStyle::callout);
             text->setObjectName(QStringLiteral("eventText"));
             if (event.severity == 1) setTextColor(text, orange);
             if (event.severity == 2) setTextColor(text, red);

@@ -224,6 +224,18 @@ TEST(TransientRun, StrideAndSummary) {
     const TransientEvent& end = r.events.back();
     EXPECT_EQ(end.text.rfind("End: speed ", 0), 0u);
     EXPECT_EQ(end.t, r.samples.back().t);
+    // Every event that speaks of a temperature or a pressure also reads in
+    // US customary units.
+    for (TransientScenario scenario : allTransientScenarios) {
+        for (const TransientEvent& event : result(scenario).events) {
+            if (event.text.find("\u00b0C") == std::string::npos && event.text.find(" bar") == std::string::npos) continue;
+            ASSERT_TRUE(event.inUnits) << event.text;
+            const std::string us = event.inUnits->text(UnitSystem::us);
+            EXPECT_EQ(us.find("\u00b0C"), std::string::npos) << us;
+            EXPECT_EQ(us.find(" bar"), std::string::npos) << us;
+            EXPECT_TRUE(us.find("\u00b0F") != std::string::npos || us.find("psi") != std::string::npos) << us;
+        }
+    }
 
     // A plant that leaves the property range at once: the run stops with its
     // event, keeps what it has and shows no statistics.

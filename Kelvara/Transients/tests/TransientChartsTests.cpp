@@ -40,9 +40,9 @@ TransientResult resultEndingAt(double lastTime)
     TransientResult r;
     r.scenario = TransientScenario::loadReduction;
     r.samples = {sampleAt(0), sampleAt(lastTime / 2), sampleAt(lastTime)};
-    r.events = {{TransientEvent::newId(), 600, "Load demand 100 \u2192 60 %", 1},
-                {TransientEvent::newId(), 900, "Run ended", 0},
-                {TransientEvent::newId(), 960, "Overspeed trip", 2}};
+    r.events = {{TransientEvent::newId(), 600, "Load demand 100 \u2192 60 %", 1, std::nullopt},
+                {TransientEvent::newId(), 900, "Run ended", 0, std::nullopt},
+                {TransientEvent::newId(), 960, "Overspeed trip", 2, std::nullopt}};
     return r;
 }
 

@@ -683,9 +683,9 @@ TEST_F(TransientViewTest, ResultViewHeaderEventsAndSevenChartsEvenWithoutSamples
     r.scenario = TransientScenario::generatorTrip;
     r.tripped = true;
     r.summary = {{"Peak speed", "108.2 %"}, {"Trip", "Overspeed"}};
-    r.events = {{TransientEvent::newId(), 0, "Generator breaker opens", 0},
-                {TransientEvent::newId(), 12.34, "Bypass opens", 1},
-                {TransientEvent::newId(), 1234.5, "Overspeed trip", 2}};
+    r.events = {{TransientEvent::newId(), 0, "Generator breaker opens", 0, std::nullopt},
+                {TransientEvent::newId(), 12.34, "Bypass opens", 1, std::nullopt},
+                {TransientEvent::newId(), 1234.5, "Overspeed trip", 2, std::nullopt}};
     m.transient.setRunner([r](const OffDesignBasis&, const TransientModel::Sections&, TransientScenario,
                               const TransientSettings&, const TransientModel::Ratings&) { return r; });
     m.transient.selectScenario(TransientScenario::generatorTrip);
