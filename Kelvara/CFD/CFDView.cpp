@@ -413,8 +413,6 @@ QWidget* CFDView::buildResultsPane()
 {
     QWidget* pane = m_frame->resultsColumn(QStringLiteral("resultsPane"));
     m_paneLayout = static_cast<QVBoxLayout*>(pane->layout());
-    m_errorBanner = m_frame->messageLineWidget();
-    m_errorText = m_frame->messageText();
     return pane;
 }
 
@@ -639,3 +637,7 @@ void CFDView::chooseSolver()
     }
     if (chosen && !chosen->isEmpty()) AppSettings::instance().setSu2Path(*chosen);
 }
+
+QWidget* CFDView::errorBanner() const { return m_frame->messageLineWidget(); }
+
+QLabel* CFDView::errorText() const { return m_frame->messageText(); }

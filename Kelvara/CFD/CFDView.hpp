@@ -79,8 +79,8 @@ public:
     NumberRow* cflMaxRow() const { return m_cflMax; }
     QCheckBox* matchAngleToggle() const { return m_matchAngle; }
     // The frame's message line: an error, or the notice of a stale case.
-    QWidget* errorBanner() const { return m_errorBanner; }
-    QLabel* errorText() const { return m_errorText; }
+    QWidget* errorBanner() const;
+    QLabel* errorText() const;
     QWidget* resultsContent() const { return m_resultsContent; }
 
 private:
@@ -143,8 +143,6 @@ private:
     QPushButton* m_writeButton = nullptr;
     QLabel* m_status = nullptr;
 
-    QWidget* m_errorBanner = nullptr;
-    QLabel* m_errorText = nullptr;
     QVBoxLayout* m_paneLayout = nullptr;
     QWidget* m_resultsContent = nullptr;
     QVBoxLayout* m_sectionsColumn = nullptr;  // while the sections are shown

@@ -117,8 +117,6 @@ QWidget* CompressorView::buildResults()
     m_empty = PageFrame::emptyPanel(QStringLiteral("tornado"), emptyTitle, emptyDescription(), QStringLiteral("emptyArea"));
     QWidget* results = m_frame->resultsColumn(QStringLiteral("resultsArea"), nullptr, m_exportMessage,
                                               {m_designed, m_designing, m_empty});
-    m_errorLine = m_frame->messageLineWidget();
-    m_errorText = m_frame->messageText();
     return results;
 }
 
@@ -302,3 +300,7 @@ void CompressorView::designChanged()
     refreshKeyFigures();
     m_tabs->markStale();
 }
+
+QWidget* CompressorView::errorLine() const { return m_frame->messageLineWidget(); }
+
+QLabel* CompressorView::errorText() const { return m_frame->messageText(); }

@@ -86,8 +86,8 @@ public:
 
     CompressorInputForm* inputForm() const { return m_form; }
     QScrollArea* inputsColumn() const { return m_inputsColumn; }
-    QWidget* errorLine() const { return m_errorLine; }
-    QLabel* errorText() const { return m_errorText; }
+    QWidget* errorLine() const;
+    QLabel* errorText() const;
     QLabel* exportMessage() const { return m_exportMessage; }
     QWidget* designedArea() const { return m_designed; }
     QWidget* designingArea() const { return m_designing; }
@@ -130,8 +130,6 @@ private:
 
     QScrollArea* m_inputsColumn = nullptr;
     CompressorInputForm* m_form = nullptr;
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
     QLabel* m_exportMessage = nullptr;
     QWidget* m_designed = nullptr;
     QWidget* m_designing = nullptr;

@@ -147,9 +147,7 @@ QScrollArea* CycleView::buildResultsColumn()
     }
     m_resultsColumn->installEventFilter(this);
 
-    m_errorLine = m_frame->messageLine(0);
-    m_errorText = m_frame->messageText();
-    m_resultsLayout->addWidget(m_errorLine);
+    m_resultsLayout->addWidget(m_frame->messageLine(0));
 
     m_placeholder = PageFrame::emptyPanel(QStringLiteral("arrow.triangle.2.circlepath"), placeholderTitle,
                                           placeholderDescription(), QStringLiteral("placeholder"),
@@ -240,3 +238,7 @@ void CycleView::refreshVisibility()
     m_sweepPanel->setVisible(results);
     m_placeholder->setVisible(!results && !running && !error);
 }
+
+QWidget* CycleView::errorLine() const { return m_frame->messageLineWidget(); }
+
+QLabel* CycleView::errorText() const { return m_frame->messageText(); }

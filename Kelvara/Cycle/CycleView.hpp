@@ -53,8 +53,8 @@ public:
 
     QScrollArea* resultsColumn() const { return m_resultsColumn; }
     QWidget* runningLine() const { return m_runningLine; }
-    QWidget* errorLine() const { return m_errorLine; }
-    QLabel* errorText() const { return m_errorText; }
+    QWidget* errorLine() const;
+    QLabel* errorText() const;
     QWidget* placeholder() const { return m_placeholder; }
     // Null while the model holds no results.
     CycleResultsView* resultsView() const { return m_resultsView; }
@@ -92,8 +92,6 @@ private:
     QScrollArea* m_resultsColumn = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
     QWidget* m_runningLine = nullptr;
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
     QWidget* m_placeholder = nullptr;
     CycleResultsView* m_resultsView = nullptr;
     SweepPanel* m_sweepPanel = nullptr;

@@ -213,8 +213,6 @@ QWidget* HeatExchangerView::buildRight()
     buildDesigned();
     m_designingRole = PageFrame::workingPanel(QStringLiteral("Designing…"), QStringLiteral("designingRole"));
     m_rolesPane = m_frame->resultsColumn(QString(), roles, m_exportMessage, {m_designed, m_designingRole});
-    m_errorLine = m_frame->messageLineWidget();
-    m_errorText = m_frame->messageText();
     m_right->addWidget(m_rolesPane);
     return m_right;
 }
@@ -468,3 +466,7 @@ void HeatExchangerView::runExport(int item)
     default: break;
     }
 }
+
+QWidget* HeatExchangerView::errorLine() const { return m_frame->messageLineWidget(); }
+
+QLabel* HeatExchangerView::errorText() const { return m_frame->messageText(); }

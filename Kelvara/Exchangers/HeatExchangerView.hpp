@@ -83,8 +83,8 @@ public:
     QAbstractButton* tabButton(Tab tab) const;
     // The role segments in duty order.
     std::vector<QAbstractButton*> roleButtons() const;
-    QLabel* errorText() const { return m_errorText; }
-    QWidget* errorLine() const { return m_errorLine; }
+    QLabel* errorText() const;
+    QWidget* errorLine() const;
     QLabel* exportMessage() const { return m_exportMessage; }
     HeaderKPIs* keyFigures() const { return m_kpis; }
     QWidget* resultsArea() const { return m_designed; }
@@ -128,8 +128,6 @@ private:
     QWidget* m_rolesPane = nullptr;
     QHBoxLayout* m_roleRow = nullptr;
     QButtonGroup* m_roleGroup = nullptr;
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
     QLabel* m_exportMessage = nullptr;
     QWidget* m_designed = nullptr;
     QWidget* m_designingRole = nullptr;

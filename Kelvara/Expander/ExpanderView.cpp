@@ -129,8 +129,6 @@ QWidget* ExpanderView::buildResults()
     m_empty = PageFrame::emptyPanel(QStringLiteral("fanblades"), emptyTitle, emptyDescription(), QStringLiteral("emptyState"));
     QWidget* results = m_frame->resultsColumn(QStringLiteral("resultsArea"), nullptr, m_exportMessage,
                                               {m_designed, m_designing, m_empty});
-    m_errorLine = m_frame->messageLineWidget();
-    m_errorText = m_frame->messageText();
     return results;
 }
 
@@ -272,3 +270,7 @@ void ExpanderView::refreshTab(Tab tab)
     case Tab::datasheet: m_datasheet->setContent(d, m_units); break;
     }
 }
+
+QWidget* ExpanderView::errorLine() const { return m_frame->messageLineWidget(); }
+
+QLabel* ExpanderView::errorText() const { return m_frame->messageText(); }

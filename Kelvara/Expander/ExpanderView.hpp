@@ -76,8 +76,8 @@ public:
 
     ExpanderInputForm* inputForm() const { return m_form; }
     QScrollArea* inputsColumn() const { return m_inputsColumn; }
-    QLabel* errorText() const { return m_errorText; }
-    QWidget* errorLine() const { return m_errorLine; }
+    QLabel* errorText() const;
+    QWidget* errorLine() const;
     QLabel* exportMessage() const { return m_exportMessage; }
     QWidget* designedArea() const { return m_designed; }
     QWidget* designingArea() const { return m_designing; }
@@ -117,8 +117,6 @@ private:
 
     QScrollArea* m_inputsColumn = nullptr;
     ExpanderInputForm* m_form = nullptr;
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
     QLabel* m_exportMessage = nullptr;
     QWidget* m_designed = nullptr;
     QWidget* m_designing = nullptr;

@@ -210,8 +210,6 @@ QWidget* OffDesignView::buildRightSide()
 {
     QWidget* side = m_frame->resultsColumn(QStringLiteral("offDesignResults"));
     auto* column = static_cast<QVBoxLayout*>(side->layout());
-    m_errorLine = m_frame->messageLineWidget();
-    m_errorText = m_frame->messageText();
 
     m_saveMessage = PageFrame::outcomeLabel(QStringLiteral("saveMessage"), 8);
     column->addWidget(m_saveMessage);
@@ -692,3 +690,7 @@ QStringList OffDesignView::panelTexts() const
     }
     return texts;
 }
+
+QWidget* OffDesignView::errorLine() const { return m_frame->messageLineWidget(); }
+
+QLabel* OffDesignView::errorText() const { return m_frame->messageText(); }

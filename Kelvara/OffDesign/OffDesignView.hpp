@@ -85,8 +85,8 @@ public:
     // The texts of the panel's captions and box titles, top to bottom.
     QStringList panelTexts() const;
 
-    QLabel* errorText() const { return m_errorText; }
-    QWidget* errorLine() const { return m_errorLine; }
+    QLabel* errorText() const;
+    QWidget* errorLine() const;
     // The message of a failed CSV save; hidden while empty.
     QLabel* saveMessage() const { return m_saveMessage; }
     // The content of a tab (its host widget inside the tab's scroll area).
@@ -154,8 +154,6 @@ private:
     QPushButton* m_solveButton = nullptr;
     QPushButton* m_resetButton = nullptr;
 
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
     QLabel* m_saveMessage = nullptr;
     QStackedWidget* m_area = nullptr;
     PageTabs* m_tabs = nullptr;

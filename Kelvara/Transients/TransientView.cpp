@@ -506,8 +506,6 @@ QWidget* TransientView::buildResultArea()
 {
     QWidget* area = m_frame->resultsColumn(QStringLiteral("resultArea"));
     auto* column = static_cast<QVBoxLayout*>(area->layout());
-    m_errorLine = m_frame->messageLineWidget();
-    m_errorText = m_frame->messageText();
     m_exportMessage = PageFrame::outcomeLabel(QStringLiteral("exportMessage"));
     column->addWidget(m_exportMessage);
 

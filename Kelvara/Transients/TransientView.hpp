@@ -131,8 +131,6 @@ private:
     QPushButton* m_runButton = nullptr;
     QPushButton* m_resetButton = nullptr;
 
-    QWidget* m_errorLine = nullptr;
-    QLabel* m_errorText = nullptr;
     QStackedWidget* m_states = nullptr;
     QLabel* m_simulatingText = nullptr;
     QScrollArea* m_resultScroll = nullptr;
